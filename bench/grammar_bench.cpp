@@ -1,0 +1,54 @@
+// The grammar pass over a 100,000-line script beside a floor: one plain scan of the same text
+// for line breaks and quotes, the least any pass must do.
+#include "scriptgenerator.h"
+
+#include "script/grammar.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+const std::string& bigScript() {
+    static const std::string text = vexlor::bench::generateScript(100000);
+    return text;
+}
+
+void BM_Floor_ScanQuotes(benchmark::State& state) {
+    const std::string& text = bigScript();
+    for (auto _ : state) {
+        std::size_t quotes = 0;
+        std::size_t breaks = 0;
+        for (const char c : text) {
+            quotes += c == '"';
+            breaks += c == '\n';
+        }
+        benchmark::DoNotOptimize(quotes);
+        benchmark::DoNotOptimize(breaks);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Floor_ScanQuotes)->Unit(benchmark::kMillisecond);
+
+void BM_GrammarPass(benchmark::State& state) {
+    const std::string& text = bigScript();
+    const vexlor::CommandLists lists;
+    std::vector<vexlor::Piece> pieces;
+    for (auto _ : state) {
+        vexlor::GrammarState grammar;
+        vexlor::PassResults results;
+        for (const std::string_view line : vexlor::splitLines(text)) {
+            pieces.clear();
+            vexlor::ParseLine(line, grammar, results, lists, pieces);
+            benchmark::DoNotOptimize(pieces.data());
+        }
+        benchmark::DoNotOptimize(results);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_GrammarPass)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

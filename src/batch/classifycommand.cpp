@@ -1,0 +1,96 @@
+#include "classifycommand.h"
+
+#include "batchcommon.h"
+#include "jsonwriter.h"
+
+#include "script/grammar.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace vexlor {
+
+namespace {
+
+void classifyText(const std::string& text, const QString& fileName, const CommandLists& lists,
+                  JsonLineWriter& out) {
+    GrammarState state;
+    PassResults results;
+    std::vector<Piece> pieces;
+    long long lineNumber = 0;
+    for (const std::string_view line : splitLines(text)) {
+        ++lineNumber;
+        pieces.clear();
+        ParseLine(line, state, results, lists, pieces);
+        for (const Piece& piece : pieces) {
+            out.raw("{\"line\":");
+            out.number(lineNumber);
+            out.raw(",\"class\":");
+            out.string(fragmentClassName(piece.fragmentClass));
+            out.raw(",\"text\":");
+            if (piece.lineBreak) {
+                std::string withBreak{piece.text};
+                withBreak.append(kLineBreak);
+                out.string(withBreak);
+            } else {
+                out.string(piece.text);
+            }
+            out.raw("}");
+            out.endLine();
+        }
+    }
+    out.raw("{\"file\":");
+    out.string(fileName.toStdString());
+    out.raw(",\"invalidLines\":");
+    out.number(results.InvalidLines);
+    out.raw(",\"hasText\":");
+    out.boolean(results.bHasText);
+    out.raw(",\"hasCode\":");
+    out.boolean(results.bHasCode);
+    out.raw("}");
+    out.endLine();
+}
+
+} // namespace
+
+int runClassify(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prints the class of every piece of every line of each script, "
+                                                    "one JSON object per line."));
+    parser.addHelpOption();
+    const QCommandLineOption encoding = encodingOption();
+    parser.addOption(encoding);
+    parser.addPositionalArgument(QStringLiteral("classify"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files to classify."),
+                                 QStringLiteral("SCRIPT..."));
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kExitOk;
+    }
+    const QStringList scripts = parser.positionalArguments().mid(1);
+    if (scripts.isEmpty())
+        return usageError(QStringLiteral("classify needs at least one script"));
+
+    const BatchSettings settings = loadBatchSettings(parser, encoding);
+    if (!settings.error.isEmpty())
+        return settings.errorStatus == kExitUsage ? usageError(settings.error) : failure(settings.error);
+
+    JsonLineWriter out(stdout);
+    int status = kExitOk;
+    for (const QString& script : scripts) {
+        const DecodeResult read = readTextFile(script, settings.codePage);
+        if (!read.ok) {
+            out.flush();
+            reportFileError(script, read.error);
+            status = kExitFailure;
+            continue;
+        }
+        classifyText(read.text.toStdString(), script, settings.lists, out);
+    }
+    return status;
+}
+
+} // namespace vexlor

@@ -1,0 +1,48 @@
+#include "batchcommon.h"
+#include "classifycommand.h"
+#include "settingslocation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace vexlor;
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    applyApplicationNames();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vexlor's command-line tool for NPC scripts.\n\n"
+                                                    "Commands:\n"
+                                                    "  classify SCRIPT...  print the class of every piece of every line"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));
+    // Everything after the command belongs to the command's own parser.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("vexlor-batch %s\n", VEXLOR_VERSION);
+        return kExitOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("help")) || positional.isEmpty()) {
+        if (positional.isEmpty() && !parser.isSet(QStringLiteral("help"))) {
+            std::fputs(qPrintable(parser.helpText()), stderr);
+            return kExitUsage;
+        }
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kExitOk;
+    }
+
+    const QString command = positional.first();
+    // The command's parser sees the program name followed by the command and its arguments.
+    const QStringList commandArguments = QStringList{arguments.first()} + positional;
+    if (command == QLatin1String("classify"))
+        return runClassify(commandArguments);
+    return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vexlor {
+
+// The code page a script is read and written in. An empty name stands for the system's.
+QString systemCodePageName();
+QString effectiveCodePage(const QString& setting);
+bool isKnownCodePage(const QString& name);
+// The legacy pages the window offers besides the system default.
+QStringList commonCodePages();
+
+struct DecodeResult {
+    bool ok = false;
+    QString text;
+    QString error;
+};
+
+// Decodes a whole script. A byte sequence that is not valid in the code page is refused
+// with a message naming the code page and the line; nothing is substituted.
+DecodeResult decodeText(const QByteArray& bytes, const QString& codePage);
+
+struct EncodeResult {
+    bool ok = false;
+    QByteArray bytes;
+    QString error;
+};
+
+// Encodes a text; a character the code page cannot hold is refused with its line.
+EncodeResult encodeText(const QString& text, const QString& codePage);
+
+// Reads a whole file and decodes it; missing files, folders and read failures are errors.
+DecodeResult readTextFile(const QString& path, const QString& codePage);
+
+} // namespace vexlor

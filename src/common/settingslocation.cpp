@@ -1,0 +1,46 @@
+#include "settingslocation.h"
+
+#include "settings/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace vexlor {
+
+QString settingsFilePath() {
+    const QString fromEnvironment = qEnvironmentVariable("VEXLOR_REGISTRY");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QDir(folder).filePath(QStringLiteral("registry.reg"));
+}
+
+void applyApplicationNames() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vexlor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXLOR_VERSION));
+}
+
+std::unique_ptr<SettingsStore> openSystemStore() {
+    return makeSystemStore(toFsPath(settingsFilePath()));
+}
+
+std::filesystem::path toFsPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString fromFsPath(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.wstring());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
+}
+
+} // namespace vexlor

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// The class of one piece of a script line; the view shows each in its own style.
+enum class FragmentClass : std::uint8_t {
+    Code,
+    QuoteMark,
+    Message,
+    Title,
+    CodeString,
+    Comment,
+    InvalidLine,
+};
+
+inline constexpr int kFragmentClassCount = 7;
+
+// "Code", "Message", … as the batch tool prints them.
+std::string_view fragmentClassName(FragmentClass c);
+
+inline constexpr std::string_view kDefaultAllowedCommands =
+    ",mes,menu,announce,mapannounce,areaannounce,debugmes,npctalk,logmes,globalmes,select,";
+inline constexpr std::string_view kDefaultSpecialAllowedCommands = ",mapannounce,areaannounce,";
+// Commands after which a new code part never inherits the previous command.
+inline constexpr std::string_view kMesMenuCommands = ",mes,menu,";
+
+inline constexpr std::string_view kLineBreak = "\r\n";
+
+struct CommandLists {
+    std::string allowed{kDefaultAllowedCommands};
+    std::string special{kDefaultSpecialAllowedCommands};
+};
+
+// Context carried from one string literal to the next and from line to line.
+struct GrammarState {
+    std::string Command;
+    std::string PrevCommand;
+    std::int32_t StringIndex = 0;
+};
+
+// What one pass over a whole script found besides the pieces.
+struct PassResults {
+    std::int32_t InvalidLines = 0;
+    bool bHasText = false;
+    bool bHasCode = false;
+};
+
+// One piece of a line. `text` points into the line handed to ParseLine; the last piece of
+// every line carries the line break, which is not part of the line's text.
+struct Piece {
+    FragmentClass fragmentClass = FragmentClass::Code;
+    std::string_view text;
+    bool lineBreak = false;
+
+    std::size_t size() const { return text.size() + (lineBreak ? kLineBreak.size() : 0); }
+};
+
+std::string SkipBlanks(std::string_view text);
+std::string StripCode(std::string_view text, bool stripSemicolons);
+bool IsListed(std::string_view word, std::string_view list);
+
+// What the grammar decided about one string literal, for passes that do not render pieces.
+enum class LiteralVerdict : std::uint8_t { Title, Message, CodeString, BracketCode };
+
+// The comment cut: the line proper before the first "//", and the comment from there on.
+struct CommentSplit {
+    std::string_view proper;
+    std::string_view comment;
+};
+CommentSplit splitComment(std::string_view line);
+
+// Code part before a string literal (index `partIndex` among the quote-separated parts).
+void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& state,
+                   const CommandLists& lists);
+// Code after the last quote of a line: a trailing ";" ends the statement.
+void applyTail(std::string_view tail, GrammarState& state);
+
+// Cuts one line (without its terminator) into pieces, appending them to `out`, and advances
+// the state and the pass results. The pieces concatenate back to the line plus a line break.
+void ParseLine(std::string_view line, GrammarState& state, PassResults& results,
+               const CommandLists& lists, std::vector<Piece>& out);
+
+// Splits a text into lines as a text reader does: CR LF, LF or CR end a line, and a last
+// line without a break still counts. An empty text has no lines.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+} // namespace vexlor

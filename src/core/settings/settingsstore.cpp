@@ -1,0 +1,33 @@
+#include "settings/settingsstore.h"
+
+#include "settings/regfilestore.h"
+
+#ifdef _WIN32
+#include "settings/winregistrystore.h"
+#endif
+
+namespace vexlor {
+
+std::string ReadSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
+                        std::string_view valueName, std::string_view fallback) {
+    return store.read(root, keyPath, valueName, fallback);
+}
+
+bool WriteSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
+                  std::string_view valueName, std::string_view text) {
+    return store.write(root, keyPath, valueName, text);
+}
+
+void DeleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath) {
+    store.deleteKey(root, keyPath);
+}
+
+std::unique_ptr<SettingsStore> makeSystemStore([[maybe_unused]] const std::filesystem::path& regFile) {
+#ifdef _WIN32
+    return std::make_unique<WinRegistryStore>();
+#else
+    return std::make_unique<RegFileStore>(regFile);
+#endif
+}
+
+} // namespace vexlor

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "settings/settingsstore.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vexlor {
+
+// An interface text: its key under the Lang key and the built-in text used when the store
+// holds none.
+struct TextEntry {
+    std::string_view key;
+    std::string_view fallback;
+};
+
+namespace texts {
+// Menu and dialog captions of the main window.
+inline constexpr TextEntry mnuFile{"mnuFile", "&File"};
+inline constexpr TextEntry mnuOpen{"mnuOpen", "&Open"};
+inline constexpr TextEntry mnuExport{"mnuExport", "&Create GLS File"};
+inline constexpr TextEntry mnuImport{"mnuImport", "&Import from GLS File"};
+inline constexpr TextEntry mnuSave{"mnuSave", "&Save"};
+inline constexpr TextEntry mnuExit{"mnuExit", "&Exit"};
+inline constexpr TextEntry mnuEdition{"mnuEdition", "&Edition"};
+inline constexpr TextEntry mnuSearch{"mnuSearch", "&Search"};
+inline constexpr TextEntry mnuOptions{"mnuOptions", "O&ptions"};
+inline constexpr TextEntry mnuShellCaption{"mnuShellCaption", "Shell In&tegration (right button)"};
+inline constexpr TextEntry mnuHelp{"mnuHelp", "&Help"};
+inline constexpr TextEntry mnuAbout{"mnuAbout", "&About..."};
+inline constexpr TextEntry mnuNavMode{"mnuNavMode", "Navigation Mode"};
+inline constexpr TextEntry NavSecure{"NavSecure", "Secure (messages)"};
+inline constexpr TextEntry NavNormal{"NavNormal", "Normal (messages + titles)"};
+inline constexpr TextEntry NavAdvanced{"NavAdvanced", "Advanced (messages + titles + code)"};
+inline constexpr TextEntry dialogOpen{"dialogOpen", "Please, select a NPC Script File"};
+// Our own addition: the code page submenu.
+inline constexpr TextEntry mnuCodePage{"mnuCodePage", "&Code Page"};
+
+// Search dialog.
+inline constexpr TextEntry btnPrev{"btnPrev", "Previous"};
+inline constexpr TextEntry btnNext{"btnNext", "Next"};
+inline constexpr TextEntry btnClose{"btnClose", "Close"};
+
+// Messages.
+inline constexpr TextEntry mnuSaveBeforeOpen{"mnuSaveBeforeOpen", "Save current changes before continue?"};
+inline constexpr TextEntry SaveBeforeExit{"SaveBeforeExit", "Save before exit?."};
+inline constexpr TextEntry FileNotFound{"FileNotFound", "Can't open file '%1'"};
+inline constexpr TextEntry NoTextToEdit{"NoTextToEdit",
+                                        "This file contain only internal information. Be carefull!"};
+inline constexpr TextEntry NothingToEdit{"NothingToEdit", "This file does not contain text to edit."};
+inline constexpr TextEntry FileWithErrors{
+    "FileWithErrors",
+    "The script have %1 error(s).\r\nPlease, fix invalid lines with a standard editor."};
+inline constexpr TextEntry NoFileSelected{"NoFileSelected", "No information available to save."};
+inline constexpr TextEntry FileSaved{"FileSaved", "File saved!"};
+inline constexpr TextEntry LogicalContextWarning{"LogicalContextWarning",
+                                                 "Warning!! This data is in a logical context, be carefull!"};
+inline constexpr TextEntry LineWithErrors{"LineWithErrors",
+                                          "This line contains errors and can't be modified with Vexlor."};
+inline constexpr TextEntry GLSCreated{
+    "GLSCreated", "GLS File created! Don't alter the line numbers when you make the translation."};
+inline constexpr TextEntry ImportWarning{
+    "ImportWarning",
+    "This process replace the text in the script with the contents of GLS file. \xC2\xBF"
+    "Continue?"};
+inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
+inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
+} // namespace texts
+
+// Every interface text, for tools that list or check them.
+std::span<const TextEntry> allTexts();
+
+// Fresh lookup of `key` under the Lang key; `fallback` when the store has no such string.
+std::string GetText(const SettingsStore& store, std::string_view key, std::string_view fallback);
+std::string GetText(const SettingsStore& store, const TextEntry& entry);
+
+// Every "%1" replaced by `value`; applied after the lookup so that a translation places it.
+std::string replacePlaceholder(std::string_view text, std::string_view value);
+
+} // namespace vexlor

@@ -1,0 +1,752 @@
+#include "settings/regfilestore.h"
+#include "settings/settingsstore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace vexlor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr RootKey HKLM = HKEY_LOCAL_MACHINE_VALUE;
+constexpr RootKey HKCR = HKEY_CLASSES_ROOT_VALUE;
+constexpr RootKey HKCU = 0x80000001u; // a real root the store does not serve
+
+constexpr std::string_view kVerbKey = "txtfile\\shell\\Vexlor";
+constexpr std::string_view kVerbCommandKey = "txtfile\\shell\\Vexlor\\command";
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spill(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A store text: the header line, a blank line, then `body` with CR LF line ends.
+std::string regText(std::string_view body, std::string_view eol = "\r\n") {
+    std::string out = "Windows Registry Editor Version 5.00";
+    out.append(eol).append(eol);
+    for (char c : body) {
+        if (c == '\n')
+            out.append(eol);
+        else
+            out += c;
+    }
+    return out;
+}
+
+// UTF-16LE with a byte-order mark, as the Windows registry editor exports.
+std::string utf16leFile(std::u16string_view text) {
+    std::string out = "\xFF\xFE";
+    for (char16_t unit : text) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        auto at = text.find("\r\n", from);
+        if (at == std::string_view::npos)
+            at = text.size();
+        lines.emplace_back(text.substr(from, at - from));
+        from = at + 2;
+    }
+    return lines;
+}
+
+// Every test gets a folder of its own under the system's temporary folder.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        m_folder = fs::temp_directory_path()
+            / ("vexlor-settings-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(m_folder);
+        m_file = m_folder / "registry.reg";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path m_folder;
+    fs::path m_file;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+constexpr std::string_view kReadBody =
+    R"([HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor]
+"File"="C:\\Scripts\\prontera.txt"
+"NavMode"=dword:00000002
+"LastSearch"=""
+"Quoted"="say \"hi\""
+"Cut"=hex(1):61,00,62,00,00,00,63,00,00,00
+"Expand"=hex(2):25,00,41,00,25,00,00,00
+"Binary"=hex:01,02
+"Gone"=-
+"Twice"="first"
+"Twice"="second"
+@="key default"
+
+[HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor\Lang]
+"mnuFile"="&Archivo"
+
+[HKEY_CLASSES_ROOT\txtfile\shell\Vexlor\command]
+@="\"C:\\Vexlor\\vexlor.exe\" \"%1\""
+
+[HKEY_CURRENT_USER\Software\Tarnwick\Vexlor]
+"File"="user file"
+)";
+
+struct ReadCase {
+    const char* name;
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+    RootKey root;
+    std::string_view key;
+    std::string_view value;
+    std::string_view fallback;
+    std::string_view expected;
+};
+
+class ReadRules : public StoreTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadRules, GivesTheStoredTextOrTheDefault) {
+    spill(m_file, regText(kReadBody));
+    const RegFileStore store(m_file);
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(ReadSetting(store, c.root, c.key, c.value, c.fallback), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, ReadRules,
+    ::testing::Values(
+        ReadCase{"StringValue", HKLM, kProgramKey, "File", "-", "C:\\Scripts\\prontera.txt"},
+        ReadCase{"AbsentKey", HKLM, "Software\\Tarnwick\\Other", "File", "-", "-"},
+        ReadCase{"AbsentValue", HKLM, kProgramKey, "Missing", "-", "-"},
+        ReadCase{"DwordReadsAsDefault", HKLM, kProgramKey, "NavMode", "0", "0"},
+        ReadCase{"ExpandStringReadsAsDefault", HKLM, kProgramKey, "Expand", "-", "-"},
+        ReadCase{"BinaryReadsAsDefault", HKLM, kProgramKey, "Binary", "-", "-"},
+        ReadCase{"DeletedValueReadsAsDefault", HKLM, kProgramKey, "Gone", "-", "-"},
+        ReadCase{"EmptyStringIsNotTheDefault", HKLM, kProgramKey, "LastSearch", "-", ""},
+        ReadCase{"EscapedQuotes", HKLM, kProgramKey, "Quoted", "-", "say \"hi\""},
+        ReadCase{"CutAtFirstNul", HKLM, kProgramKey, "Cut", "-", "ab"},
+        ReadCase{"EmptyNameIsTheKeysDefaultValue", HKLM, kProgramKey, "", "-", "key default"},
+        ReadCase{"ClassesRootDefaultValue", HKCR, kVerbCommandKey, "", "-",
+                 "\"C:\\Vexlor\\vexlor.exe\" \"%1\""},
+        ReadCase{"ValueNameIgnoresCase", HKLM, kProgramKey, "fILE", "-",
+                 "C:\\Scripts\\prontera.txt"},
+        ReadCase{"KeyPathIgnoresCase", HKLM, "SOFTWARE\\tarnwick\\VEXLOR", "File", "-",
+                 "C:\\Scripts\\prontera.txt"},
+        ReadCase{"LaterDuplicateWins", HKLM, kProgramKey, "Twice", "-", "second"},
+        ReadCase{"SubkeyValueNotSeenByParent", HKLM, kProgramKey, "mnuFile", "-", "-"},
+        ReadCase{"ParentValueNotSeenBySubkey", HKLM, kLangKey, "File", "-", "-"},
+        ReadCase{"SubkeyValue", HKLM, kLangKey, "mnuFile", "-", "&Archivo"},
+        ReadCase{"OtherRootReadsDefault", HKCU, kProgramKey, "File", "-", "-"},
+        ReadCase{"RootsAreSeparate", HKCR, kProgramKey, "File", "-", "-"},
+        ReadCase{"EmptyKeyNameReadsDefault", HKLM, "Software\\\\Tarnwick\\Vexlor", "File", "-",
+                 "-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, MissingFileReadsDefaultsAndStaysMissing) {
+    const RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
+    EXPECT_FALSE(fs::exists(m_file));
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(StoreTest, EmptyFileIsAnEmptyStore) {
+    spill(m_file, "");
+    RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "-");
+    EXPECT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "x");
+    EXPECT_FALSE(fs::exists(m_folder / "registry.reg.corrupt"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encodings and line ends
+
+constexpr std::string_view kEncodedBody = R"([HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor\Lang]
+"mnuFile"="&Archivo"
+"ImportWarning"="Este proceso reemplaza el texto. ¿Continuar? 🙂"
+)";
+
+constexpr std::u16string_view kEncodedUtf16 =
+    u"Windows Registry Editor Version 5.00\r\n\r\n"
+    u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
+    u"\"mnuFile\"=\"&Archivo\"\r\n"
+    u"\"ImportWarning\"=\"Este proceso reemplaza el texto. ¿Continuar? 🙂\"\r\n\r\n";
+
+struct EncodingCase {
+    const char* name;
+    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+    std::string bytes;
+};
+
+class Encodings : public StoreTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(Encodings, ReadTheSameTexts) {
+    spill(m_file, GetParam().bytes);
+    const RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "ImportWarning", "-"),
+              "Este proceso reemplaza el texto. ¿Continuar? 🙂");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, Encodings,
+    ::testing::Values(EncodingCase{"Utf8CrLf", regText(kEncodedBody)},
+                      EncodingCase{"Utf8Lf", regText(kEncodedBody, "\n")},
+                      EncodingCase{"Utf8WithBom", "\xEF\xBB\xBF" + regText(kEncodedBody)},
+                      EncodingCase{"Utf16LeWithBom", utf16leFile(kEncodedUtf16)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An export of the Windows registry editor: UTF-16LE, a DWORD and an expandable string that
+// continues over two lines.
+constexpr std::u16string_view kRegeditExport =
+    u"Windows Registry Editor Version 5.00\r\n"
+    u"\r\n"
+    u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Vexlor]\r\n"
+    u"\"File\"=\"C:\\\\Scripts\\\\prontera.txt\"\r\n"
+    u"\"NavMode\"=dword:00000002\r\n"
+    u"\"LibPath\"=hex(2):25,00,55,00,53,00,45,00,52,00,50,00,52,00,4f,00,46,00,49,00,\\\r\n"
+    u"  4c,00,45,00,25,00,5c,00,76,00,65,00,78,00,6c,00,6f,00,72,00,00,00\r\n"
+    u"\r\n"
+    u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Vexlor\\Lang]\r\n"
+    u"\"mnuFile\"=\"&Archivo\"\r\n"
+    u"\"ImportWarning\"=\"¿Continuar?\"\r\n"
+    u"\r\n";
+
+TEST_F(StoreTest, RegeditExportReadsStringsAndKeepsTheRest) {
+    spill(m_file, utf16leFile(kRegeditExport));
+    RegFileStore store(m_file);
+    auto expectExportValues = [&] {
+        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "C:\\Scripts\\prontera.txt");
+        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
+        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "LibPath", "-"), "-");
+        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "ImportWarning", "-"), "¿Continuar?");
+    };
+    expectExportValues();
+
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "hola"));
+    expectExportValues();
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "LastSearch", "-"), "hola");
+
+    const std::string written = slurp(m_file);
+    EXPECT_TRUE(written.starts_with("Windows Registry Editor Version 5.00\r\n\r\n"));
+    EXPECT_NE(written.find("\"NavMode\"=dword:00000002\r\n"), std::string::npos);
+    EXPECT_NE(written.find(
+                  "\"LibPath\"=hex(2):25,00,55,00,53,00,45,00,52,00,50,00,52,00,4f,00,46,00,49,00,\\\r\n"
+                  "  4c,00,45,00,25,00,5c,00,76,00,65,00,78,00,6c,00,6f,00,72,00,00,00\r\n"),
+              std::string::npos);
+    EXPECT_NE(written.find("\"ImportWarning\"=\"¿Continuar?\"\r\n"), std::string::npos);
+}
+
+TEST_F(StoreTest, UnsupportedLinesSurviveAWriteVerbatim) {
+    const std::string body = R"(; hand-written language pack
+[HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor\Lang]
+; Spanish
+"mnuFile"="&Archivo"
+"Lines"=hex(7):61,00,00,00,\
+    62,00,00,00,00,00
+"Big"=hex(b):2a,00,00,00,00,00,00,00
+"Old"=-
+
+[-HKEY_LOCAL_MACHINE\Software\Tarnwick\Obsolete]
+
+[HKEY_CURRENT_USER\Software\Tarnwick\Vexlor]
+"File"="user file"
+)";
+    spill(m_file, regText(body));
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "script.txt"));
+
+    const std::string written = slurp(m_file);
+    for (const std::string& line : linesOf(regText(body))) {
+        if (!line.empty()) {
+            EXPECT_NE(written.find(line + "\r\n"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "Lines", "-"), "-");
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "Old", "-"), "-");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "script.txt");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+TEST_F(StoreTest, WriteCreatesTheFolderAndTheWholePath) {
+    const fs::path file = m_folder / "config" / "Tarnwick" / "registry.reg";
+    RegFileStore store(file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "&Archivo"));
+    EXPECT_EQ(slurp(file),
+              "Windows Registry Editor Version 5.00\r\n"
+              "\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+              "\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\r\n"
+              "\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+              "\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
+              "\"mnuFile\"=\"&Archivo\"\r\n"
+              "\r\n");
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+}
+
+TEST_F(StoreTest, NewKeysJoinTheirParentsSubtree) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, "A\\X", "v", "1"));
+    ASSERT_TRUE(WriteSetting(store, HKLM, "B\\Y", "v", "2"));
+    ASSERT_TRUE(WriteSetting(store, HKLM, "A\\Z", "v", "3"));
+    std::vector<std::string> headers;
+    for (const std::string& line : linesOf(slurp(m_file))) {
+        if (line.starts_with("["))
+            headers.push_back(line);
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{
+                           "[HKEY_LOCAL_MACHINE\\A]", "[HKEY_LOCAL_MACHINE\\A\\X]",
+                           "[HKEY_LOCAL_MACHINE\\A\\Z]", "[HKEY_LOCAL_MACHINE\\B]",
+                           "[HKEY_LOCAL_MACHINE\\B\\Y]"}));
+}
+
+TEST_F(StoreTest, NamesKeepTheCaseFirstWritten) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "first"));
+    ASSERT_TRUE(WriteSetting(store, HKLM, "SOFTWARE\\TARNWICK\\VEXLOR", "FILE", "second"));
+    ASSERT_TRUE(WriteSetting(store, HKLM, "SOFTWARE\\TARNWICK\\VEXLOR\\LANG", "X", "third"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "file", "-"), "second");
+    const std::string written = slurp(m_file);
+    EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n\"File\"=\"second\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\LANG]\r\n"),
+              std::string::npos);
+    EXPECT_EQ(written.find("SOFTWARE"), std::string::npos);
+    EXPECT_EQ(written.find("FILE"), std::string::npos);
+}
+
+TEST_F(StoreTest, WriteTurnsAValueOfAnotherTypeIntoAString) {
+    spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n"
+                          "\"NavMode\"=dword:00000002\n"));
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "2"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
+    EXPECT_EQ(slurp(m_file).find("dword"), std::string::npos);
+}
+
+TEST_F(StoreTest, EmptyTextIsStoredAsAnEmptyString) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "something"));
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", ""));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "LastSearch", "default"), "");
+    EXPECT_NE(slurp(m_file).find("\"LastSearch\"=\"\"\r\n"), std::string::npos);
+}
+
+TEST_F(StoreTest, EmptyNameWritesTheKeysDefaultValue) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKCR, kVerbCommandKey, "", "\"C:\\Vexlor\\vexlor.exe\" \"%1\""));
+    EXPECT_EQ(ReadSetting(store, HKCR, kVerbCommandKey, "", "-"), "\"C:\\Vexlor\\vexlor.exe\" \"%1\"");
+    EXPECT_NE(slurp(m_file).find("@=\"\\\"C:\\\\Vexlor\\\\vexlor.exe\\\" \\\"%1\\\"\"\r\n"),
+              std::string::npos);
+}
+
+TEST_F(StoreTest, TextIsCutAtItsFirstNulOnReading) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "ab\0cd"s));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "ab");
+}
+
+struct RefusedWrite {
+    const char* name;
+    friend void PrintTo(const RefusedWrite& c, std::ostream* os) { *os << c.name; }
+    RootKey root;
+    std::string key;
+    std::string value;
+    std::string text;
+};
+
+class RefusedWrites : public StoreTest, public ::testing::WithParamInterface<RefusedWrite> {};
+
+TEST_P(RefusedWrites, ReturnFalseAndStoreNothing) {
+    RegFileStore store(m_file);
+    const RefusedWrite& c = GetParam();
+    EXPECT_FALSE(WriteSetting(store, c.root, c.key, c.value, c.text));
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, RefusedWrites,
+    ::testing::Values(
+        RefusedWrite{"OtherRoot", HKCU, std::string(kProgramKey), "File", "x"},
+        RefusedWrite{"NullRoot", 0, std::string(kProgramKey), "File", "x"},
+        RefusedWrite{"LineBreakInValueName", HKLM, std::string(kProgramKey), "a\r\nb", "x"},
+        RefusedWrite{"NulInValueName", HKLM, std::string(kProgramKey), "a\0b"s, "x"},
+        RefusedWrite{"LineBreakInKeyName", HKLM, "Software\\a\nb", "File", "x"},
+        RefusedWrite{"EmptyKeyName", HKLM, "Software\\\\Tarnwick", "File", "x"},
+        RefusedWrite{"LeadingBackslash", HKLM, "\\Software", "File", "x"},
+        RefusedWrite{"TrailingBackslash", HKLM, "Software\\", "File", "x"},
+        RefusedWrite{"InvalidUtf8Text", HKLM, std::string(kProgramKey), "File", "\xC3("},
+        RefusedWrite{"InvalidUtf8Name", HKLM, std::string(kProgramKey), "\xFF", "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, NothingIsCachedBetweenCalls) {
+    RegFileStore first(m_file);
+    RegFileStore second(m_file);
+    ASSERT_TRUE(WriteSetting(first, HKLM, kProgramKey, "File", "one"));
+    EXPECT_EQ(ReadSetting(second, HKLM, kProgramKey, "File", "-"), "one");
+    spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"by hand\"\n"));
+    EXPECT_EQ(ReadSetting(first, HKLM, kProgramKey, "File", "-"), "by hand");
+    ASSERT_TRUE(WriteSetting(second, HKLM, kProgramKey, "NavMode", "1"));
+    EXPECT_EQ(ReadSetting(first, HKLM, kProgramKey, "File", "-"), "by hand");
+}
+
+TEST_F(StoreTest, WriteLeavesNoTemporaryFile) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+#ifndef _WIN32
+TEST_F(StoreTest, WriteKeepsTheFilesPermissions) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(StoreTest, StoreKeptAsALinkStaysALink) {
+    const fs::path target = m_folder / "dotfiles" / "vexlor.reg";
+    fs::create_directories(target.parent_path());
+    spill(target, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"old\"\n"));
+    fs::create_symlink(target, m_file);
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    EXPECT_TRUE(fs::is_symlink(m_file));
+    const RegFileStore direct(target);
+    EXPECT_EQ(ReadSetting(direct, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(ReadSetting(direct, HKLM, kProgramKey, "File", "-"), "old");
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Texts that must come back exactly
+
+struct RoundTrip {
+    const char* name;
+    friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+    std::string text;
+};
+
+std::string longText(bool withLineBreaks) {
+    std::string text;
+    const std::string_view pieces[] = {"abc", "\"", "\\", "ñ", "日本", "🙂", " ", "="};
+    for (std::size_t i = 0; text.size() < 100000; ++i) {
+        text += pieces[i % std::size(pieces)];
+        if (withLineBreaks && i % 40 == 39)
+            text += "\r\n";
+    }
+    return text;
+}
+
+class RoundTrips : public StoreTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RoundTrips, TextReadsBackExactly) {
+    const std::string& text = GetParam().text;
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "Value", text));
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "After", "still here"));
+    const RegFileStore other(m_file);
+    EXPECT_EQ(ReadSetting(other, HKLM, kProgramKey, "Value", "-"), text);
+    EXPECT_EQ(ReadSetting(other, HKLM, kProgramKey, "After", "-"), "still here");
+
+    // The file stays one that the registry editor imports: one value per line, hex data
+    // wrapped with continuation lines.
+    for (const std::string& line : linesOf(slurp(m_file))) {
+        if (line.find("hex(1):") != std::string::npos || line.starts_with("  ")) {
+            EXPECT_LE(line.size(), 80u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, RoundTrips,
+    ::testing::Values(RoundTrip{"Plain", "Hello"},
+                      RoundTrip{"Quotes", "say \"hi\" \"\""},
+                      RoundTrip{"Backslashes", "\\\\server\\share\\"},
+                      RoundTrip{"EscapedQuoteLookalike", "\\\" and \\\\\""},
+                      RoundTrip{"CrLf", "The script have %1 error(s).\r\nPlease, fix invalid lines."},
+                      RoundTrip{"LoneLf", "a\nb\n"},
+                      RoundTrip{"LoneCr", "a\rb"},
+                      RoundTrip{"OtherControlCharacters", "\x01 \x1b[0m \x1f"},
+                      RoundTrip{"Tab", "a\tb\t"},
+                      RoundTrip{"SurroundingBlanks", "  padded \t"},
+                      RoundTrip{"NonAscii", "¿Continuar? ñandú Ünïcödé 日本語 🙂"},
+                      RoundTrip{"LooksLikeASection", "[HKEY_LOCAL_MACHINE\\Software]"},
+                      RoundTrip{"LooksLikeAValue", "\"a\"=\"b\"\r\n@=-"},
+                      RoundTrip{"LooksLikeAComment", "; not a comment"},
+                      RoundTrip{"Long", longText(false)},
+                      RoundTrip{"LongWithLineBreaks", longText(true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, AwkwardValueNamesRoundTrip) {
+    RegFileStore store(m_file);
+    const std::string name = "my \"odd\" \\name\\ ¿=";
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, name, "v"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, name, "-"), "v");
+}
+
+TEST_F(StoreTest, TextWithLineBreaksIsWrittenAsRegeditHex) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "T", "a\r\nb"));
+    EXPECT_NE(slurp(m_file).find("\"T\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting
+
+TEST_F(StoreTest, DeletingAnAbsentKeyChangesNothing) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    const std::string before = slurp(m_file);
+    DeleteSettingKey(store, HKLM, "Software\\Tarnwick\\Other");
+    DeleteSettingKey(store, HKCR, kProgramKey);
+    DeleteSettingKey(store, HKCU, kProgramKey);
+    EXPECT_EQ(slurp(m_file), before);
+}
+
+TEST_F(StoreTest, DeletingOnAMissingFileCreatesNothing) {
+    RegFileStore store(m_folder / "sub" / "registry.reg");
+    DeleteSettingKey(store, HKCR, kVerbCommandKey);
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(StoreTest, KeyWithSubkeysIsLeftAloneUntilTheyAreGone) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKCR, kVerbCommandKey, "", "vexlor \"%1\""));
+    const std::string before = slurp(m_file);
+
+    DeleteSettingKey(store, HKCR, kVerbKey);
+    EXPECT_EQ(slurp(m_file), before);
+    EXPECT_EQ(ReadSetting(store, HKCR, kVerbCommandKey, "", "-"), "vexlor \"%1\"");
+
+    DeleteSettingKey(store, HKCR, "TXTFILE\\Shell\\vexlor\\COMMAND");
+    EXPECT_EQ(ReadSetting(store, HKCR, kVerbCommandKey, "", "-"), "-");
+    EXPECT_NE(slurp(m_file).find("[HKEY_CLASSES_ROOT\\txtfile\\shell\\Vexlor]"), std::string::npos);
+
+    DeleteSettingKey(store, HKCR, kVerbKey);
+    const std::string after = slurp(m_file);
+    EXPECT_EQ(after.find("Vexlor"), std::string::npos);
+    EXPECT_NE(after.find("[HKEY_CLASSES_ROOT\\txtfile\\shell]"), std::string::npos);
+}
+
+TEST_F(StoreTest, KeyKnownOnlyThroughItsSubkeysIsNotDeleted) {
+    spill(m_file, regText("[HKEY_CLASSES_ROOT\\txtfile\\shell\\Vexlor\\command]\n@=\"cmd\"\n"));
+    RegFileStore store(m_file);
+    const std::string before = slurp(m_file);
+    DeleteSettingKey(store, HKCR, kVerbKey);
+    EXPECT_EQ(slurp(m_file), before);
+}
+
+TEST_F(StoreTest, DeletingAKeyDropsItsValues) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "&Archivo"));
+    DeleteSettingKey(store, HKLM, kLangKey);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kLangKey, "other", "x"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
+}
+
+TEST_F(StoreTest, RootsAreSeparateTrees) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, "txtfile\\shell\\Vexlor", "v", "machine"));
+    ASSERT_TRUE(WriteSetting(store, HKCR, "txtfile\\shell\\Vexlor", "v", "classes"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kVerbKey, "v", "-"), "machine");
+    EXPECT_EQ(ReadSetting(store, HKCR, kVerbKey, "v", "-"), "classes");
+    DeleteSettingKey(store, HKCR, kVerbKey);
+    EXPECT_EQ(ReadSetting(store, HKCR, kVerbKey, "v", "-"), "-");
+    EXPECT_EQ(ReadSetting(store, HKLM, kVerbKey, "v", "-"), "machine");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writers at the same time
+
+TEST_F(StoreTest, ConcurrentWritersKeepEachOthersValues) {
+    constexpr int kWrites = 200;
+    std::atomic<int> failures = 0;
+    auto writer = [&](const std::string& prefix) {
+        RegFileStore store(m_file);
+        for (int i = 0; i < kWrites; ++i) {
+            if (!WriteSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), prefix + "=" + std::to_string(i)))
+                ++failures;
+        }
+    };
+    std::thread a(writer, "a");
+    std::thread b(writer, "b");
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    const RegFileStore store(m_file);
+    for (const std::string prefix : {"a", "b"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"),
+                      prefix + "=" + std::to_string(i));
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST_F(StoreTest, ConcurrentProcessesKeepEachOthersValues) {
+    constexpr int kWrites = 100;
+    std::vector<pid_t> children;
+    for (const char* prefix : {"p", "q"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            RegFileStore store(m_file);
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok = WriteSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "v") && ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const RegFileStore store(m_file);
+    for (const std::string prefix : {"p", "q"}) {
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), "v");
+    }
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Damaged stores
+
+const std::string kSoundValue = "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"old\"\n";
+
+struct CorruptCase {
+    const char* name;
+    friend void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+    std::string bytes;
+};
+
+class CorruptStores : public StoreTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptStores, ReadAsEmptyAndAreSetAsideBeforeAWrite) {
+    const std::string& bytes = GetParam().bytes;
+    spill(m_file, bytes);
+    RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+
+    DeleteSettingKey(store, HKLM, kProgramKey);
+    EXPECT_EQ(slurp(m_file), bytes);
+
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), bytes);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, CorruptStores,
+    ::testing::Values(
+        CorruptCase{"Regedit4Header", "REGEDIT4\r\n\r\n" + regText(kSoundValue).substr(40)},
+        CorruptCase{"NoHeader", kSoundValue},
+        CorruptCase{"HeaderNotFirst", "\r\n" + regText(kSoundValue)},
+        CorruptCase{"UnparsableLine", regText(kSoundValue + "File=x\n")},
+        CorruptCase{"ValueBeforeAnySection", regText("\"File\"=\"x\"\n" + kSoundValue)},
+        CorruptCase{"UnterminatedString", regText(kSoundValue + "\"Open\"=\"x\n")},
+        CorruptCase{"TextAfterString", regText(kSoundValue + "\"Open\"=\"x\" y\n")},
+        CorruptCase{"BadHexByte", regText(kSoundValue + "\"Bin\"=hex:0g\n")},
+        CorruptCase{"BadDword", regText(kSoundValue + "\"N\"=dword:123456789\n")},
+        CorruptCase{"EmptySectionName", regText(kSoundValue + "[]\n")},
+        CorruptCase{"InvalidUtf8", regText(kSoundValue + "\"Open\"=\"\xC3(\"\n")},
+        CorruptCase{"NulInText", regText(kSoundValue + "\"Open\"=\"a\0b\"\n"s)},
+        CorruptCase{"OddUtf16ByteCount",
+                    utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+                                u"\"File\"=\"old\"\r\n") + "x"},
+        CorruptCase{"LoneSurrogateInUtf16",
+                    utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+                                u"\"File\"=\"old\"\r\n\"X\"=\"\xD800\"\r\n")},
+        CorruptCase{"BinaryData", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, EarlierCorruptCopiesAreKept) {
+    RegFileStore store(m_file);
+    spill(m_file, "first damage");
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    spill(m_file, "second damage");
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), "first damage");
+    EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt.1"), "second damage");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "y");
+}
+
+TEST_F(StoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
+    fs::create_directories(m_file);
+    spill(m_file / "keep.txt", "keep");
+    RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    DeleteSettingKey(store, HKLM, kProgramKey);
+    EXPECT_TRUE(fs::is_directory(m_file));
+    EXPECT_EQ(slurp(m_file / "keep.txt"), "keep");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"registry.reg"});
+}
+
+#ifndef _WIN32
+TEST_F(StoreTest, SystemStoreIsTheGivenFile) {
+    auto store = makeSystemStore(m_file);
+    ASSERT_TRUE(WriteSetting(*store, HKLM, kProgramKey, "NavMode", "2"));
+    EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "NavMode", "0"), "2");
+}
+#endif
+
+} // namespace
+} // namespace vexlor
