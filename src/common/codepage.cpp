@@ -99,11 +99,13 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
         result.error = QStringLiteral("line %1 is not valid %2 text").arg(firstBadLine(bytes, codePage)).arg(codePage);
         return result;
     }
+    result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && decoder.name() != nullptr
+        && QStringConverter::encodingForName(decoder.name()) == QStringConverter::Utf8;
     result.ok = true;
     return result;
 }
 
-EncodeResult encodeText(const QString& text, const QString& codePage) {
+EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark) {
     EncodeResult result;
     if (!isKnownCodePage(codePage)) {
         result.error = QStringLiteral("unknown code page \"%1\"").arg(codePage);
@@ -111,7 +113,8 @@ EncodeResult encodeText(const QString& text, const QString& codePage) {
     }
     const QByteArray name = codePage.toLatin1();
     QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
-    result.bytes = encoder.encode(text);
+    // A stateless encoder writes no mark of its own; the mark is the encoded U+FEFF.
+    result.bytes = encoder.encode(byteOrderMark ? QChar(0xFEFF) + text : text);
     if (!encoder.hasError()) {
         result.ok = true;
         return result;

@@ -17,6 +17,8 @@ struct DecodeResult {
     bool ok = false;
     QString text;
     QString error;
+    // The text began with a byte-order mark, which is not part of the text; saving puts it back.
+    bool byteOrderMark = false;
 };
 
 // Decodes a whole script. A byte sequence that is not valid in the code page is refused
@@ -30,7 +32,7 @@ struct EncodeResult {
 };
 
 // Encodes a text; a character the code page cannot hold is refused with its line.
-EncodeResult encodeText(const QString& text, const QString& codePage);
+EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark = false);
 
 // Reads a whole file and decodes it; missing files, folders and read failures are errors.
 DecodeResult readTextFile(const QString& path, const QString& codePage);

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "script/grammar.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+
+namespace vexlor {
+
+class FileDialogs;
+class Prompter;
+class ScriptView;
+class SettingsStore;
+class ShellIntegration;
+struct Prompt;
+struct TextEntry;
+
+// What the window needs from the world; tests hand in their own.
+struct PrincipalServices {
+    SettingsStore* store = nullptr;
+    Prompter* prompter = nullptr;
+    FileDialogs* dialogs = nullptr;
+    ShellIntegration* shell = nullptr;
+};
+
+// The main window: the script view, the line editor, the menus and the state of the open
+// script.
+class Principal final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Principal(const PrincipalServices& services, QWidget* parent = nullptr);
+    ~Principal() override;
+
+    // Settings, texts, then the script named on the command line or the one opened last.
+    void startUp(const QString& commandLine);
+    // The path the command line names: the arguments joined by one blank, quotes removed.
+    static QString commandLinePath(const QStringList& argumentsAfterProgram);
+
+    void LoadScript();
+    // Writes the view over the script file; false when nothing was written.
+    bool Salvar();
+    static std::string RemoveColor(std::string_view text);
+
+    // Runs the layout step for the current size of the client area.
+    void LayoutControls();
+    int twipsToPixelsX(int twips) const;
+    int twipsToPixelsY(int twips) const;
+
+    // The state of the open script.
+    QString FilePath;
+    bool bDirty = false;
+    bool bHasText = false;
+    bool bHasCode = false;
+    bool bHasEditable = false;
+    std::int16_t NavMode = 0;
+    std::string AllowedCommands{kDefaultAllowedCommands};
+    std::string SpecialAllowedCommands{kDefaultSpecialAllowedCommands};
+    QString LastSearch;
+    std::int32_t Ini = 0;
+    std::int32_t xIni = 0;
+    std::int32_t Fin = 0;
+    QString UndoText;
+    QPointer<QWidget> ColorForm;
+    QPointer<QWidget> SearchForm;
+
+    ScriptView* N = nullptr;
+    QLineEdit* EDT = nullptr;
+
+    // The stored code page ("" for the system's) and the one scripts are read in.
+    QString codePageSetting() const { return m_codePage; }
+    QString effectiveScriptCodePage() const;
+    QString aboutText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenScript();
+    void mnu_Guardar_Click();
+    void mnu_Shell_Click();
+    void mnu_AcercaD_Click();
+    void setNavMode(int item);
+    void chooseCodePage(QAction* action);
+
+    void buildControls();
+    void buildMenus();
+    void rebuildCodePageMenu();
+    void applyResizeRule();
+    void setEditableMenus(bool enabled);
+    // Loading ends on the first fragment the current mode reaches.
+    void enterFirstFragment();
+    // Asks to save pending changes; false when the caller must not go on.
+    bool settleUnsavedChanges();
+
+    QString text(const TextEntry& entry) const;
+    std::string readSetting(std::string_view key, std::string_view name, std::string_view fallback) const;
+    void writeSetting(std::string_view name, const QString& value);
+    void showError(const QString& description, bool withIcon = true);
+    CommandLists commandLists() const;
+
+    SettingsStore& m_store;
+    Prompter& m_prompter;
+    FileDialogs& m_dialogs;
+    ShellIntegration* m_shell;
+    QString m_codePage;
+    bool m_byteOrderMark = false;
+    QWidget* m_client = nullptr;
+
+    QMenu* mnu_Archivo = nullptr;
+    QAction* mnu_Abrir = nullptr;
+    QAction* mnu_Guardar = nullptr;
+    QAction* mnu_Export = nullptr;
+    QAction* mnu_Import = nullptr;
+    QAction* mnu_Salir = nullptr;
+    QMenu* mnu_Edition = nullptr;
+    QAction* mnu_Search = nullptr;
+    QMenu* mnu_Opciones = nullptr;
+    QAction* mnu_Shell = nullptr;
+    QMenu* mnu_NavigationMode = nullptr;
+    QAction* mnu_EditMode1 = nullptr;
+    QAction* mnu_EditMode2 = nullptr;
+    QAction* mnu_EditMode3 = nullptr;
+    QMenu* mnu_CodePage = nullptr;
+    QActionGroup* m_codePageGroup = nullptr;
+    QMenu* mnu_Ayuda = nullptr;
+    QAction* mnu_AcercaD = nullptr;
+};
+
+} // namespace vexlor

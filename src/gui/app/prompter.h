@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace vexlor {
+
+enum class PromptIcon { None, Information, Exclamation, Question, Critical };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+// One message box as the program asks for it; the title is always the product name.
+struct Prompt {
+    QString text;
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    // The button Enter chooses; Ok/Yes when not given.
+    PromptAnswer defaultButton = PromptAnswer::Ok;
+};
+
+// Every message box and the system beep go through here, so that a test can answer them.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual PromptAnswer ask(QWidget* parent, const Prompt& prompt) = 0;
+    virtual void beep() = 0;
+};
+
+class MessageBoxPrompter final : public Prompter {
+public:
+    PromptAnswer ask(QWidget* parent, const Prompt& prompt) override;
+    void beep() override;
+};
+
+inline constexpr const char* kProductName = "Vexlor";
+
+} // namespace vexlor

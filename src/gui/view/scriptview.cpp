@@ -1,0 +1,234 @@
+#include "scriptview.h"
+
+#include <QFont>
+#include <QFontDatabase>
+
+namespace vexlor {
+
+namespace {
+
+struct ClassStyle {
+    FragmentClass fragmentClass;
+    QColor colour;
+    bool bold;
+    bool italic;
+    bool underline;
+};
+
+// Colour and weight of every class; the colour alone tells the classes apart.
+const ClassStyle kStyles[] = {
+    {FragmentClass::Message, QColor(0, 0, 128), true, false, false},
+    {FragmentClass::Title, QColor(0, 128, 0), true, false, false},
+    {FragmentClass::CodeString, QColor(192, 64, 0), true, true, false},
+    {FragmentClass::InvalidLine, QColor(192, 0, 0), true, false, true},
+    {FragmentClass::QuoteMark, QColor(255, 0, 0), false, false, false},
+    {FragmentClass::Code, QColor(64, 64, 64), false, false, false},
+    {FragmentClass::Comment, QColor(128, 64, 64), false, false, false},
+};
+
+long colourRef(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+} // namespace
+
+// Lifts the view's read-only state for the program's own changes.
+class ScriptView::Writable {
+public:
+    explicit Writable(ScriptView& view) : m_view(view) { m_view.SendScintilla(SCI_SETREADONLY, 0L); }
+    ~Writable() { m_view.SendScintilla(SCI_SETREADONLY, 1L); }
+    Writable(const Writable&) = delete;
+    Writable& operator=(const Writable&) = delete;
+
+private:
+    ScriptView& m_view;
+};
+
+ScriptView::ScriptView(QWidget* parent) : QsciScintilla(parent) {
+    setObjectName(QStringLiteral("N"));
+    setUtf8(true);
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(SC_CP_UTF8));
+    // A script's line breaks are kept as they are: two characters each.
+    setEolMode(EolWindows);
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+    // Undo belongs to the line editor; the view keeps no history.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    setMarginWidth(1, 0);
+    setWrapMode(WrapNone);
+    // The horizontal scroll range follows the longest line shown, not a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    setCaretLineVisible(false);
+    setupStyles();
+    SendScintilla(SCI_SETREADONLY, 1L);
+}
+
+std::optional<FragmentClass> ScriptView::classOfStyle(int style) {
+    const int index = style - kFirstClassStyle;
+    if (index < 0 || index >= kFragmentClassCount)
+        return std::nullopt;
+    return static_cast<FragmentClass>(index);
+}
+
+QColor ScriptView::colorOf(FragmentClass c) {
+    for (const ClassStyle& s : kStyles) {
+        if (s.fragmentClass == c)
+            return s.colour;
+    }
+    return {};
+}
+
+void ScriptView::setupStyles() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QByteArray family = font.family().toUtf8();
+    const int size = font.pointSize() > 0 ? font.pointSize() : 10;
+    for (int style : {0, static_cast<int>(STYLE_DEFAULT)}) {
+        SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(style), family.constData());
+        SendScintilla(SCI_STYLESETSIZE, static_cast<unsigned long>(style), static_cast<long>(size));
+    }
+    for (const ClassStyle& s : kStyles) {
+        const auto style = static_cast<unsigned long>(styleOf(s.fragmentClass));
+        SendScintilla(SCI_STYLESETFONT, style, family.constData());
+        SendScintilla(SCI_STYLESETSIZE, style, static_cast<long>(size));
+        SendScintilla(SCI_STYLESETFORE, style, colourRef(s.colour));
+        SendScintilla(SCI_STYLESETBACK, style, colourRef(Qt::white));
+        SendScintilla(SCI_STYLESETBOLD, style, static_cast<long>(s.bold));
+        SendScintilla(SCI_STYLESETITALIC, style, static_cast<long>(s.italic));
+        SendScintilla(SCI_STYLESETUNDERLINE, style, static_cast<long>(s.underline));
+    }
+    // Scintilla styles have no strike-through; an indicator draws it over invalid lines.
+    SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kStrikeIndicator), static_cast<long>(INDIC_STRIKE));
+    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
+                  colourRef(colorOf(FragmentClass::InvalidLine)));
+}
+
+void ScriptView::markStrike(int start, int length, bool on) {
+    if (length <= 0)
+        return;
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kStrikeIndicator));
+    SendScintilla(on ? SCI_INDICATORFILLRANGE : SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start),
+                  static_cast<long>(length));
+}
+
+void ScriptView::setStyledText(std::string_view text, const std::vector<FragmentClass>& classes) {
+    const Writable writable(*this);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    static_assert(sizeof(FragmentClass) == 1 && kFirstClassStyle == 0);
+    SendScintilla(SCI_STARTSTYLING, 0UL);
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(classes.size()),
+                  reinterpret_cast<const char*>(classes.data()));
+    // Invalid lines are few; mark each run of them.
+    std::size_t i = 0;
+    while (i < classes.size()) {
+        if (classes[i] != FragmentClass::InvalidLine) {
+            ++i;
+            continue;
+        }
+        const std::size_t from = i;
+        while (i < classes.size() && classes[i] == FragmentClass::InvalidLine)
+            ++i;
+        markStrike(static_cast<int>(from), static_cast<int>(i - from), true);
+    }
+}
+
+void ScriptView::appendRun(std::string_view text, FragmentClass c) {
+    if (text.empty())
+        return;
+    const Writable writable(*this);
+    const int start = textLength();
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
+    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(text.size()), static_cast<long>(styleOf(c)));
+    if (c == FragmentClass::InvalidLine)
+        markStrike(start, static_cast<int>(text.size()), true);
+}
+
+void ScriptView::clearScript() {
+    const Writable writable(*this);
+    SendScintilla(SCI_CLEARALL);
+}
+
+std::string_view ScriptView::textView() const {
+    auto* self = const_cast<ScriptView*>(this);
+    const auto length = static_cast<std::size_t>(self->SendScintilla(SCI_GETLENGTH));
+    const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return length == 0 || data == nullptr ? std::string_view{} : std::string_view{data, length};
+}
+
+int ScriptView::textLength() const {
+    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_GETLENGTH));
+}
+
+int ScriptView::caretOffset() const {
+    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_GETCURRENTPOS));
+}
+
+int ScriptView::selectionStartOffset() const {
+    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_GETSELECTIONSTART));
+}
+
+int ScriptView::selectionLength() const {
+    auto* self = const_cast<ScriptView*>(this);
+    return static_cast<int>(self->SendScintilla(SCI_GETSELECTIONEND) - self->SendScintilla(SCI_GETSELECTIONSTART));
+}
+
+void ScriptView::selectRange(int start, int length) {
+    SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(start + length), static_cast<long>(start));
+}
+
+void ScriptView::setCaretOffset(int offset) {
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(offset));
+}
+
+std::string ScriptView::selectedUtf8() const {
+    const std::string_view all = textView();
+    const auto start = static_cast<std::size_t>(selectionStartOffset());
+    const auto length = static_cast<std::size_t>(selectionLength());
+    if (start >= all.size())
+        return {};
+    return std::string{all.substr(start, length)};
+}
+
+FragmentClass ScriptView::classAt(int offset) const {
+    const auto style = static_cast<int>(
+        const_cast<ScriptView*>(this)->SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(offset)));
+    return classOfStyle(style).value_or(FragmentClass::Code);
+}
+
+std::optional<FragmentClass> ScriptView::classAtCaret() const {
+    const int start = selectionStartOffset();
+    const int length = selectionLength();
+    if (length == 0) {
+        if (start == 0)
+            return std::nullopt;
+        return classAt(start - 1);
+    }
+    const FragmentClass first = classAt(start);
+    for (int i = start + 1; i < start + length; ++i) {
+        if (classAt(i) != first)
+            return std::nullopt;
+    }
+    return first;
+}
+
+void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_view text, FragmentClass c) {
+    const Writable writable(*this);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(start + length));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
+    // Inserted text comes in unstyled; give it the class of what it replaced.
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
+    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(text.size()), static_cast<long>(styleOf(c)));
+    markStrike(start, static_cast<int>(text.size()), c == FragmentClass::InvalidLine);
+}
+
+void ScriptView::replaceSelectionKeepingClass(std::string_view text) {
+    const int start = selectionStartOffset();
+    const int length = selectionLength();
+    const FragmentClass c = length > 0 ? classAtCaret().value_or(classAt(start))
+                                       : (start > 0 ? classAt(start - 1) : FragmentClass::Code);
+    replaceRangeKeepingClass(start, length, text, c);
+    selectRange(start, static_cast<int>(text.size()));
+}
+
+} // namespace vexlor

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "script/grammar.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// The script view: the whole script, one Scintilla style per fragment class. The style of a
+// character is its class, so the class at the caret is read back from the view itself.
+// Positions are byte offsets of the UTF-8 text, the same offsets the core uses.
+class ScriptView final : public QsciScintilla {
+    Q_OBJECT
+
+public:
+    explicit ScriptView(QWidget* parent = nullptr);
+
+    static int styleOf(FragmentClass c) { return static_cast<int>(c) + kFirstClassStyle; }
+    static std::optional<FragmentClass> classOfStyle(int style);
+    static QColor colorOf(FragmentClass c);
+
+    // Replaces the whole text; `classes` holds one class per byte of `text`.
+    void setStyledText(std::string_view text, const std::vector<FragmentClass>& classes);
+    // Appends one run at the end in the style of its class.
+    void appendRun(std::string_view text, FragmentClass c);
+    void clearScript();
+
+    // The view's text as it stands, without a copy into a QString.
+    std::string_view textView() const;
+    int textLength() const;
+
+    int caretOffset() const;
+    int selectionStartOffset() const;
+    int selectionLength() const;
+    // Selects `length` bytes from `start`, the caret at the end.
+    void selectRange(int start, int length);
+    void setCaretOffset(int offset);
+    std::string selectedUtf8() const;
+
+    FragmentClass classAt(int offset) const;
+    // The class of the selection when all of it shares one; for an empty selection the class
+    // of the character before the caret; none at the very start.
+    std::optional<FragmentClass> classAtCaret() const;
+
+    // Replaces the selection and gives the new text the class of the text it replaced; the
+    // new text ends up selected.
+    void replaceSelectionKeepingClass(std::string_view text);
+    // Replaces a range without touching the selection logic of the caller.
+    void replaceRangeKeepingClass(int start, int length, std::string_view text, FragmentClass c);
+
+private:
+    // The style number is the class, so a pass's classes go to the view unconverted.
+    static constexpr int kFirstClassStyle = 0;
+    static constexpr int kStrikeIndicator = 8;
+
+    void setupStyles();
+    void markStrike(int start, int length, bool on);
+    class Writable;
+};
+
+} // namespace vexlor

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/filedialogs.h"
+#include "app/principal.h"
+#include "app/prompter.h"
+#include "shell/shellintegration.h"
+#include "view/scriptview.h"
+
+#include "settings/regfilestore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace vexlor::testing_support {
+
+// Answers message boxes from a queue (OK/Yes when empty) and remembers every one.
+class TestPrompter final : public Prompter {
+public:
+    std::vector<Prompt> prompts;
+    std::deque<PromptAnswer> answers;
+    int beeps = 0;
+
+    PromptAnswer ask(QWidget*, const Prompt& prompt) override {
+        prompts.push_back(prompt);
+        if (!answers.empty()) {
+            const PromptAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return prompt.buttons == PromptButtons::YesNo || prompt.buttons == PromptButtons::YesNoCancel ? PromptAnswer::Yes
+                                                                                                      : PromptAnswer::Ok;
+    }
+    void beep() override { ++beeps; }
+
+    QStringList texts() const {
+        QStringList list;
+        for (const Prompt& p : prompts)
+            list << p.text;
+        return list;
+    }
+};
+
+class TestFileDialogs final : public FileDialogs {
+public:
+    std::vector<FileDialogRequest> requests;
+    std::deque<std::optional<QString>> answers;
+
+    std::optional<QString> openFile(QWidget*, const FileDialogRequest& request) override { return answer(request); }
+    std::optional<QString> saveFile(QWidget*, const FileDialogRequest& request) override { return answer(request); }
+
+private:
+    std::optional<QString> answer(const FileDialogRequest& request) {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+class TestShell final : public ShellIntegration {
+public:
+    bool installed = false;
+    int installs = 0;
+    int removals = 0;
+    bool isInstalled() const override { return installed; }
+    void install() override { installed = true; ++installs; }
+    void remove() override { installed = false; ++removals; }
+};
+
+// A window over a store, prompter and dialogs of its own, in a temporary folder.
+class WindowFixture {
+public:
+    QTemporaryDir dir;
+    std::unique_ptr<RegFileStore> store;
+    TestPrompter prompter;
+    TestFileDialogs dialogs;
+    TestShell shell;
+    std::unique_ptr<Principal> window;
+
+    WindowFixture() : store(std::make_unique<RegFileStore>(dir.filePath(QStringLiteral("registry.reg")).toStdString())) {}
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) const {
+        QFile file(path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path(name);
+    }
+
+    QByteArray read(const QString& name) const {
+        QFile file(path(name));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    void setSetting(std::string_view key, std::string_view name, std::string_view value) {
+        store->write(HKEY_LOCAL_MACHINE_VALUE, key, name, value);
+    }
+    std::string setting(std::string_view name) const {
+        return store->read(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, name, "<absent>");
+    }
+
+    // A fresh window, as at a new start of the program.
+    Principal& start(const QString& commandLine = {}) {
+        window.reset();
+        prompter.prompts.clear();
+        window = std::make_unique<Principal>(PrincipalServices{store.get(), &prompter, &dialogs, &shell});
+        window->startUp(commandLine);
+        window->show();
+        return *window;
+    }
+
+    Principal& open(const QString& name, const QByteArray& bytes) {
+        return start(write(name, bytes));
+    }
+
+    template <typename T>
+    T* child(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace vexlor::testing_support

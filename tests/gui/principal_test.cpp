@@ -1,0 +1,456 @@
+#include "guitestsupport.h"
+
+#include "settings/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <unistd.h>
+
+using namespace vexlor;
+using namespace vexlor::testing_support;
+
+namespace {
+
+const QByteArray kScript = "mes \"[Guard]\";\r\nmes \"Halt!\";\r\nmenu \"Yes\",L_Y,\"No\",-;\r\nL_Y:\r\nclose;\r\n";
+
+QString errorText(const QString& description) {
+    return QStringLiteral("Error: ") + description;
+}
+
+class Window : public testing::Test, public WindowFixture {
+protected:
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    bool enabled(const char* name) const { return action(name)->isEnabled(); }
+    bool checked(const char* name) const { return action(name)->isChecked(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+struct LoadCase {
+    const char* name;
+    QByteArray bytes;
+    bool hasText;
+    bool hasCode;
+    QStringList reports;
+};
+
+class WindowLoad : public Window, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(WindowLoad, SetsFlagsMenusAndReports) {
+    const auto& c = GetParam();
+    Principal& w = open(QStringLiteral("s.txt"), c.bytes);
+    EXPECT_EQ(w.bHasText, c.hasText);
+    EXPECT_EQ(w.bHasCode, c.hasCode);
+    const bool editable = c.hasText || c.hasCode;
+    EXPECT_EQ(w.bHasEditable, editable);
+    EXPECT_FALSE(w.bDirty);
+    for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
+        EXPECT_EQ(enabled(name), editable) << name;
+    EXPECT_EQ(w.EDT->isVisible(), editable);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexlor [%1]").arg(path(QStringLiteral("s.txt"))));
+    EXPECT_EQ(prompter.texts(), c.reports);
+}
+
+const QString kNothing = QStringLiteral("This file does not contain text to edit.");
+const QString kOnlyCode = QStringLiteral("This file contain only internal information. Be carefull!");
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, WindowLoad,
+    testing::Values(
+        LoadCase{"Messages", kScript, true, false, {}},
+        LoadCase{"Empty", "", false, false, {kNothing}},
+        LoadCase{"CommentsAndCode", "// only\r\nL_A:\r\nend;\r\n", false, false, {kNothing}},
+        LoadCase{"TitlesOnly", "mes \"[A]\";\r\nmes \"[B]\";\r\n", false, false, {kNothing}},
+        LoadCase{"CodeStringsOnly", "setarray .@a$, \"x\", \"y\";\r\n", false, true, {kOnlyCode}},
+        LoadCase{"InvalidLinesAfterTheOtherReport", "a\"\r\nb\"\r\nc\"\r\n", false, false,
+                 {kNothing, QStringLiteral("The script have 3 error(s).\r\nPlease, fix invalid lines with a standard editor.")}}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string{info.param.name}; });
+
+TEST_F(Window, LoadShowsTheWholeScriptWithCrLfAfterEveryLine) {
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";");
+    EXPECT_EQ(w.N->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
+    // A second load of the same file gives the same view and flags.
+    w.LoadScript();
+    EXPECT_EQ(w.N->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
+    EXPECT_TRUE(w.bHasText);
+}
+
+TEST_F(Window, TranslatedReportPlacesTheCountAnywhere) {
+    setSetting(kLangKey, "FileWithErrors", "%1 errors, %1!");
+    open(QStringLiteral("s.txt"), "mes \"Hi\";\r\nx\"\r\nmes \"a//b\";\r\n");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("2 errors, 2!")});
+}
+
+TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    const std::string before{w.N->textView()};
+    write(QStringLiteral("bad.txt"), "mes \"\xFF\";\r\n");
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    for (const QString& name : {QStringLiteral("missing.txt"), QStringLiteral("folder"), QStringLiteral("bad.txt")}) {
+        prompter.prompts.clear();
+        w.FilePath = path(name);
+        w.LoadScript();
+        EXPECT_EQ(std::string{w.N->textView()}, before) << name.toStdString();
+        EXPECT_FALSE(w.bHasEditable);
+        EXPECT_FALSE(enabled("mnu_Guardar"));
+        EXPECT_FALSE(w.EDT->isVisible());
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexlor [%1]").arg(path(name)));
+        ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
+        EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
+        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << prompter.prompts[0].text.toStdString();
+    }
+    // An undecodable file names its code page and line.
+    EXPECT_TRUE(prompter.prompts[0].text.contains(QStringLiteral("line 1 is not valid UTF-8 text")))
+        << prompter.prompts[0].text.toStdString();
+}
+
+TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
+    setSetting(kProgramKey, "CodePage", "windows-1251");
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\r\n");
+    EXPECT_EQ(QString::fromUtf8(w.N->textView()), QStringLiteral("mes \"\u041F\u0440\u0438\u0432\u0435\u0442\";\r\n"));
+    EXPECT_TRUE(checked("mnu_CodePage_windows-1251"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\nclose;");
+    w.bDirty = true;
+    action("mnu_Guardar")->trigger();
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\r\nclose;\r\n"));
+    EXPECT_FALSE(w.bDirty);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + w.FilePath);
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
+    // Saving again writes the same bytes and confirms again.
+    action("mnu_Guardar")->trigger();
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\r\nclose;\r\n"));
+    EXPECT_EQ(prompter.prompts.size(), 2u);
+}
+
+TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
+    Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n");
+    EXPECT_EQ(w.N->classAt(6), FragmentClass::Message);
+    ASSERT_TRUE(w.Salvar());
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n"));
+}
+
+TEST_F(Window, TranslatedConfirmationKeepsThePathBelow) {
+    setSetting(kLangKey, "FileSaved", "Gravado!");
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    ASSERT_TRUE(w.Salvar());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Gravado!\r\n\r\n") + w.FilePath);
+}
+
+TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";\n");
+    const int at = static_cast<int>(std::string{w.N->textView()}.find('b'));
+    w.N->replaceRangeKeepingClass(at, 1, "\xD0\x96", FragmentClass::Message); // Cyrillic Zhe
+    w.bDirty = true;
+    EXPECT_FALSE(w.Salvar());
+    EXPECT_TRUE(w.bDirty);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"a\";\nmes \"b\";\n"));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(prompter.prompts[0].text,
+              errorText(QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252")));
+}
+
+TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    struct Target {
+        const char* name;
+        QString path;
+        bool needsNonRoot;
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("folder.txt"));
+    const QString readOnly = write(QStringLiteral("ro.txt"), "old");
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (const Target& t : {Target{"MissingFolder", path(QStringLiteral("nowhere/s.txt")), false},
+                            Target{"AFolder", path(QStringLiteral("folder.txt")), false},
+                            Target{"ReadOnly", readOnly, true}}) {
+        if (t.needsNonRoot && geteuid() == 0)
+            continue; // root writes read-only files anyway
+        prompter.prompts.clear();
+        w.FilePath = t.path;
+        w.bDirty = true;
+        EXPECT_FALSE(w.Salvar()) << t.name;
+        EXPECT_TRUE(w.bDirty) << t.name;
+        ASSERT_EQ(prompter.prompts.size(), 1u) << t.name;
+        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << t.name;
+    }
+    EXPECT_EQ(read(QStringLiteral("ro.txt")), QByteArray("old"));
+    // A later save to a writable file clears the flag.
+    w.FilePath = path(QStringLiteral("s.txt"));
+    EXPECT_TRUE(w.Salvar());
+    EXPECT_FALSE(w.bDirty);
+}
+
+TEST_F(Window, NothingToSave) {
+    Principal& w = start();
+    w.Salvar();
+    EXPECT_EQ(prompter.beeps, 1);
+    EXPECT_TRUE(prompter.prompts.empty());
+    // The command itself names the problem when it is reached with nothing loaded.
+    action("mnu_Guardar")->setEnabled(true);
+    action("mnu_Guardar")->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No information available to save.")});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+TEST_F(Window, CommandLineOpensAPathWithBlanksWithoutRememberingIt) {
+    const QString script = write(QStringLiteral("my script.txt"), kScript);
+    EXPECT_EQ(Principal::commandLinePath({QStringLiteral("\"") + dir.path() + QStringLiteral("/my"),
+                                          QStringLiteral("script.txt\"")}),
+              script);
+    Principal& w = start(Principal::commandLinePath({QStringLiteral("\"") + script + QStringLiteral("\"")}));
+    EXPECT_EQ(w.FilePath, script);
+    EXPECT_TRUE(w.bHasText);
+    EXPECT_EQ(setting("File"), "<absent>");
+}
+
+TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
+    const QString last = write(QStringLiteral("last.txt"), kScript);
+    setSetting(kProgramKey, "File", last.toStdString());
+    const QString missing = path(QStringLiteral("gone.txt"));
+    Principal& w = start(missing);
+    ASSERT_FALSE(prompter.prompts.empty());
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(missing));
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(w.FilePath, last);
+    EXPECT_TRUE(w.bHasText);
+}
+
+TEST_F(Window, NoScriptAtAll) {
+    Principal& w = start();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexlor"));
+    EXPECT_FALSE(w.EDT->isVisible());
+    for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("mnu_Abrir"));
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
+    setSetting(kLangKey, "mnuOpen", "A&brir");
+    Principal& w = start();
+    EXPECT_EQ(action("mnu_Abrir")->text(), QStringLiteral("A&brir"));
+    EXPECT_EQ(action("mnu_Abrir")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(action("mnu_Guardar")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(action("mnu_Export")->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(action("mnu_Import")->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+    EXPECT_EQ(action("mnu_Search")->text(), QStringLiteral("&Search"));
+    EXPECT_EQ(child<QMenu>("mnu_Opciones")->title(), QStringLiteral("O&ptions"));
+    EXPECT_EQ(action("mnu_EditMode3")->text(), QStringLiteral("Advanced (messages + titles + code)"));
+    // The File menu in its order, separators included.
+    QStringList order;
+    for (QAction* a : child<QMenu>("mnu_Archivo")->actions())
+        order << a->objectName();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("mnu_Abrir"), QStringLiteral("mnu_Guardar"), QStringLiteral("mnu_L01"),
+                                  QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_L02"),
+                                  QStringLiteral("mnu_Salir")}));
+    EXPECT_EQ(w.EDT->toolTip(), QStringLiteral("F5 -> Color"));
+    EXPECT_TRUE(w.EDT->font().bold());
+    EXPECT_DOUBLE_EQ(w.EDT->font().pointSizeF(), 8.25);
+}
+
+struct ModeCase {
+    const char* name;
+    std::string stored;
+    int mode;
+    int markedItem; // 0: none
+};
+
+class WindowModeSetting : public Window, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(WindowModeSetting, ParsedAtStartUp) {
+    const auto& c = GetParam();
+    if (!c.stored.empty())
+        setSetting(kProgramKey, "NavMode", c.stored);
+    Principal& w = start();
+    EXPECT_EQ(w.NavMode, c.mode);
+    EXPECT_EQ(checked("mnu_EditMode1"), c.markedItem == 1);
+    EXPECT_EQ(checked("mnu_EditMode2"), c.markedItem == 2);
+    EXPECT_EQ(checked("mnu_EditMode3"), c.markedItem == 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, WindowModeSetting,
+                         testing::Values(ModeCase{"Absent", "", 0, 1}, ModeCase{"Normal", "1", 1, 2},
+                                         ModeCase{"Advanced", "2", 2, 3}, ModeCase{"TrailingLetters", "2x", 2, 3},
+                                         ModeCase{"Half", "1.5", 2, 0}, ModeCase{"OutOfRange", "7", 7, 0},
+                                         ModeCase{"NoNumber", "abc", 0, 1}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string{info.param.name}; });
+
+TEST_F(Window, ModeIsKeptAcrossARestart) {
+    start();
+    action("mnu_EditMode3")->trigger();
+    EXPECT_EQ(window->NavMode, 2);
+    EXPECT_EQ(setting("NavMode"), "2");
+    EXPECT_FALSE(checked("mnu_EditMode1"));
+    // Choosing the marked item again keeps one mark and writes again.
+    action("mnu_EditMode2")->trigger();
+    action("mnu_EditMode2")->trigger();
+    EXPECT_TRUE(checked("mnu_EditMode2"));
+    EXPECT_FALSE(checked("mnu_EditMode3"));
+    action("mnu_EditMode3")->trigger();
+    Principal& again = start();
+    EXPECT_EQ(again.NavMode, 2);
+    EXPECT_TRUE(checked("mnu_EditMode3"));
+}
+
+TEST_F(Window, ShellMarkFollowsTheEntry) {
+    shell.installed = true;
+    start();
+    EXPECT_TRUE(checked("mnu_Shell"));
+    action("mnu_Shell")->trigger();
+    EXPECT_FALSE(checked("mnu_Shell"));
+    EXPECT_EQ(shell.removals, 1);
+    action("mnu_Shell")->trigger();
+    EXPECT_TRUE(checked("mnu_Shell"));
+    EXPECT_EQ(shell.installs, 1);
+}
+
+TEST_F(Window, AboutNamesTheVersion) {
+    start();
+    action("mnu_AcercaD")->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    const QString about = prompter.prompts[0].text;
+    EXPECT_TRUE(about.startsWith(QStringLiteral("Vexlor " VEXLOR_VERSION " "))) << about.toStdString();
+    const QStringList lines = about.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(VEXLOR_RELEASE_YEAR)));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("      http")));
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+TEST_F(Window, SnapsToTheMinimumAndLaysOutViewAndEditor) {
+    Principal& w = start();
+    w.resize(50, 50);
+    QApplication::processEvents();
+    EXPECT_GE(w.frameGeometry().width(), w.twipsToPixelsX(4500));
+    EXPECT_GE(w.frameGeometry().height(), w.twipsToPixelsY(4000));
+    const QWidget* client = w.centralWidget();
+    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height()));
+
+    w.FilePath = write(QStringLiteral("s.txt"), kScript);
+    w.LoadScript();
+    w.resize(700, 500);
+    QApplication::processEvents();
+    const int editorHeight = w.twipsToPixelsY(315);
+    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height() - editorHeight));
+    EXPECT_EQ(w.EDT->geometry(),
+              QRect(0, client->height() - editorHeight + w.twipsToPixelsY(10), client->width(), editorHeight));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open and close
+
+TEST_F(Window, OpenAsksBeforeDroppingChanges) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.bDirty = true;
+    const QString other = write(QStringLiteral("other.txt"), "mes \"Other\";\r\n");
+
+    prompter.answers = {PromptAnswer::Cancel};
+    action("mnu_Abrir")->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Save current changes before continue?"));
+    EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::Cancel);
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_TRUE(w.bDirty);
+    EXPECT_EQ(w.FilePath, path(QStringLiteral("s.txt")));
+
+    prompter.answers = {PromptAnswer::No};
+    dialogs.answers = {other};
+    action("mnu_Abrir")->trigger();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Please, select a NPC Script File"));
+    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*"));
+    EXPECT_EQ(dialogs.requests[0].initialFolder, QDir::toNativeSeparators(dir.path()) + QDir::separator());
+    EXPECT_EQ(w.FilePath, other);
+    EXPECT_EQ(setting("File"), other.toStdString());
+    EXPECT_FALSE(w.bDirty);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
+}
+
+TEST_F(Window, OpenStopsWhenTheChosenSaveFails) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.FilePath = path(QStringLiteral("nowhere/s.txt"));
+    w.bDirty = true;
+    prompter.answers = {PromptAnswer::Yes};
+    action("mnu_Abrir")->trigger();
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_TRUE(w.bDirty);
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ")));
+}
+
+TEST_F(Window, CancelledOpenDialogChangesNothing) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    action("mnu_Abrir")->trigger();
+    EXPECT_EQ(w.FilePath, path(QStringLiteral("s.txt")));
+    EXPECT_EQ(setting("File"), "<absent>");
+}
+
+TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.bDirty = true;
+    w.LastSearch = QStringLiteral("gate");
+    prompter.answers = {PromptAnswer::No};
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Save before exit?.")});
+    EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
+    EXPECT_EQ(setting("LastSearch"), "gate");
+
+    // An empty search text leaves the stored one alone.
+    Principal& again = start();
+    again.LastSearch.clear();
+    EXPECT_TRUE(again.close());
+    EXPECT_EQ(setting("LastSearch"), "gate");
+}
+
+TEST_F(Window, CloseStaysOpenWhenTheChosenSaveFails) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.FilePath = path(QStringLiteral("nowhere/s.txt"));
+    w.bDirty = true;
+    prompter.answers = {PromptAnswer::Yes};
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.bDirty);
+}
+
+TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"\xE9\";\r\n");
+    EXPECT_FALSE(w.bHasEditable); // not UTF-8: refused
+    action("mnu_CodePage_windows-1251")->trigger();
+    EXPECT_EQ(setting("CodePage"), "windows-1251");
+    EXPECT_EQ(QString::fromUtf8(w.N->textView()), QStringLiteral("mes \"\u0439\";\r\n"));
+    EXPECT_TRUE(w.bHasEditable);
+
+    // Pending changes are asked about first; Cancel keeps the page.
+    w.bDirty = true;
+    prompter.answers = {PromptAnswer::Cancel};
+    action("mnu_CodePage_windows-1252")->trigger();
+    EXPECT_EQ(setting("CodePage"), "windows-1251");
+    EXPECT_TRUE(checked("mnu_CodePage_windows-1251"));
+    EXPECT_FALSE(checked("mnu_CodePage_windows-1252"));
+}
+
+} // namespace
