@@ -1,5 +1,7 @@
 #include "batchcommon.h"
 #include "classifycommand.h"
+#include "exportcommand.h"
+#include "importcommand.h"
 #include "settingslocation.h"
 
 #include <QCommandLineParser>
@@ -16,7 +18,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Vexlor's command-line tool for NPC scripts.\n\n"
                                                     "Commands:\n"
-                                                    "  classify SCRIPT...  print the class of every piece of every line"));
+                                                    "  classify SCRIPT...  print the class of every piece of every line\n"
+                                                    "  export SCRIPT...    write the messages of each script to a GLS file\n"
+                                                    "  import SCRIPT...    merge a translated GLS file into each script"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));
@@ -44,5 +48,9 @@ int main(int argc, char* argv[]) {
     const QStringList commandArguments = QStringList{arguments.first()} + positional;
     if (command == QLatin1String("classify"))
         return runClassify(commandArguments);
+    if (command == QLatin1String("export"))
+        return runExport(commandArguments);
+    if (command == QLatin1String("import"))
+        return runImport(commandArguments);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

@@ -97,8 +97,9 @@ TEST_F(ScriptViewText, ReplacingTheSelectionKeepsItsClass) {
     for (int i = 5; i < 5 + 10; ++i)
         EXPECT_EQ(view.classAt(i), FragmentClass::Message) << i;
     EXPECT_EQ(view.classAt(15), FragmentClass::QuoteMark);
-    EXPECT_EQ(view.selectionStartOffset(), 5);
-    EXPECT_EQ(view.selectionLength(), 10);
+    EXPECT_EQ(view.caretOffset(), 15);
+    EXPECT_EQ(view.selectionLength(), 0);
+    view.selectRange(5, 10);
     EXPECT_EQ(view.selectedUtf8(), "Ol\xC3\xA1 mundo");
 }
 

@@ -1,6 +1,10 @@
 #include "principal.h"
 
 #include "busycursor.h"
+#include "editing/fragmenteditor.h"
+#include "editing/fragmentnavigator.h"
+#include "editing/fragmentsearch.h"
+#include "editing/keyboardmap.h"
 #include "codepage.h"
 #include "filedialogs.h"
 #include "prompter.h"
@@ -8,6 +12,7 @@
 #include "view/scriptview.h"
 
 #include "script/colorcodes.h"
+#include "script/fragments.h"
 #include "script/render.h"
 #include "settings/numericvalue.h"
 #include "settings/settingsstore.h"
@@ -67,9 +72,31 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kProductName));
     buildControls();
     buildMenus();
+    m_navigator = std::make_unique<FragmentNavigator>(*this);
+    m_editor = new FragmentEditor(*this);
+    m_search = std::make_unique<FragmentSearch>(*this);
+    m_keyboard = new KeyboardMap(*this);
+    qApp->installEventFilter(m_keyboard);
+
+    connect(N, &ScriptView::mouseReleased, this, [this] { Seleccionar(true, true, true); });
+    connect(N, &ScriptView::stepRequested, this, [this](bool forward, Qt::KeyboardModifiers modifiers) {
+        const int mask = KeyboardMap::modifierMask(modifiers);
+        if (forward)
+            NextFragment(mask);
+        else
+            PrevFragment(mask);
+    });
+    connect(N, &ScriptView::editorFocusRequested, this, [this] {
+        if (EDT->isVisibleTo(this))
+            EDT->setFocus();
+    });
+    connect(mnu_Search, &QAction::triggered, this, [this] { handleKey(Qt::Key_F, kCtrlMask); });
 }
 
-Principal::~Principal() = default;
+Principal::~Principal() {
+    // The search dialog has no owner window; it goes with the window it serves.
+    delete SearchForm.data();
+}
 
 void Principal::buildControls() {
     m_client = new QWidget(this);
@@ -174,7 +201,7 @@ void Principal::rebuildCodePageMenu() {
     }
 }
 
-QString Principal::text(const TextEntry& entry) const {
+QString Principal::interfaceText(const TextEntry& entry) const {
     return fromUtf8(GetText(m_store, entry));
 }
 
@@ -223,23 +250,23 @@ void Principal::startUp(const QString& commandLine) {
                                           std::pair{mnu_Search, &texts::mnuSearch},
                                           std::pair{mnu_Opciones->menuAction(), &texts::mnuOptions},
                                           std::pair{mnu_Shell, &texts::mnuShellCaption}})
-            menu->setText(text(*entry));
+            menu->setText(interfaceText(*entry));
 
         mnu_Shell->setChecked(m_shell != nullptr && m_shell->isInstalled());
 
-        mnu_Ayuda->menuAction()->setText(text(texts::mnuHelp));
-        mnu_AcercaD->setText(text(texts::mnuAbout));
-        mnu_NavigationMode->menuAction()->setText(text(texts::mnuNavMode));
+        mnu_Ayuda->menuAction()->setText(interfaceText(texts::mnuHelp));
+        mnu_AcercaD->setText(interfaceText(texts::mnuAbout));
+        mnu_NavigationMode->menuAction()->setText(interfaceText(texts::mnuNavMode));
 
         const double storedMode = numericValue(readSetting(kProgramKey, kNavModeValue, "0"));
         mnu_EditMode1->setChecked(storedMode == 0);
         mnu_EditMode2->setChecked(storedMode == 1);
         mnu_EditMode3->setChecked(storedMode == 2);
 
-        mnu_EditMode1->setText(text(texts::NavSecure));
-        mnu_EditMode2->setText(text(texts::NavNormal));
-        mnu_EditMode3->setText(text(texts::NavAdvanced));
-        mnu_CodePage->menuAction()->setText(text(texts::mnuCodePage));
+        mnu_EditMode1->setText(interfaceText(texts::NavSecure));
+        mnu_EditMode2->setText(interfaceText(texts::NavNormal));
+        mnu_EditMode3->setText(interfaceText(texts::NavAdvanced));
+        mnu_CodePage->menuAction()->setText(interfaceText(texts::mnuCodePage));
 
         LastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
         NavMode = roundToInt16(storedMode);
@@ -375,9 +402,9 @@ void Principal::LoadScript() {
         return;
     }
     if (!bHasText && bHasCode)
-        m_prompter.ask(this, Prompt{text(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
+        m_prompter.ask(this, Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
     else if (!bHasEditable)
-        m_prompter.ask(this, Prompt{text(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
+        m_prompter.ask(this, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
     if (results.InvalidLines > 0) {
         m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileWithErrors),
                                                                 std::to_string(results.InvalidLines))),
@@ -386,14 +413,64 @@ void Principal::LoadScript() {
 }
 
 void Principal::enterFirstFragment() {
-    // Stepping to the first reachable fragment belongs to navigation; until then the caret
-    // waits at the top.
-    N->setCaretOffset(0);
+    m_navigator->NextFragment(0);
+}
+
+void Principal::Seleccionar(bool ShowContextWarning, bool SetEdt, bool Focus) {
+    m_navigator->Seleccionar(ShowContextWarning, SetEdt, Focus);
+}
+
+void Principal::NextFragment(int modifierMask) {
+    m_navigator->NextFragment(modifierMask);
+}
+
+void Principal::PrevFragment(int modifierMask) {
+    m_navigator->PrevFragment(modifierMask);
+}
+
+void Principal::ShowFragment() {
+    m_navigator->ShowFragment();
+}
+
+void Principal::ApplyEdit() {
+    m_editor->ApplyEdit();
+}
+
+void Principal::RestoreUndo() {
+    m_editor->RestoreUndo();
+}
+
+void Principal::Buscar(const QString& Texto, bool bForward) {
+    m_search->Buscar(Texto, bForward);
+}
+
+void Principal::ReturnFromSearch() {
+    m_search->ReturnFromSearch();
+}
+
+void Principal::openSearch() {
+    m_search->openDialog();
+}
+
+void Principal::searchAgain(int modifierMask) {
+    m_search->searchAgain(modifierMask);
+}
+
+void Principal::showAbout() {
+    mnu_AcercaD_Click();
+}
+
+void Principal::openColourPicker() {
+    // The colour picker arrives with its dialog; until then F5 only selects.
+}
+
+bool Principal::handleKey(int key, int modifierMask) {
+    return m_keyboard->handleKey(key, modifierMask);
 }
 
 void Principal::mnu_Guardar_Click() {
     if (FilePath.isEmpty() || !bHasEditable) {
-        m_prompter.ask(this, Prompt{text(texts::NoFileSelected), PromptIcon::Exclamation, PromptButtons::Ok});
+        m_prompter.ask(this, Prompt{interfaceText(texts::NoFileSelected), PromptIcon::Exclamation, PromptButtons::Ok});
         return;
     }
     Salvar();
@@ -419,7 +496,7 @@ bool Principal::Salvar() {
         return false;
     }
     bDirty = false;
-    m_prompter.ask(this, Prompt{text(texts::FileSaved) + QStringLiteral("\r\n\r\n") + FilePath,
+    m_prompter.ask(this, Prompt{interfaceText(texts::FileSaved) + QStringLiteral("\r\n\r\n") + FilePath,
                                 PromptIcon::Information, PromptButtons::Ok});
     return true;
 }
@@ -428,7 +505,7 @@ bool Principal::settleUnsavedChanges() {
     if (!bDirty)
         return true;
     const PromptAnswer answer = m_prompter.ask(
-        this, Prompt{text(texts::mnuSaveBeforeOpen), PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Cancel});
+        this, Prompt{interfaceText(texts::mnuSaveBeforeOpen), PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Cancel});
     if (answer == PromptAnswer::Cancel)
         return false;
     // A save that fails keeps the edits: the command stops rather than throw them away.
@@ -441,7 +518,7 @@ void Principal::OpenScript() {
     if (!settleUnsavedChanges())
         return;
     FileDialogRequest request;
-    request.title = text(texts::dialogOpen);
+    request.title = interfaceText(texts::dialogOpen);
     request.filter = QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*");
     if (!FilePath.isEmpty()) {
         const QString native = QDir::toNativeSeparators(FilePath);
@@ -474,7 +551,7 @@ void Principal::chooseCodePage(QAction* action) {
 void Principal::closeEvent(QCloseEvent* event) {
     if (bDirty) {
         const PromptAnswer answer =
-            m_prompter.ask(this, Prompt{text(texts::SaveBeforeExit), PromptIcon::Question, PromptButtons::YesNo,
+            m_prompter.ask(this, Prompt{interfaceText(texts::SaveBeforeExit), PromptIcon::Question, PromptButtons::YesNo,
                                         PromptAnswer::Yes});
         // The window stays open when the chosen save fails, so no translation is lost.
         if (answer == PromptAnswer::Yes && !Salvar()) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ class QMenu;
 namespace vexlor {
 
 class FileDialogs;
+class FragmentEditor;
+class FragmentNavigator;
+class FragmentSearch;
+class KeyboardMap;
 class Prompter;
 class ScriptView;
 class SettingsStore;
@@ -48,6 +53,27 @@ public:
     static QString commandLinePath(const QStringList& argumentsAfterProgram);
 
     void LoadScript();
+    // Stepping, selection, editing and search, each in its own room.
+    void Seleccionar(bool ShowContextWarning = false, bool SetEdt = false, bool Focus = false);
+    void NextFragment(int modifierMask);
+    void PrevFragment(int modifierMask);
+    void ShowFragment();
+    void ApplyEdit();
+    void RestoreUndo();
+    void Buscar(const QString& Texto, bool bForward = false);
+    void ReturnFromSearch();
+    void openSearch();
+    void searchAgain(int modifierMask);
+    void showAbout();
+    // F5: the colour picker for the line editor.
+    void openColourPicker();
+    // The window key handler, also called for the keys it sends itself.
+    bool handleKey(int key, int modifierMask);
+
+    FragmentNavigator& navigator() { return *m_navigator; }
+    FragmentEditor& editor() { return *m_editor; }
+    Prompter& prompter() { return m_prompter; }
+    QString interfaceText(const TextEntry& entry) const;
     // Writes the view over the script file; false when nothing was written.
     bool Salvar();
     static std::string RemoveColor(std::string_view text);
@@ -105,7 +131,6 @@ private:
     // Asks to save pending changes; false when the caller must not go on.
     bool settleUnsavedChanges();
 
-    QString text(const TextEntry& entry) const;
     std::string readSetting(std::string_view key, std::string_view name, std::string_view fallback) const;
     void writeSetting(std::string_view name, const QString& value);
     void showError(const QString& description, bool withIcon = true);
@@ -115,6 +140,10 @@ private:
     Prompter& m_prompter;
     FileDialogs& m_dialogs;
     ShellIntegration* m_shell;
+    std::unique_ptr<FragmentNavigator> m_navigator;
+    FragmentEditor* m_editor = nullptr;
+    std::unique_ptr<FragmentSearch> m_search;
+    KeyboardMap* m_keyboard = nullptr;
     QString m_codePage;
     bool m_byteOrderMark = false;
     QWidget* m_client = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace vexlor {
 
@@ -182,12 +184,13 @@ void ScriptView::setCaretOffset(int offset) {
 }
 
 std::string ScriptView::selectedUtf8() const {
-    const std::string_view all = textView();
-    const auto start = static_cast<std::size_t>(selectionStartOffset());
+    // Copies the selection alone; reading the whole text would move Scintilla's gap.
+    auto* self = const_cast<ScriptView*>(this);
     const auto length = static_cast<std::size_t>(selectionLength());
-    if (start >= all.size())
-        return {};
-    return std::string{all.substr(start, length)};
+    std::string selected(length + 1, '\0');
+    self->SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<void*>(selected.data()));
+    selected.resize(length);
+    return selected;
 }
 
 FragmentClass ScriptView::classAt(int offset) const {
@@ -228,7 +231,32 @@ void ScriptView::replaceSelectionKeepingClass(std::string_view text) {
     const FragmentClass c = length > 0 ? classAtCaret().value_or(classAt(start))
                                        : (start > 0 ? classAt(start - 1) : FragmentClass::Code);
     replaceRangeKeepingClass(start, length, text, c);
-    selectRange(start, static_cast<int>(text.size()));
+    setCaretOffset(start + static_cast<int>(text.size()));
+}
+
+void ScriptView::mouseReleaseEvent(QMouseEvent* event) {
+    QsciScintilla::mouseReleaseEvent(event);
+    emit mouseReleased();
+}
+
+void ScriptView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        event->accept();
+        emit stepRequested(key == Qt::Key_Down, event->modifiers());
+        return;
+    }
+    if (key == Qt::Key_E || key == Qt::Key_G || key == Qt::Key_L || key == Qt::Key_R) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (mods == Qt::ControlModifier) {
+            event->accept();
+            return;
+        }
+        QsciScintilla::keyPressEvent(event);
+        emit editorFocusRequested();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 } // namespace vexlor

@@ -48,10 +48,22 @@ public:
     std::optional<FragmentClass> classAtCaret() const;
 
     // Replaces the selection and gives the new text the class of the text it replaced; the
-    // new text ends up selected.
+    // caret ends up after the new text.
     void replaceSelectionKeepingClass(std::string_view text);
     // Replaces a range without touching the selection logic of the caller.
     void replaceRangeKeepingClass(int start, int length, std::string_view text, FragmentClass c);
+
+signals:
+    // The mouse button went up over the text, after the view has set its selection.
+    void mouseReleased();
+    // Up or Down reached the view: the caret never moves by them, a step is asked for instead.
+    void stepRequested(bool forward, Qt::KeyboardModifiers modifiers);
+    // A letter key that sends the user to the line editor.
+    void editorFocusRequested();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The style number is the class, so a pass's classes go to the view unconverted.

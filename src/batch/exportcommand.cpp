@@ -1,0 +1,107 @@
+#include "exportcommand.h"
+
+#include "batchcommon.h"
+#include "filejobs.h"
+
+#include "exchange/glsexport.h"
+#include "exchange/glspath.h"
+#include "exchange/viewtext.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+
+namespace vexlor {
+
+namespace {
+
+QString recordsText(std::size_t records) {
+    return records == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(records);
+}
+
+FileOutcome exportScript(const QString& script, const QString& gls, const BatchSettings& settings) {
+    const DecodeResult read = readTextFile(script, settings.codePage);
+    if (!read.ok)
+        return fileFailure(script, read.error);
+    std::size_t records = 0;
+    const std::string text = exportGls(viewTextOf(read.text.toStdString()), settings.lists, &records);
+    // The GLS file goes in the script's code page, without a byte-order mark.
+    const EncodeResult encoded = encodeText(QString::fromStdString(text), settings.codePage);
+    if (!encoded.ok)
+        return fileFailure(gls, encoded.error);
+    if (const QString error = saveFile(gls, encoded.bytes); !error.isEmpty())
+        return fileFailure(gls, error);
+    FileOutcome outcome;
+    outcome.ok = true;
+    outcome.records = records;
+    outcome.report = QStringLiteral("%1 -> %2: %3").arg(script, gls, recordsText(records));
+    return outcome;
+}
+
+} // namespace
+
+int runExport(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes the messages of each script to a numbered GLS file, "
+                                                    "by default beside the script with the extension .gls."));
+    parser.addHelpOption();
+    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The GLS file to write (one script only)."), QStringLiteral("GLS"));
+    parser.addOption(output);
+    const QCommandLineOption encoding = encodingOption();
+    parser.addOption(encoding);
+    const QCommandLineOption recursive = recursiveOption();
+    parser.addOption(recursive);
+    const QCommandLineOption jobs = jobsOption();
+    parser.addOption(jobs);
+    parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
+                                 QStringLiteral("SCRIPT..."));
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kExitOk;
+    }
+    const QStringList scripts = parser.positionalArguments().mid(1);
+    if (scripts.isEmpty())
+        return usageError(QStringLiteral("export needs at least one script"));
+    const QString outputPath = parser.value(output);
+    if (parser.isSet(output) && (scripts.size() != 1 || QFileInfo(scripts.first()).isDir()))
+        return usageError(QStringLiteral("-o names the GLS file of one script, not of several"));
+    if (parser.isSet(output) && outputPath.isEmpty())
+        return usageError(QStringLiteral("-o needs a file name"));
+    QString jobsError;
+    const int jobCountValue = jobCount(parser, jobs, &jobsError);
+    if (jobCountValue == 0)
+        return usageError(jobsError);
+
+    const BatchSettings settings = loadBatchSettings(parser, encoding);
+    if (!settings.error.isEmpty())
+        return settings.errorStatus == kExitUsage ? usageError(settings.error) : failure(settings.error);
+
+    const auto glsOf = [&](const QString& script) {
+        return outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : outputPath;
+    };
+    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(recursive));
+    // Writing one GLS file for two scripts would keep only one of them, whichever came last.
+    QHash<QString, QString> writer;
+    for (FileEntry& file : files) {
+        if (!file.error.isEmpty())
+            continue;
+        const QString gls = glsOf(file.path);
+        const QString id = fileIdentity(gls);
+        if (id == fileIdentity(file.path))
+            file.error = QStringLiteral("its GLS file would be the script itself");
+        else if (const auto it = writer.constFind(id); it != writer.constEnd())
+            file.error = QStringLiteral("its GLS file %1 is already written for %2").arg(gls, *it);
+        else
+            writer.insert(id, file.path);
+    }
+    return runFileJobs(files, jobCountValue,
+                       [&](const QString& script) { return exportScript(script, glsOf(script), settings); });
+}
+
+} // namespace vexlor

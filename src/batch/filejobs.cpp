@@ -1,0 +1,226 @@
+#include "filejobs.h"
+
+#include "batchcommon.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#ifdef _WIN32
+#include <io.h>
+#define VEXLOR_ISATTY _isatty
+#define VEXLOR_FILENO _fileno
+#else
+#include <unistd.h>
+#define VEXLOR_ISATTY isatty
+#define VEXLOR_FILENO fileno
+#endif
+
+namespace vexlor {
+
+namespace {
+
+void print(std::FILE* stream, const QString& line) {
+    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+// "done of total" on one terminal line, rewritten in place and wiped before other output.
+class ProgressLine final {
+public:
+    explicit ProgressLine(std::size_t total)
+        : m_total(total), m_enabled(VEXLOR_ISATTY(VEXLOR_FILENO(stderr)) != 0) {}
+
+    void show(std::size_t done) {
+        if (!m_enabled)
+            return;
+        const QByteArray line = QStringLiteral("%1 of %2 files").arg(done).arg(m_total).toLocal8Bit();
+        std::fprintf(stderr, "\r%s", line.constData());
+        std::fflush(stderr);
+        m_width = static_cast<std::size_t>(line.size());
+    }
+    void wipe() {
+        if (!m_enabled || m_width == 0)
+            return;
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(m_width), "");
+        std::fflush(stderr);
+        m_width = 0;
+    }
+
+private:
+    std::size_t m_total;
+    bool m_enabled;
+    std::size_t m_width = 0;
+};
+
+} // namespace
+
+QCommandLineOption recursiveOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("r"), QStringLiteral("recursive")},
+                              QStringLiteral("Work on every *.txt file below each folder given."));
+}
+
+QCommandLineOption jobsOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                              QStringLiteral("Files worked on at once. Default: one per core."), QStringLiteral("N"));
+}
+
+int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, QString* error) {
+    if (!parser.isSet(jobs))
+        return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bool ok = false;
+    const int n = parser.value(jobs).toInt(&ok);
+    if (!ok || n < 1) {
+        *error = QStringLiteral("--jobs needs a positive whole number, not \"%1\"").arg(parser.value(jobs));
+        return 0;
+    }
+    return n;
+}
+
+std::vector<FileEntry> collectFiles(const QStringList& arguments, bool recursive) {
+    std::vector<FileEntry> files;
+    QSet<QString> seen;
+    const auto add = [&](const QString& path) {
+        const QString id = fileIdentity(path);
+        if (seen.contains(id))
+            return;
+        seen.insert(id);
+        files.push_back(FileEntry{path, {}});
+    };
+    for (const QString& argument : arguments) {
+        if (!QFileInfo(argument).isDir()) {
+            add(argument);
+            continue;
+        }
+        if (!recursive) {
+            files.push_back(FileEntry{argument, QStringLiteral("it is a folder; --recursive works on the scripts below it")});
+            continue;
+        }
+        QStringList below;
+        // Links to folders are not followed, so a loop of links cannot trap the walk.
+        QDirIterator it(argument, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+                below << path;
+        }
+        below.sort();
+        for (const QString& path : below)
+            add(path);
+    }
+    return files;
+}
+
+QString fileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString saveFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Never a half-written file, even where the file cannot be replaced by a rename.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString fileMessage(const QString& file, const QString& message) {
+    return QStringLiteral("vexlor-batch: %1: %2").arg(file, message);
+}
+
+FileOutcome fileFailure(const QString& file, const QString& message) {
+    FileOutcome outcome;
+    outcome.errors << fileMessage(file, message);
+    return outcome;
+}
+
+int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job) {
+    const std::size_t total = files.size();
+    std::vector<FileOutcome> outcomes(total);
+    std::vector<bool> done(total, false);
+    std::size_t finished = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+
+    const auto work = [&] {
+        for (std::size_t i = next++; i < total; i = next++) {
+            FileOutcome outcome;
+            if (!files[i].error.isEmpty()) {
+                outcome = fileFailure(files[i].path, files[i].error);
+            } else {
+                try {
+                    outcome = job(files[i].path);
+                } catch (const std::exception& e) {
+                    outcome = fileFailure(files[i].path, QString::fromLocal8Bit(e.what()));
+                }
+            }
+            {
+                const std::lock_guard lock(mutex);
+                outcomes[i] = std::move(outcome);
+                done[i] = true;
+                ++finished;
+            }
+            changed.notify_one();
+        }
+    };
+    const auto threadCount = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), total);
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount);
+    for (std::size_t t = 0; t < threadCount; ++t)
+        threads.emplace_back(work);
+
+    ProgressLine progress(total);
+    std::size_t printed = 0;
+    std::size_t shown = 0;
+    std::size_t records = 0;
+    std::size_t failures = 0;
+    std::unique_lock lock(mutex);
+    while (printed < total) {
+        changed.wait(lock, [&] { return done[printed] || finished != shown; });
+        std::vector<FileOutcome> ready;
+        while (printed < total && done[printed])
+            ready.push_back(std::move(outcomes[printed++]));
+        shown = finished;
+        lock.unlock();
+        if (!ready.empty()) {
+            progress.wipe();
+            for (const FileOutcome& outcome : ready) {
+                if (!outcome.report.isEmpty())
+                    print(stdout, outcome.report);
+                std::fflush(stdout);
+                for (const QString& error : outcome.errors)
+                    print(stderr, error);
+                std::fflush(stderr);
+                records += outcome.records;
+                failures += outcome.ok ? 0 : 1;
+            }
+        }
+        if (printed < total)
+            progress.show(shown);
+        lock.lock();
+    }
+    lock.unlock();
+    for (std::thread& thread : threads)
+        thread.join();
+    progress.wipe();
+
+    std::printf("files: %zu, records: %zu, failures: %zu\n", total, records, failures);
+    std::fflush(stdout);
+    return failures == 0 ? kExitOk : kExitFailure;
+}
+
+} // namespace vexlor

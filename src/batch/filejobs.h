@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class QCommandLineParser;
+
+namespace vexlor {
+
+QCommandLineOption recursiveOption();
+QCommandLineOption jobsOption();
+
+// The number of files worked on at once: --jobs N, else one per core. 0 with `error` set when N
+// is not a positive whole number.
+int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, QString* error);
+
+// One file to work on. A file with an error is reported in its place and not worked on.
+struct FileEntry {
+    QString path;
+    QString error;
+};
+
+// The files the arguments name, in order: a file as it is; with `recursive`, every *.txt below a
+// folder, sorted; without it, a folder is refused. A file named twice is worked on once.
+std::vector<FileEntry> collectFiles(const QStringList& arguments, bool recursive);
+
+// What one file's job reports.
+struct FileOutcome {
+    bool ok = false;
+    std::size_t records = 0;
+    QString report;     // a line for stdout
+    QStringList errors; // lines for stderr, warnings included
+};
+
+FileOutcome fileFailure(const QString& file, const QString& message);
+QString fileMessage(const QString& file, const QString& message);
+
+// The same text for two names of one file.
+QString fileIdentity(const QString& path);
+
+// Writes the whole file or nothing; the error's description, or empty.
+QString saveFile(const QString& path, const QByteArray& bytes);
+
+// Runs `job` for every entry on `jobs` threads. Each outcome is printed as soon as those of the
+// files before it are, so the output keeps the order of the files. A progress line goes to a
+// terminal, and a summary follows the last file. Returns the exit status: 0 only when every file
+// succeeded.
+int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job);
+
+} // namespace vexlor

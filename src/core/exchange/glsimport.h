@@ -1,0 +1,59 @@
+#pragma once
+
+#include "script/grammar.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// The record lines of a GLS text. CR LF, LF and CR all end a line, so a file edited anywhere
+// reads the same; when the text ends with a break, the last element is the empty remainder after
+// it. Never empty: "" is one empty record line.
+std::vector<std::string_view> splitRecordLines(std::string_view glsText);
+
+// Everything after the first ":" of a record line, unchanged; none when the line has no ":".
+std::optional<std::string_view> recordText(std::string_view recordLine);
+
+enum class MergeOutcome : std::uint8_t {
+    Merged,
+    // A literal needed a record line that has no ":".
+    BadRecord,
+    // A literal needed a record after the last line of a GLS text that does not end with a break.
+    MissingRecord,
+};
+
+// Where one record went.
+struct MergedRecord {
+    std::size_t glsLine = 0;    // 1-based line of the GLS text
+    std::size_t scriptLine = 0; // 1-based script line whose literal it replaced
+};
+
+struct MergeResult {
+    MergeOutcome outcome = MergeOutcome::Merged;
+    // The merged script, lines joined by CR LF; empty unless merged.
+    std::string text;
+    // Every record used, in order.
+    std::vector<MergedRecord> records;
+    // Script lines (1-based) whose quotes a record text left unbalanced: they read as invalid now.
+    std::vector<std::size_t> unbalancedLines;
+    // On failure: the GLS line that was bad (BadRecord) or the last one, already used
+    // (MissingRecord), and the script line that needed it; both 1-based.
+    std::size_t glsLine = 0;
+    std::size_t scriptLine = 0;
+
+    bool ok() const { return outcome == MergeOutcome::Merged; }
+};
+
+// Merges the records of `glsText` into the script: every literal that exportGls writes gets, in
+// order, the text of the next record line; the number before the colon is not read. Lines are
+// taken while both script lines and records remain, so surplus records are ignored and the rest
+// of a script whose records ran out at the end of a line stays as it was. `viewText` is the
+// script as the view holds it, every line followed by CR LF.
+MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const CommandLists& lists);
+
+} // namespace vexlor

@@ -1,0 +1,93 @@
+#include "script/fragments.h"
+
+#include <algorithm>
+
+namespace vexlor {
+
+namespace {
+
+constexpr char kQuote = '"';
+
+constexpr unsigned char foldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+std::int32_t toPosition(std::size_t index) {
+    return index == std::string_view::npos ? 0 : static_cast<std::int32_t>(index + 1);
+}
+
+} // namespace
+
+std::int32_t firstQuoteAfter(std::string_view text, std::int32_t pos) {
+    if (pos < 0 || static_cast<std::size_t>(pos) >= text.size())
+        return 0;
+    return toPosition(text.find(kQuote, static_cast<std::size_t>(pos)));
+}
+
+std::int32_t lastQuoteBefore(std::string_view text, std::int32_t pos) {
+    if (pos == 0)
+        return toPosition(text.rfind(kQuote));
+    if (pos <= 1)
+        return 0;
+    return toPosition(text.rfind(kQuote, static_cast<std::size_t>(pos) - 2));
+}
+
+std::int32_t lastQuoteAtOrBefore(std::string_view text, std::int32_t pos) {
+    if (pos <= 0 || text.empty())
+        return 0;
+    return toPosition(text.rfind(kQuote, static_cast<std::size_t>(pos) - 1));
+}
+
+bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, bool hasCode) {
+    const bool codeOnly = hasCode && !hasText;
+    switch (c) {
+    case FragmentClass::Message:
+        return true;
+    case FragmentClass::Title:
+        return navMode >= 1 || modifierMask == kShiftMask || codeOnly;
+    case FragmentClass::CodeString:
+        return navMode == 2 || modifierMask == kCtrlMask || codeOnly;
+    default:
+        return false;
+    }
+}
+
+std::size_t findAsciiNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (needle.empty())
+        return from <= haystack.size() ? from : std::string_view::npos;
+    if (needle.size() > haystack.size())
+        return std::string_view::npos;
+    const auto first = foldAscii(static_cast<unsigned char>(needle.front()));
+    const bool letter = first >= 'a' && first <= 'z';
+    const char upper = static_cast<char>(letter ? first - ('a' - 'A') : first);
+    const std::size_t last = haystack.size() - needle.size();
+    const std::string_view starts = haystack.substr(0, last + 1);
+    // The next candidate for the first byte in each case, each found once per pass.
+    std::size_t nextLower = starts.find(static_cast<char>(first), from);
+    std::size_t nextUpper = letter ? starts.find(upper, from) : std::string_view::npos;
+    while (true) {
+        const std::size_t i = std::min(nextLower, nextUpper);
+        if (i == std::string_view::npos)
+            return std::string_view::npos;
+        std::size_t k = 1;
+        while (k < needle.size()
+               && foldAscii(static_cast<unsigned char>(haystack[i + k])) == foldAscii(static_cast<unsigned char>(needle[k])))
+            ++k;
+        if (k == needle.size())
+            return i;
+        if (i == nextLower)
+            nextLower = starts.find(static_cast<char>(first), i + 1);
+        if (i == nextUpper)
+            nextUpper = starts.find(upper, i + 1);
+    }
+}
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace vexlor

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "script/grammar.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vexlor {
+
+// Positions count the bytes of the view's text from 1; 0 stands for none. The quote at
+// position p is followed by caret offset p, so a found position is directly a caret offset.
+
+// The first quote after position `pos` (from the start when `pos` is 0), or 0.
+std::int32_t firstQuoteAfter(std::string_view text, std::int32_t pos);
+// The last quote before position `pos`, or 0; from 0 it is the last quote of the whole text,
+// so a backward walk wraps around.
+std::int32_t lastQuoteBefore(std::string_view text, std::int32_t pos);
+// The last quote at or before position `pos`, or 0.
+std::int32_t lastQuoteAtOrBefore(std::string_view text, std::int32_t pos);
+
+// Modifier mask of a key: Shift 1, Ctrl 2, Alt 4.
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+// Whether a step may stop at a fragment of class `c`. A script with code strings but no
+// messages widens the reach to titles and code strings in every mode.
+bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, bool hasCode);
+
+// Byte search folding ASCII letters only; npos when absent.
+std::size_t findAsciiNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+bool isAscii(std::string_view text);
+
+} // namespace vexlor

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace vexlor {
+
+class Principal;
+
+// Which fragment is current, found from the class at the view's caret and the quotes around
+// it; stepping to the next or previous reachable one.
+class FragmentNavigator final {
+public:
+    explicit FragmentNavigator(Principal& window);
+
+    void Seleccionar(bool ShowContextWarning = false, bool SetEdt = false, bool Focus = false);
+    void NextFragment(int modifierMask);
+    void PrevFragment(int modifierMask);
+    void StepFragment(bool forward, int modifierMask);
+    void ShowFragment();
+    // Selects the current fragment again (titles without their brackets).
+    void selectCurrent();
+    // White for a message, cyan for anything else, from the class at the caret.
+    void setEditorTextColour();
+
+private:
+    void selectBetween(int opening, int closing, bool titleRule);
+    Principal& m_window;
+};
+
+} // namespace vexlor

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct BatchRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class Exchange : public testing::Test {
+protected:
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString file = path(name);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return file;
+    }
+
+    QByteArray read(const QString& name) const {
+        QFile in(path(name));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name.toStdString();
+        return in.readAll();
+    }
+
+    BatchRun run(const QStringList& arguments) {
+        QProcess process;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VEXLOR_REGISTRY"), path(QStringLiteral("registry.reg")));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VEXLOR_BATCH_EXE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return BatchRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+};
+
+const QString kUtf8 = QStringLiteral("--encoding=UTF-8");
+const QString kLatin = QStringLiteral("--encoding=windows-1252");
+
+TEST_F(Exchange, ExportWritesTheGlsBesideEachScriptInItsCodePage) {
+    write(QStringLiteral("guard.txt"), "mes \"[Guard]\";\nmes \"^FF0000Caf\xE9\";\nmenu \"Yes\",L,\"No\",-;\n");
+    write(QStringLiteral("npc.v2/script"), "mes \"Hi\";");
+    const BatchRun r = run({QStringLiteral("export"), kLatin, path(QStringLiteral("guard.txt")),
+                            path(QStringLiteral("npc.v2/script"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("guard.gls")), QByteArray("1:Caf\xE9\r\n2:Yes\r\n3:No\r\n"));
+    EXPECT_EQ(read(QStringLiteral("npc.v2/script.gls")), QByteArray("1:Hi\r\n"));
+    EXPECT_TRUE(r.out.contains("guard.gls: 3 records\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.endsWith("files: 2, records: 4, failures: 0\n")) << r.out.constData();
+
+    // -o names the file; a script without messages gives an empty one.
+    write(QStringLiteral("code.txt"), "set x$, \"code\";\n");
+    const BatchRun o = run({QStringLiteral("export"), kLatin, QStringLiteral("-o"), path(QStringLiteral("out/x.gls")),
+                            path(QStringLiteral("code.txt"))});
+    EXPECT_EQ(o.exitCode, 1) << "the folder of -o does not exist";
+    QDir().mkpath(path(QStringLiteral("out")));
+    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("-o"), path(QStringLiteral("out/x.gls")),
+                   path(QStringLiteral("code.txt"))})
+                  .exitCode,
+              0);
+    EXPECT_EQ(read(QStringLiteral("out/x.gls")), QByteArray());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("code.gls"))));
+}
+
+TEST_F(Exchange, ImportMergesTheGlsAndWritesCrLf) {
+    // Export then import of the unchanged file: the same script, with CR LF and without the
+    // colour codes of the exported messages; the byte-order mark stays.
+    write(QStringLiteral("a.txt"), "\xEF\xBB\xBFmes \"^FF0000Hi\"; // x\nmes \"[T]\";\n");
+    ASSERT_EQ(run({QStringLiteral("export"), kUtf8, path(QStringLiteral("a.txt"))}).exitCode, 0);
+    const BatchRun back = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("a.txt"))});
+    ASSERT_EQ(back.exitCode, 0) << back.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("\xEF\xBB\xBFmes \"Hi\"; // x\r\nmes \"[T]\";\r\n"));
+
+    // A translation saved with bare line feeds, named with --gls.
+    write(QStringLiteral("es.gls"), "1:\xC2\xA1Hola!\n");
+    const BatchRun es = run({QStringLiteral("import"), kUtf8, QStringLiteral("--gls"), path(QStringLiteral("es.gls")),
+                             path(QStringLiteral("a.txt"))});
+    ASSERT_EQ(es.exitCode, 0) << es.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("\xEF\xBB\xBFmes \"\xC2\xA1Hola!\"; // x\r\nmes \"[T]\";\r\n"));
+    EXPECT_TRUE(es.out.contains("a.txt: 1 record\n")) << es.out.constData();
+}
+
+TEST_F(Exchange, ImportReadsAGlsWithAByteOrderMarkInItsOwnEncoding) {
+    write(QStringLiteral("a.txt"), "mes \"x\";\r\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("1:Caf\xE9\r\n"))
+        utf16.append(c).append('\0');
+    write(QStringLiteral("a.gls"), utf16);
+    const BatchRun r = run({QStringLiteral("import"), kLatin, path(QStringLiteral("a.txt"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"Caf\xE9\";\r\n"));
+}
+
+struct RefusalCase {
+    const char* name;
+    QByteArray gls; // absent when null
+    QString expected;
+    QString encoding = QStringLiteral("--encoding=windows-1252");
+};
+
+class ExchangeRefusals : public Exchange, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ExchangeRefusals, LeaveTheScriptAsItWas) {
+    const QByteArray script("menu \"x\",L,\"y\",-,\"z\",-;\nmes \"^FF0000w\";\n");
+    write(QStringLiteral("s.txt"), script);
+    if (!GetParam().gls.isNull())
+        write(QStringLiteral("s.gls"), GetParam().gls);
+    const BatchRun r = run({QStringLiteral("import"), GetParam().encoding, path(QStringLiteral("s.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(r.err).contains(GetParam().expected)) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")), script);
+    EXPECT_TRUE(r.out.endsWith("files: 1, records: 0, failures: 1\n")) << r.out.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ExchangeRefusals,
+    testing::Values(RefusalCase{"MissingGls", {}, QStringLiteral("s.gls: GLS file not found")},
+                    RefusalCase{"EmptyGls", QByteArray(""), QStringLiteral("s.gls: the GLS file is empty")},
+                    RefusalCase{"BlankRecordLine", "1:a\r\n\r\n3:c\r\n4:d\r\n",
+                                QStringLiteral("s.gls: Error: Correlative number not found in line 2")},
+                    RefusalCase{"RemainderAfterTheLastBreak", "1:a\r\n2:b\r\n",
+                                QStringLiteral("s.gls: Error: Correlative number not found in line 3")},
+                    RefusalCase{"RecordAfterTheLastNeeded", "1:a\r\n2:b",
+                                QStringLiteral("s.gls: line 2 is the last record, but line 1 of")},
+                    RefusalCase{"CharacterOutsideTheCodePage", "\xEF\xBB\xBF" "1:a\r\n2:\xD0\x9F\r\n3:c\r\n4:d\r\n",
+                                QStringLiteral("s.gls: line 2: the character \"\u041F\" (U+041F) cannot be written in "
+                                               "windows-1252")},
+                    RefusalCase{"BytesNotInTheCodePage", "1:a\r\n2:\xFF\r\n",
+                                QStringLiteral("s.gls: line 2 is not valid UTF-8 text"), kUtf8}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string{info.param.name}; });
+
+TEST_F(Exchange, ImportWarnsOfAQuoteThatUnbalancesALine) {
+    write(QStringLiteral("s.txt"), "mes \"x\";\nmes \"y\";\n");
+    write(QStringLiteral("s.gls"), "1:say \"hi\r\n2:ok\r\n");
+    const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("s.txt"))});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"say \"hi\";\r\nmes \"ok\";\r\n"));
+    EXPECT_TRUE(r.err.contains("s.txt: warning: line 1 now has an odd number of quotes")) << r.err.constData();
+}
+
+TEST_F(Exchange, TreeWithOneBrokenGls) {
+    // Enough scripts that the jobs finish out of order.
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("tree/%1/s%2.txt").arg(i % 3 == 0 ? QStringLiteral("a/b") : QStringLiteral("c")).arg(i, 2, 10, QLatin1Char('0'));
+        QByteArray body;
+        for (int line = 0; line < 200 + 37 * i; ++line)
+            body += "mes \"^FF0000Line " + QByteArray::number(line) + "\";\n";
+        write(name, body);
+        names << name;
+    }
+    write(QStringLiteral("tree/notes.dat"), "mes \"not a script\";\n");
+    const QString tree = path(QStringLiteral("tree"));
+
+    const BatchRun one = run({QStringLiteral("export"), kUtf8, QStringLiteral("--recursive"), QStringLiteral("--jobs"),
+                              QStringLiteral("1"), tree});
+    const BatchRun all = run({QStringLiteral("export"), kUtf8, QStringLiteral("-r"), tree});
+    ASSERT_EQ(all.exitCode, 0) << all.err.constData();
+    EXPECT_EQ(all.out, one.out);
+    EXPECT_TRUE(all.out.contains("files: 40, records: ")) << all.out.constData();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("tree/notes.gls"))));
+    // Sorted paths: a/b before c.
+    EXPECT_LT(all.out.indexOf("a/b/s00.txt"), all.out.indexOf("c/s01.txt"));
+    EXPECT_LT(all.out.indexOf("c/s01.txt"), all.out.indexOf("c/s02.txt"));
+
+    const QString broken = QStringLiteral("tree/c/s07.gls");
+    write(broken, "1:a\r\n2:b\r\nthree\r\n");
+    const QByteArray untouched = read(QStringLiteral("tree/c/s07.txt"));
+    const BatchRun merged = run({QStringLiteral("import"), kUtf8, QStringLiteral("--recursive"), tree});
+    EXPECT_EQ(merged.exitCode, 1);
+    EXPECT_TRUE(merged.err.contains("s07.gls: Error: Correlative number not found in line 3")) << merged.err.constData();
+    EXPECT_TRUE(merged.out.contains("failures: 1\n")) << merged.out.constData();
+    EXPECT_EQ(read(QStringLiteral("tree/c/s07.txt")), untouched);
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1String("s07.txt")))
+            continue;
+        const QByteArray text = read(name);
+        EXPECT_TRUE(text.startsWith("mes \"Line 0\";\r\nmes \"Line 1\";\r\n")) << name.toStdString();
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QString expected;
+};
+
+class ExchangeUsage : public Exchange, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExchangeUsage, IsRefused) {
+    write(QStringLiteral("a.txt"), "mes \"a\";\n");
+    write(QStringLiteral("b.txt"), "mes \"b\";\n");
+    write(QStringLiteral("b.dat"), "mes \"b\";\n");
+    write(QStringLiteral("x.gls"), "mes \"x\";\n");
+    write(QStringLiteral("d/c.txt"), "mes \"c\";\n");
+    QStringList arguments;
+    for (const QString& a : GetParam().arguments)
+        arguments << (a.startsWith(QLatin1Char('-')) || a == QLatin1String("export") || a == QLatin1String("import")
+                          ? a
+                          : path(a));
+    const QByteArray before = read(QStringLiteral("x.gls"));
+    const BatchRun r = run(arguments);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
+    EXPECT_TRUE(QString::fromLocal8Bit(r.err).contains(GetParam().expected)) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("x.gls")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ExchangeUsage,
+    testing::Values(
+        UsageCase{"NoScript", {QStringLiteral("export")}, 2, QStringLiteral("at least one script")},
+        UsageCase{"OutputForTwoScripts",
+                  {QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("o.gls"), QStringLiteral("a.txt"),
+                   QStringLiteral("b.txt")},
+                  2, QStringLiteral("-o names the GLS file of one script")},
+        UsageCase{"GlsForAFolder",
+                  {QStringLiteral("import"), QStringLiteral("-r"), QStringLiteral("--gls"), QStringLiteral("o.gls"),
+                   QStringLiteral("d")},
+                  2, QStringLiteral("--gls names the GLS file of one script")},
+        UsageCase{"ZeroJobs", {QStringLiteral("export"), QStringLiteral("--jobs=0"), QStringLiteral("a.txt")}, 2,
+                  QStringLiteral("--jobs needs a positive whole number")},
+        UsageCase{"FolderWithoutRecursive", {QStringLiteral("export"), QStringLiteral("d"), QStringLiteral("a.txt")}, 1,
+                  QStringLiteral("it is a folder; --recursive")},
+        UsageCase{"GlsWouldBeTheScript", {QStringLiteral("export"), QStringLiteral("x.gls")}, 1,
+                  QStringLiteral("x.gls: its GLS file would be the script itself")},
+        UsageCase{"ImportIntoItsOwnGls", {QStringLiteral("import"), QStringLiteral("x.gls")}, 1,
+                  QStringLiteral("x.gls: its GLS file would be the script itself")},
+        UsageCase{"TwoScriptsOneGls", {QStringLiteral("export"), QStringLiteral("b.txt"), QStringLiteral("b.dat")}, 1,
+                  QStringLiteral("b.dat: its GLS file")}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string{info.param.name}; });
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "script/fragments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vexlor;
+
+namespace {
+
+// Positions 1-based:        1234567890123
+constexpr std::string_view kText = "a\"bc\"d\"\"e";
+
+TEST(Fragments, QuoteWalksWrapAtBothEnds) {
+    // Quotes stand at positions 2, 5, 7 and 8.
+    EXPECT_EQ(firstQuoteAfter(kText, 0), 2);
+    EXPECT_EQ(firstQuoteAfter(kText, 2), 5);
+    EXPECT_EQ(firstQuoteAfter(kText, 7), 8);
+    EXPECT_EQ(firstQuoteAfter(kText, 8), 0);
+    EXPECT_EQ(lastQuoteBefore(kText, 0), 8);
+    EXPECT_EQ(lastQuoteBefore(kText, 8), 7);
+    EXPECT_EQ(lastQuoteBefore(kText, 5), 2);
+    EXPECT_EQ(lastQuoteBefore(kText, 2), 0);
+    EXPECT_EQ(lastQuoteBefore(kText, 1), 0);
+    EXPECT_EQ(lastQuoteAtOrBefore(kText, 5), 5);
+    EXPECT_EQ(lastQuoteAtOrBefore(kText, 4), 2);
+    EXPECT_EQ(lastQuoteAtOrBefore(kText, 1), 0);
+    EXPECT_EQ(lastQuoteAtOrBefore(kText, 0), 0);
+    EXPECT_EQ(firstQuoteAfter("abc", 0), 0);
+    EXPECT_EQ(lastQuoteBefore("abc", 0), 0);
+}
+
+struct ReachCase {
+    const char* name;
+    FragmentClass fragmentClass;
+    int navMode;
+    int mask;
+    bool hasText;
+    bool hasCode;
+    bool reachable;
+};
+
+class Reach : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(Reach, FollowsModeModifiersAndScript) {
+    const auto& c = GetParam();
+    EXPECT_EQ(isReachable(c.fragmentClass, c.navMode, c.mask, c.hasText, c.hasCode), c.reachable);
+}
+
+using FC = FragmentClass;
+INSTANTIATE_TEST_SUITE_P(
+    Fragments, Reach,
+    testing::Values(ReachCase{"MessageAlways", FC::Message, 0, 7, true, true, true},
+                    ReachCase{"TitleSecure", FC::Title, 0, 0, true, false, false},
+                    ReachCase{"TitleNormal", FC::Title, 1, 0, true, false, true},
+                    ReachCase{"TitleShift", FC::Title, 0, kShiftMask, true, false, true},
+                    ReachCase{"TitleCtrlShift", FC::Title, 0, kShiftMask | kCtrlMask, true, false, false},
+                    ReachCase{"CodeNormal", FC::CodeString, 1, 0, true, true, false},
+                    ReachCase{"CodeAdvanced", FC::CodeString, 2, 0, true, true, true},
+                    ReachCase{"CodeCtrl", FC::CodeString, 0, kCtrlMask, true, true, true},
+                    ReachCase{"CodeAlt", FC::CodeString, 0, kAltMask, true, true, false},
+                    ReachCase{"CodeOnlyScriptWidensCode", FC::CodeString, 0, 0, false, true, true},
+                    ReachCase{"CodeOnlyScriptWidensTitles", FC::Title, 0, 0, false, true, true},
+                    ReachCase{"InvalidNever", FC::InvalidLine, 2, 0, false, true, false},
+                    ReachCase{"QuoteNever", FC::QuoteMark, 2, 0, true, true, false}),
+    [](const testing::TestParamInfo<ReachCase>& info) { return std::string{info.param.name}; });
+
+TEST(Fragments, AsciiSearchIgnoresCase) {
+    EXPECT_EQ(findAsciiNoCase("The GATE opens", "gate"), 4u);
+    EXPECT_EQ(findAsciiNoCase("The GATE opens", "Gate", 5), std::string_view::npos);
+    EXPECT_EQ(findAsciiNoCase("aaaaab", "AB"), 4u);
+    EXPECT_EQ(findAsciiNoCase("ab", "abc"), std::string_view::npos);
+    EXPECT_EQ(findAsciiNoCase("x]y", "]"), 1u);
+    EXPECT_EQ(findAsciiNoCase("abc", ""), 0u);
+    // Many lower-case candidates and no upper-case one stay linear and correct.
+    std::string many(100000, 'a');
+    many += "B";
+    EXPECT_EQ(findAsciiNoCase(many, "ab"), 99999u);
+    EXPECT_TRUE(isAscii("plain text"));
+    EXPECT_FALSE(isAscii("ol\xC3\xA1"));
+}
+
+} // namespace

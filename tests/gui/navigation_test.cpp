@@ -1,0 +1,453 @@
+#include "guitestsupport.h"
+
+#include "editing/fragmentnavigator.h"
+#include "editing/frmsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vexlor;
+using namespace vexlor::testing_support;
+
+namespace {
+
+const QByteArray kScript = "mes \"[Guard]\";\r\n"           // title
+                           "mes \"Hello traveller\";\r\n"   // message
+                           "set .@x$, \"code one\";\r\n"    // code string
+                           "mes \"Second message\";\r\n"    // message
+                           "mes \"[Guard]\";\r\n"           // title
+                           "announce \"Broken,0;\r\n"       // invalid line
+                           "mes \"Third GATE\";\r\n";       // message
+
+class Navigation : public testing::Test, public WindowFixture {
+protected:
+    Principal* w = nullptr;
+
+    Principal& load(const QByteArray& script, int navMode = 0) {
+        setSetting(kProgramKey, "NavMode", std::to_string(navMode));
+        w = &open(QStringLiteral("s.txt"), script);
+        w->activateWindow();
+        (void)QTest::qWaitForWindowActive(w);
+        prompter.prompts.clear();
+        return *w;
+    }
+
+    QString current() const { return QString::fromStdString(w->N->selectedUtf8()); }
+    QString editor() const { return w->EDT->text(); }
+    int at(const char* needle) const { return static_cast<int>(std::string{w->N->textView()}.find(needle)); }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w->N;
+        QTest::keyClick(target, k, mods);
+    }
+
+    // Steps with the key and returns the fragments passed, in order.
+    QStringList steps(Qt::Key k, Qt::KeyboardModifiers mods, int count) {
+        QStringList seen;
+        for (int i = 0; i < count; ++i) {
+            key(k, mods);
+            seen << current();
+        }
+        return seen;
+    }
+
+    void clickAt(int offset) {
+        ScriptView& view = *w->N;
+        const int x = static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset)));
+        const int y = static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset)));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 1, y + 2));
+    }
+
+    QColor editorBackground() const { return w->EDT->palette().color(QPalette::Base); }
+    QColor editorText() const { return w->EDT->palette().color(QPalette::Text); }
+};
+
+const QColor kBlack(0, 0, 0);
+const QColor kDarkRed(128, 0, 0);
+
+// ---------------------------------------------------------------------------------------------
+// Stepping
+
+TEST_F(Navigation, LoadingLandsOnTheFirstReachableFragment) {
+    load(kScript);
+    EXPECT_EQ(current(), QStringLiteral("Hello traveller"));
+    EXPECT_EQ(editor(), QStringLiteral("Hello traveller"));
+    EXPECT_EQ(w->focusWidget(), w->EDT);
+    EXPECT_EQ(w->xIni, w->Ini);
+    EXPECT_EQ(w->UndoText, QStringLiteral("Hello traveller"));
+    EXPECT_EQ(editorText(), QColor(255, 255, 255));
+    EXPECT_EQ(editorBackground(), kBlack);
+}
+
+struct StepCase {
+    const char* name;
+    int navMode;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QStringList expected;
+};
+
+class NavigationSteps : public Navigation, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(NavigationSteps, StopAtWhatTheModeAndModifiersReach) {
+    const auto& c = GetParam();
+    load(kScript, c.navMode);
+    EXPECT_EQ(steps(c.key, c.mods, static_cast<int>(c.expected.size())), c.expected);
+}
+
+const QString H = QStringLiteral("Hello traveller");
+const QString C = QStringLiteral("code one");
+const QString S = QStringLiteral("Second message");
+const QString G = QStringLiteral("Guard");
+const QString T = QStringLiteral("Third GATE");
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, NavigationSteps,
+    testing::Values(StepCase{"SecureDownWraps", 0, Qt::Key_Down, Qt::NoModifier, {S, T, H, S}},
+                    StepCase{"SecureUpWraps", 0, Qt::Key_Up, Qt::NoModifier, {T, S, H, T}},
+                    StepCase{"SecureShiftReachesTitles", 0, Qt::Key_Down, Qt::ShiftModifier, {S, G, T, G, H}},
+                    StepCase{"SecureCtrlReachesCode", 0, Qt::Key_Down, Qt::ControlModifier, {C, S, T, H}},
+                    StepCase{"CtrlShiftMessagesOnly", 0, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, {S, T, H}},
+                    StepCase{"AltMessagesOnly", 0, Qt::Key_Down, Qt::AltModifier, {S, T, H}},
+                    // In these modes loading lands on the first title.
+                    StepCase{"NormalTitles", 1, Qt::Key_Down, Qt::NoModifier, {H, S, G, T, G}},
+                    StepCase{"AdvancedEverything", 2, Qt::Key_Down, Qt::NoModifier, {H, C, S, G, T, G}},
+                    StepCase{"AdvancedUp", 2, Qt::Key_Up, Qt::NoModifier, {T, G, S, C, H}}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string{info.param.name}; });
+
+TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
+    load("set .@a$, \"alpha\";\r\nset .@t$, \"[Name]\";\r\nset .@b$, \"beta\";\r\n");
+    EXPECT_EQ(current(), QStringLiteral("alpha"));
+    EXPECT_EQ(editorText(), QColor(0, 255, 255));
+    EXPECT_EQ(steps(Qt::Key_Down, Qt::NoModifier, 3), (QStringList{QStringLiteral("Name"), QStringLiteral("beta"),
+                                                                  QStringLiteral("alpha")}));
+}
+
+TEST_F(Navigation, TitlesOnlyScriptIsInert) {
+    load("mes \"[A]\";\r\nmes \"[B]\";\r\n");
+    EXPECT_FALSE(w->bHasEditable);
+    w->N->setFocus();
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    clickAt(at("A"));
+    EXPECT_EQ(w->Ini, 0);
+    EXPECT_EQ(w->Fin, 0);
+    EXPECT_FALSE(w->EDT->isVisible());
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(Navigation, SingleFragmentStaysCurrentAndTheViewComesBack) {
+    load("L_A:\r\nmes \"Only\";\r\nend;\r\n");
+    const int ini = w->Ini;
+    w->EDT->setText(QStringLiteral("Only"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(w->Ini, ini);
+    EXPECT_EQ(editor(), QStringLiteral("Only"));
+    EXPECT_TRUE(w->N->updatesEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+TEST_F(Navigation, ClickSelectsTheFragmentUnderTheCaret) {
+    load(kScript);
+    clickAt(at("econd") + 1);
+    EXPECT_EQ(current(), S);
+    EXPECT_EQ(editor(), S);
+    EXPECT_EQ(w->focusWidget(), w->EDT);
+    EXPECT_EQ(w->UndoText, S);
+    // A click does not move the search cursor.
+    EXPECT_NE(w->xIni, w->Ini);
+
+    // A title is selected without its brackets.
+    clickAt(at("Guard") + 2);
+    EXPECT_EQ(current(), G);
+    EXPECT_EQ(editorText(), QColor(0, 255, 255));
+}
+
+TEST_F(Navigation, ClickBetweenQuoteAndTextKeepsTheCurrentFragment) {
+    load(kScript);
+    clickAt(at("Second"));
+    EXPECT_EQ(current(), H);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(Navigation, ClickOnCodeStringWarnsBelowAdvanced) {
+    const QString warning = QStringLiteral("Warning!! This data is in a logical context, be carefull!");
+    load(kScript, 1);
+    clickAt(at("ode one"));
+    EXPECT_EQ(current(), C);
+    EXPECT_EQ(prompter.texts(), QStringList{warning});
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
+
+    load(kScript, 2);
+    clickAt(at("ode one"));
+    EXPECT_EQ(current(), C);
+    EXPECT_TRUE(prompter.prompts.empty());
+    // Reaching it by a step never warns.
+    load(kScript, 0);
+    key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(current(), C);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(Navigation, ClickOnInvalidLineReportsAndKeepsTheFragment) {
+    load(kScript);
+    clickAt(at("Broken") + 2);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("This line contains errors and can't be modified with Vexlor.")});
+    EXPECT_EQ(current(), H);
+}
+
+TEST_F(Navigation, LettersInTheViewSendTheUserToTheEditor) {
+    load(kScript);
+    w->N->setFocus();
+    QTest::keyClick(w->N, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(w->focusWidget(), w->N);
+    QTest::keyClick(w->N, Qt::Key_E);
+    EXPECT_EQ(w->focusWidget(), w->EDT);
+    EXPECT_EQ(std::string{w->N->textView()}, std::string{kScript.constData()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+TEST_F(Navigation, EnterWritesTheEditorBetweenTheQuotes) {
+    load(kScript);
+    w->EDT->setText(QStringLiteral("Hi \"friend\""));
+    EXPECT_EQ(editorBackground(), kDarkRed);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(w->bDirty);
+    EXPECT_EQ(editor(), QStringLiteral("Hi 'friend'"));
+    EXPECT_EQ(editorBackground(), kBlack);
+    QByteArray expected = kScript;
+    expected.replace("Hello traveller", "Hi 'friend'");
+    EXPECT_EQ(std::string{w->N->textView()}, expected.toStdString());
+    EXPECT_EQ(w->N->classAt(at("Hi 'friend'") + 3), FragmentClass::Message);
+
+    // Black again once written, also when the text needed no change on the way.
+    w->EDT->setText(QStringLiteral("Hi friend"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(editorBackground(), kBlack);
+
+    // An emptied editor writes one blank.
+    w->EDT->clear();
+    key(Qt::Key_Return);
+    EXPECT_NE(std::string{w->N->textView()}.find("mes \" \";"), std::string::npos);
+}
+
+TEST_F(Navigation, EscapeGivesOneLevelOfUndo) {
+    load(kScript);
+    w->EDT->setText(QStringLiteral("Changed"));
+    key(Qt::Key_Escape); // before Enter: the fragment's own text, on black
+    EXPECT_EQ(editor(), H);
+    EXPECT_EQ(editorBackground(), kBlack);
+
+    w->EDT->setText(QStringLiteral("Changed"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Escape); // after Enter: the previous text, pending
+    EXPECT_EQ(editor(), H);
+    EXPECT_EQ(editorBackground(), kDarkRed);
+    key(Qt::Key_Return);
+    EXPECT_EQ(current(), H);
+    EXPECT_EQ(std::string{w->N->textView()}, kScript.toStdString());
+}
+
+TEST_F(Navigation, UnchangedEnterWritesNothing) {
+    load(kScript);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(w->bDirty);
+    EXPECT_EQ(current(), H);
+}
+
+TEST_F(Navigation, StepAppliesThePendingEditFirst) {
+    load(kScript);
+    w->EDT->setText(QStringLiteral("Translated"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(current(), S);
+    EXPECT_NE(std::string{w->N->textView()}.find("mes \"Translated\";"), std::string::npos);
+    EXPECT_TRUE(w->bDirty);
+    w->EDT->setText(QStringLiteral("Back"));
+    key(Qt::Key_Up);
+    EXPECT_NE(std::string{w->N->textView()}.find("mes \"Back\";"), std::string::npos);
+}
+
+TEST_F(Navigation, TitleIsReplacedEverywhereWithoutRegardToCase) {
+    QByteArray script;
+    for (int i = 0; i < 10; ++i)
+        script += (i % 2 ? "mes \"[GUARD]\";\r\n" : "mes \"[Guard]\";\r\n");
+    script += "mes \"The Guard is here, not [Guard] quoted\";\r\n";
+    load(script, 1);
+    EXPECT_EQ(current(), QStringLiteral("Guard"));
+    w->EDT->setText(QStringLiteral("Wache"));
+    key(Qt::Key_Return);
+    QByteArray expected;
+    for (int i = 0; i < 10; ++i)
+        expected += "mes \"[Wache]\";\r\n";
+    expected += "mes \"The Guard is here, not [Guard] quoted\";\r\n";
+    EXPECT_EQ(std::string{w->N->textView()}, expected.toStdString());
+    // The new title is current at its first occurrence.
+    EXPECT_EQ(w->Ini, 5);
+    EXPECT_EQ(current(), QStringLiteral("Wache"));
+    EXPECT_EQ(w->UndoText, QStringLiteral("Wache"));
+    EXPECT_TRUE(w->bDirty);
+    EXPECT_EQ(w->N->classAt(7), FragmentClass::Title);
+}
+
+TEST_F(Navigation, TitleChangedOnlyInCaseIsReplacedOnce) {
+    // A message makes the script editable; titles alone would not.
+    load("mes \"[guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n", 1);
+    ASSERT_EQ(current(), QStringLiteral("guard"));
+    ASSERT_EQ(w->N->classAtCaret(), FragmentClass::Title);
+    w->EDT->setText(QStringLiteral("GUARD"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, "mes \"[GUARD]\";\r\nmes \"[GUARD]\";\r\nmes \"Hi\";\r\n");
+}
+
+TEST_F(Navigation, NonAsciiTitleIsFoundInOtherCase) {
+    load("mes \"[\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xB6]\";\r\nmes \"[\xD0\xA1\xD0\xA2\xD0\xA0\xD0\x90\xD0\x96]\";\r\nmes \"Hi\";\r\n", 1);
+    w->EDT->setText(QStringLiteral("Guard"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, "mes \"[Guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search
+
+class Search : public Navigation {
+protected:
+    frmSearch* dialog() const { return static_cast<frmSearch*>(w->SearchForm.data()); }
+    void openDialog() { key(Qt::Key_F, Qt::ControlModifier); }
+};
+
+TEST_F(Search, FindsForwardAndBackwardWithoutWrapping) {
+    load(kScript);
+    w->Buscar(QStringLiteral("message"), true);
+    EXPECT_EQ(current(), S);
+    EXPECT_EQ(w->LastSearch, QStringLiteral("message"));
+    EXPECT_EQ(w->EDT->selectedText(), QStringLiteral("message"));
+    EXPECT_EQ(prompter.beeps, 0);
+    // No further hit forward: a beep, the cursor back, the fragment kept.
+    const int cursor = w->xIni;
+    w->Buscar(QStringLiteral("message"), true);
+    EXPECT_EQ(prompter.beeps, 1);
+    EXPECT_EQ(w->xIni, cursor);
+    EXPECT_EQ(current(), S);
+    EXPECT_EQ(w->EDT->selectedText(), S);
+    // Backward from the first message there is nothing either.
+    w->Buscar(QStringLiteral("e"), false);
+    EXPECT_EQ(current(), H);
+    w->Buscar(QStringLiteral("e"), false);
+    EXPECT_EQ(prompter.beeps, 2);
+    EXPECT_EQ(current(), H);
+}
+
+TEST_F(Search, IgnoresCaseAndSkipsWhatTheModeDoesNotReach) {
+    load(kScript);
+    w->Buscar(QStringLiteral("gate"), true);
+    EXPECT_EQ(current(), T);
+    EXPECT_EQ(w->EDT->selectedText(), QStringLiteral("GATE"));
+    // In the script, but only in a title or a code string: the scan ends in a beep.
+    w->Ini = w->xIni = 0;
+    w->Buscar(QStringLiteral("code"), true);
+    EXPECT_EQ(prompter.beeps, 1);
+    // Nowhere at all: a beep and LastSearch untouched.
+    w->Buscar(QStringLiteral("zebra"), true);
+    EXPECT_EQ(prompter.beeps, 2);
+    EXPECT_EQ(w->LastSearch, QStringLiteral("code"));
+}
+
+TEST_F(Search, TitlesAreSearchedWithoutTheirBrackets) {
+    load(kScript, 1);
+    w->xIni = 0;
+    w->Buscar(QStringLiteral("]"), true);
+    EXPECT_EQ(prompter.beeps, 1);
+    w->Buscar(QStringLiteral("uar"), true);
+    EXPECT_EQ(current(), G);
+}
+
+TEST_F(Search, BackwardFromCursorZeroMissesAtOnce) {
+    load(kScript);
+    w->xIni = 0;
+    w->Buscar(QStringLiteral("Hello"), false);
+    EXPECT_EQ(prompter.beeps, 1);
+    EXPECT_EQ(w->xIni, 0);
+}
+
+TEST_F(Search, DialogKeysAndF3) {
+    load(kScript);
+    openDialog();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->windowTitle(), QStringLiteral(" Search"));
+    EXPECT_EQ(dialog()->parentWidget(), nullptr);
+    EXPECT_EQ(dialog()->btnNext->text(), QStringLiteral("Next"));
+    EXPECT_EQ(dialog()->size(), QSize(w->twipsToPixelsX(3450), w->twipsToPixelsY(585)));
+    // Enter with an empty box does nothing.
+    QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
+    EXPECT_EQ(current(), H);
+    dialog()->txtSearch->setText(QStringLiteral("e"));
+    QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
+    EXPECT_EQ(current(), S);
+    EXPECT_NE(dialog(), nullptr);
+    // Escape closes it and sends the user to the editor.
+    QTest::keyClick(dialog()->txtSearch, Qt::Key_Escape);
+    EXPECT_EQ(w->SearchForm, nullptr);
+    EXPECT_EQ(w->focusWidget(), w->EDT);
+    // Escape in the editor after a hit shows the found fragment's own text.
+    w->EDT->setText(QStringLiteral("draft"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(editor(), S);
+
+    key(Qt::Key_F3);
+    EXPECT_EQ(current(), T);
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(current(), S);
+}
+
+TEST_F(Search, F3WithoutAPreviousSearchOpensTheDialog) {
+    load(kScript);
+    w->LastSearch.clear();
+    key(Qt::Key_F3);
+    ASSERT_NE(dialog(), nullptr);
+    // Next with an empty box steps to the next reachable fragment and empties LastSearch.
+    w->LastSearch = QStringLiteral("x");
+    dialog()->btnNext->click();
+    EXPECT_EQ(current(), S);
+    EXPECT_TRUE(w->LastSearch.isEmpty());
+    // The editor receiving the focus closes the dialog.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(w->EDT, &focusIn);
+    QApplication::processEvents();
+    EXPECT_EQ(w->SearchForm, nullptr);
+}
+
+TEST_F(Search, LeavingTheDialogWindowClosesIt) {
+    load(kScript);
+    openDialog();
+    ASSERT_NE(dialog(), nullptr);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(dialog(), &deactivate);
+    QApplication::processEvents();
+    EXPECT_EQ(w->SearchForm, nullptr);
+    EXPECT_EQ(w->focusWidget(), w->EDT);
+}
+
+TEST_F(Search, MenuCommandOpensTheDialogAtTheCurrentFragment) {
+    load(kScript);
+    w->LastSearch = QStringLiteral("gate");
+    w->findChild<QAction*>(QStringLiteral("mnu_Search"))->trigger();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->txtSearch->text(), QStringLiteral("gate"));
+    EXPECT_EQ(dialog()->txtSearch->selectedText(), QStringLiteral("gate"));
+    EXPECT_EQ(w->xIni, w->Ini);
+    dialog()->CancelButton->click();
+    EXPECT_EQ(w->SearchForm, nullptr);
+}
+
+} // namespace
