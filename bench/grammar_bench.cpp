@@ -15,7 +15,7 @@ const std::string& bigScript() {
     return text;
 }
 
-void BM_Floor_ScanQuotes(benchmark::State& state) {
+void GrammarPass_Floor(benchmark::State& state) {
     const std::string& text = bigScript();
     for (auto _ : state) {
         std::size_t quotes = 0;
@@ -29,9 +29,9 @@ void BM_Floor_ScanQuotes(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Floor_ScanQuotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(GrammarPass_Floor)->Unit(benchmark::kMillisecond);
 
-void BM_GrammarPass(benchmark::State& state) {
+void GrammarPass(benchmark::State& state) {
     const std::string& text = bigScript();
     const vexlor::CommandLists lists;
     std::vector<vexlor::Piece> pieces;
@@ -47,7 +47,7 @@ void BM_GrammarPass(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_GrammarPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(GrammarPass)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

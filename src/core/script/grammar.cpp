@@ -76,12 +76,13 @@ std::string StripCode(std::string_view text, bool stripSemicolons) {
 }
 
 bool IsListed(std::string_view word, std::string_view list) {
-    // Looks for "," + word + "," without building it.
+    // Looks for "," + word + "," without building it, jumping from comma to comma.
     const std::size_t needle = word.size() + 2;
     if (list.size() < needle)
         return false;
-    for (std::size_t at = 0; at + needle <= list.size(); ++at) {
-        if (list[at] != ',' || list[at + needle - 1] != ',')
+    for (std::size_t at = list.find(','); at != std::string_view::npos && at + needle <= list.size();
+         at = list.find(',', at + 1)) {
+        if (list[at + needle - 1] != ',')
             continue;
         bool same = true;
         for (std::size_t k = 0; k < word.size(); ++k) {
@@ -217,18 +218,25 @@ void ParseLine(std::string_view line, GrammarState& state, PassResults& results,
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    // A plain byte loop: find_first_of would search its two characters at every byte.
+    while (i < size) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
+        lines.push_back(text.substr(start, i - start));
+        ++i;
+        if (c == '\r' && i < size && text[i] == '\n')
+            ++i;
+        start = i;
     }
+    if (start < size)
+        lines.push_back(text.substr(start));
     return lines;
 }
 

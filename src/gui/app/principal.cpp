@@ -374,10 +374,11 @@ void Principal::LoadScript() {
             const BusyCursor busy;
             EDT->hide();
             m_byteOrderMark = read.byteOrderMark;
-            std::string source = read.text.toStdString();
+            QByteArray source = read.text.toUtf8();
             read.text = QString();
-            RenderedScript rendered = renderScript(source, commandLists());
-            source = std::string();
+            const RenderedScript rendered =
+                renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
+            source = QByteArray();
             N->setStyledText(rendered.text, rendered.classes);
             results = rendered.results;
         }

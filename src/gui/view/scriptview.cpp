@@ -55,6 +55,9 @@ ScriptView::ScriptView(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     // Undo belongs to the line editor; the view keeps no history.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    // Nothing here listens to change notifications, and the component's own handling of them
+    // costs a pass over the whole text per change: a title renamed in 1,000 places took 30 s.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     setMarginWidth(1, 0);
     setWrapMode(WrapNone);
     // The horizontal scroll range follows the longest line shown, not a fixed width.
@@ -114,6 +117,7 @@ void ScriptView::markStrike(int start, int length, bool on) {
 
 void ScriptView::setStyledText(std::string_view text, const std::vector<FragmentClass>& classes) {
     const Writable writable(*this);
+
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
     static_assert(sizeof(FragmentClass) == 1 && kFirstClassStyle == 0);
@@ -217,6 +221,7 @@ std::optional<FragmentClass> ScriptView::classAtCaret() const {
 
 void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_view text, FragmentClass c) {
     const Writable writable(*this);
+
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(start + length));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
     // Inserted text comes in unstyled; give it the class of what it replaced.
