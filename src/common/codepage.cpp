@@ -146,7 +146,7 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
     return result;
 }
 
-DecodeResult readTextFile(const QString& path, const QString& codePage) {
+DecodeResult readTextFile(const QString& path, const QString& codePage, bool markOverrides) {
     DecodeResult result;
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -167,6 +167,8 @@ DecodeResult readTextFile(const QString& path, const QString& codePage) {
         result.error = file.errorString();
         return result;
     }
+    if (markOverrides && bytes.startsWith("\xEF\xBB\xBF"))
+        return decodeText(bytes, QStringLiteral("UTF-8"));
     return decodeText(bytes, codePage);
 }
 

@@ -35,6 +35,8 @@ struct EncodeResult {
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark = false);
 
 // Reads a whole file and decodes it; missing files, folders and read failures are errors.
-DecodeResult readTextFile(const QString& path, const QString& codePage);
+// With `markOverrides`, a file that begins with a UTF-8 byte-order mark is read as UTF-8
+// whatever the code page: the mark says what the file is.
+DecodeResult readTextFile(const QString& path, const QString& codePage, bool markOverrides = false);
 
 } // namespace vexlor

@@ -5,6 +5,7 @@
 #include "editing/fragmentnavigator.h"
 #include "editing/fragmentsearch.h"
 #include "editing/keyboardmap.h"
+#include "exchange/glscommands.h"
 #include "codepage.h"
 #include "filedialogs.h"
 #include "prompter.h"
@@ -75,6 +76,7 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     m_navigator = std::make_unique<FragmentNavigator>(*this);
     m_editor = new FragmentEditor(*this);
     m_search = std::make_unique<FragmentSearch>(*this);
+    m_gls = std::make_unique<GlsCommands>(*this);
     m_keyboard = new KeyboardMap(*this);
     qApp->installEventFilter(m_keyboard);
 
@@ -91,6 +93,8 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
             EDT->setFocus();
     });
     connect(mnu_Search, &QAction::triggered, this, [this] { handleKey(Qt::Key_F, kCtrlMask); });
+    connect(mnu_Export, &QAction::triggered, this, [this] { m_gls->mnu_Export_Click(); });
+    connect(mnu_Import, &QAction::triggered, this, [this] { m_gls->mnu_Import_Click(); });
 }
 
 Principal::~Principal() {

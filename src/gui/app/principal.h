@@ -20,6 +20,7 @@ namespace vexlor {
 
 class FileDialogs;
 class FragmentEditor;
+class GlsCommands;
 class FragmentNavigator;
 class FragmentSearch;
 class KeyboardMap;
@@ -73,6 +74,12 @@ public:
     FragmentNavigator& navigator() { return *m_navigator; }
     FragmentEditor& editor() { return *m_editor; }
     Prompter& prompter() { return m_prompter; }
+    FileDialogs& dialogs() { return m_dialogs; }
+    const SettingsStore& store() const { return m_store; }
+    GlsCommands& gls() { return *m_gls; }
+    CommandLists commandLists() const;
+    bool scriptHasByteOrderMark() const { return m_byteOrderMark; }
+
     QString interfaceText(const TextEntry& entry) const;
     // Writes the view over the script file; false when nothing was written.
     bool Salvar();
@@ -134,7 +141,6 @@ private:
     std::string readSetting(std::string_view key, std::string_view name, std::string_view fallback) const;
     void writeSetting(std::string_view name, const QString& value);
     void showError(const QString& description, bool withIcon = true);
-    CommandLists commandLists() const;
 
     SettingsStore& m_store;
     Prompter& m_prompter;
@@ -143,6 +149,7 @@ private:
     std::unique_ptr<FragmentNavigator> m_navigator;
     FragmentEditor* m_editor = nullptr;
     std::unique_ptr<FragmentSearch> m_search;
+    std::unique_ptr<GlsCommands> m_gls;
     KeyboardMap* m_keyboard = nullptr;
     QString m_codePage;
     bool m_byteOrderMark = false;

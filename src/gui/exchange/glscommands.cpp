@@ -1,0 +1,169 @@
+#include "glscommands.h"
+
+#include "app/busycursor.h"
+#include "app/filedialogs.h"
+#include "app/principal.h"
+#include "app/prompter.h"
+#include "codepage.h"
+#include "view/scriptview.h"
+
+#include "exchange/glsexport.h"
+#include "exchange/glsimport.h"
+#include "settings/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+
+namespace vexlor {
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString folderOf(const QString& path) {
+    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+// Writes the bytes whole or not at all.
+QString writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace
+
+GlsCommands::GlsCommands(Principal& window) : m_window(window) {}
+
+QString GlsCommands::proposedGlsName(const QString& scriptPath) {
+    const qsizetype dot = scriptPath.lastIndexOf(QLatin1Char('.'));
+    return scriptPath.left(dot + 1) + QStringLiteral("gls");
+}
+
+void GlsCommands::mnu_Export_Click() {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Vexlor");
+    request.filter = QStringLiteral("GLS (*.gls)|*.gls");
+    request.initialFolder = folderOf(m_window.FilePath);
+    request.proposedName = proposedGlsName(m_window.FilePath);
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = m_window.dialogs().saveFile(&m_window, request);
+    if (chosen && !chosen->isEmpty())
+        CreateGlsFile(*chosen);
+}
+
+void GlsCommands::CreateGlsFile(const QString& path) {
+    Principal& w = m_window;
+    QString failure;
+    {
+        const BusyCursor busy;
+        w.EDT->hide();
+        const std::string records = exportGls(w.N->textView(), w.commandLists());
+        // The records are the view's own text, edits included, so they may hold a character
+        // the code page has no byte for.
+        const EncodeResult encoded = encodeText(fromUtf8(records), w.effectiveScriptCodePage());
+        failure = encoded.ok ? writeWhole(path, encoded.bytes) : encoded.error;
+    }
+    if (!failure.isEmpty()) {
+        w.prompter().ask(&w, Prompt{QStringLiteral("Error: ") + failure, PromptIcon::Critical, PromptButtons::Ok});
+        return;
+    }
+    w.prompter().ask(&w, Prompt{w.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
+}
+
+void GlsCommands::mnu_Import_Click() {
+    Principal& w = m_window;
+    const PromptAnswer answer = w.prompter().ask(
+        &w, Prompt{w.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});
+    if (answer != PromptAnswer::Ok)
+        return;
+    FileDialogRequest request;
+    request.title = QStringLiteral("Export");
+    request.filter = QStringLiteral("Translator File (*.gls)|*.gls");
+    request.initialFolder = folderOf(w.FilePath);
+    request.proposedName = proposedGlsName(w.FilePath);
+    const std::optional<QString> chosen = w.dialogs().openFile(&w, request);
+    if (chosen && !chosen->isEmpty())
+        ImportGlsFile(*chosen);
+}
+
+void GlsCommands::ImportGlsFile(const QString& path) {
+    Principal& w = m_window;
+    const auto error = [&w](const QString& description) {
+        w.prompter().ask(&w, Prompt{QStringLiteral("Error: ") + description, PromptIcon::Critical, PromptButtons::Ok});
+    };
+
+    // A GLS file saved as UTF-8 by another editor says so with its mark.
+    const DecodeResult gls = readTextFile(path, w.effectiveScriptCodePage(), true);
+    if (!gls.ok) {
+        error(QStringLiteral("%1 (%2)").arg(gls.error, QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (gls.text.isEmpty()) {
+        error(QStringLiteral("the GLS file is empty (%1)").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+
+    const bool editorWasShown = w.EDT->isVisibleTo(&w);
+    const QString editorText = w.EDT->text();
+    const std::string glsText = gls.text.toStdString();
+    MergeResult merged;
+    QString failure;
+    {
+        const BusyCursor busy;
+        w.EDT->hide();
+        merged = mergeGls(w.N->textView(), glsText, w.commandLists());
+        if (merged.outcome == MergeOutcome::MissingRecord) {
+            failure = QStringLiteral("line %1 of the script needs a record after the last line (%2) of the GLS file")
+                          .arg(merged.scriptLine)
+                          .arg(merged.glsLine);
+        } else if (merged.ok()) {
+            // A record the code page cannot hold is refused before anything is written.
+            const std::vector<std::string_view> lines = splitRecordLines(glsText);
+            for (const MergedRecord& record : merged.records) {
+                const QString text = fromUtf8(recordText(lines[record.glsLine - 1]).value_or(std::string_view{}));
+                const EncodeResult probe = encodeText(text, w.effectiveScriptCodePage());
+                if (!probe.ok) {
+                    failure = QStringLiteral("line %1 of the GLS file: %2").arg(record.glsLine).arg(probe.error);
+                    break;
+                }
+            }
+        }
+    }
+
+    if (merged.outcome == MergeOutcome::BadRecord) {
+        // Nothing was written: the view keeps its edits and the editor comes back as it was.
+        w.EDT->setText(editorText);
+        w.EDT->setVisible(editorWasShown);
+        w.prompter().ask(&w, Prompt{fromUtf8(replacePlaceholder(GetText(w.store(), texts::BadGLSFile),
+                                                                std::to_string(merged.glsLine))),
+                                    PromptIcon::Critical, PromptButtons::Ok});
+        return;
+    }
+    if (!failure.isEmpty()) {
+        error(failure);
+        return;
+    }
+
+    const EncodeResult encoded =
+        encodeText(fromUtf8(merged.text), w.effectiveScriptCodePage(), w.scriptHasByteOrderMark());
+    if (!encoded.ok) {
+        error(encoded.error);
+        return;
+    }
+    if (const QString written = writeWhole(w.FilePath, encoded.bytes); !written.isEmpty()) {
+        error(written);
+        return;
+    }
+    w.LoadScript();
+    w.prompter().ask(&w, Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
+}
+
+} // namespace vexlor

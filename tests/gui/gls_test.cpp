@@ -1,0 +1,164 @@
+#include "guitestsupport.h"
+
+#include "exchange/glscommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+
+using namespace vexlor;
+using namespace vexlor::testing_support;
+
+namespace {
+
+const QByteArray kScript = "mes \"[Guard]\";\r\n"
+                           "mes \"^FF0000Halt!^000000 Who goes there?\";\r\n"
+                           "mapannounce \"town01\",\"Gates open: welcome!\",0;\r\n"
+                           "mes \"Bye\"; // farewell\r\n";
+
+class Gls : public testing::Test, public WindowFixture {
+protected:
+    Principal* w = nullptr;
+
+    Principal& load(const QByteArray& script = kScript) {
+        setSetting(kProgramKey, "CodePage", "windows-1252");
+        w = &open(QStringLiteral("guard.txt"), script);
+        prompter.prompts.clear();
+        return *w;
+    }
+    void trigger(const char* name) { w->findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
+};
+
+TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
+    load(QByteArray(kScript).replace("Bye", "Caf\xE9"));
+    // An edit not yet saved goes out as it stands in the view.
+    w->EDT->setText(QStringLiteral("Halt, stranger!"));
+    w->ApplyEdit();
+    dialogs.answers = {path(QStringLiteral("out.gls"))};
+    trigger("mnu_Export");
+
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const FileDialogRequest& request = dialogs.requests[0];
+    EXPECT_EQ(request.title, QStringLiteral("Vexlor"));
+    EXPECT_EQ(request.filter, QStringLiteral("GLS (*.gls)|*.gls"));
+    EXPECT_EQ(request.proposedName, path(QStringLiteral("guard.gls")));
+    EXPECT_EQ(request.initialFolder, QDir::toNativeSeparators(dir.path()));
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_EQ(read(QStringLiteral("out.gls")), QByteArray("1:Halt, stranger!\r\n2:Gates open: welcome!\r\n3:Caf\xE9\r\n"));
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("GLS File created! Don't alter the line numbers when you make the translation."));
+    EXPECT_FALSE(w->EDT->isVisible());
+    EXPECT_TRUE(w->bDirty);
+}
+
+TEST_F(Gls, ExportRefusesWhatTheCodePageCannotHold) {
+    load();
+    w->EDT->setText(QStringLiteral("\u041F\u0440\u0438"));
+    w->ApplyEdit();
+    dialogs.answers = {path(QStringLiteral("out.gls"))};
+    trigger("mnu_Export");
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.gls"))));
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: the character \"\u041F\" (U+041F) on line 1")))
+        << prompter.texts().last().toStdString();
+}
+
+TEST_F(Gls, ProposedNameCutsAtTheLastFullStop) {
+    EXPECT_EQ(GlsCommands::proposedGlsName(QStringLiteral("C:\\npc\\guard.txt")), QStringLiteral("C:\\npc\\guard.gls"));
+    EXPECT_EQ(GlsCommands::proposedGlsName(QStringLiteral("C:\\a.b\\script")), QStringLiteral("C:\\a.gls"));
+    EXPECT_EQ(GlsCommands::proposedGlsName(QStringLiteral("script")), QStringLiteral("gls"));
+}
+
+TEST_F(Gls, ImportMergesSavesAndReloads) {
+    load();
+    write(QStringLiteral("guard.gls"), "1:Halte! Wer da?\n2:Tore offen: willkommen!\n3:Tsch\xFC\x73\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    w->bDirty = true;
+    trigger("mnu_Import");
+
+    ASSERT_GE(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text,
+              QStringLiteral("This process replace the text in the script with the contents of GLS file. \u00BFContinue?"));
+    EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::OkCancel);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Export"));
+    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Translator File (*.gls)|*.gls"));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")),
+              QByteArray("mes \"[Guard]\";\r\nmes \"Halte! Wer da?\";\r\nmapannounce \"town01\",\"Tore offen: willkommen!\",0;"
+                         "\r\nmes \"Tsch\xFCs\"; // farewell\r\n"));
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
+    EXPECT_FALSE(w->bDirty);
+    EXPECT_NE(std::string{w->N->textView()}.find("Halte! Wer da?"), std::string::npos);
+}
+
+TEST_F(Gls, CancelledWarningDoesNothing) {
+    load();
+    prompter.answers = {PromptAnswer::Cancel};
+    trigger("mnu_Import");
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+}
+
+TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
+    load();
+    w->EDT->setText(QStringLiteral("Edited"));
+    w->ApplyEdit();
+    w->EDT->setText(QStringLiteral("typing"));
+    const std::string before{w->N->textView()};
+    write(QStringLiteral("guard.gls"), "1:One\r\n\r\n3:Three\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Error: Correlative number not found in line 2"));
+    EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+    EXPECT_EQ(std::string{w->N->textView()}, before);
+    EXPECT_TRUE(w->bDirty);
+    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
+}
+
+TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
+    load();
+    // Saved as UTF-8 elsewhere, with its mark; the second record has a letter windows-1252 lacks.
+    write(QStringLiteral("guard.gls"), "\xEF\xBB\xBF" "1:Caf\xC3\xA9\r\n2:\xD0\x96\r\n3:Three\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: line 2 of the GLS file: the character \"\u0416\" (U+0416) on line 1 cannot be "
+                             "written in windows-1252"));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+
+    // Without the letter it lacks, the same UTF-8 file merges in the script's page.
+    write(QStringLiteral("guard.gls"), "\xEF\xBB\xBF" "1:Caf\xC3\xA9\r\n2:Two\r\n3:Three\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
+    EXPECT_TRUE(read(QStringLiteral("guard.txt")).contains("mes \"Caf\xE9\";"));
+}
+
+TEST_F(Gls, QuoteInARecordLeavesAnInvalidLineAfterTheReload) {
+    load();
+    write(QStringLiteral("guard.gls"), "1:Say \"hi\r\n2:Two\r\n3:Three\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    const QStringList texts = prompter.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2],
+              QStringLiteral("The script have 1 error(s).\r\nPlease, fix invalid lines with a standard editor."));
+    EXPECT_EQ(texts.last(), QStringLiteral("GLS File imported!"));
+}
+
+TEST_F(Gls, UnreadableGlsFileChangesNothing) {
+    load();
+    write(QStringLiteral("empty.gls"), "");
+    for (const QString& name : {QStringLiteral("missing.gls"), QStringLiteral("empty.gls")}) {
+        prompter.prompts.clear();
+        w->gls().ImportGlsFile(path(name));
+        ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
+        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << name.toStdString();
+    }
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+}
+
+} // namespace
