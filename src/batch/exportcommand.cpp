@@ -86,17 +86,18 @@ int runExport(const QStringList& arguments) {
         return outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : outputPath;
     };
     std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(recursive));
+    const QString outputIdentity = outputPath.isEmpty() ? QString() : fileIdentity(outputPath);
     // Writing one GLS file for two scripts would keep only one of them, whichever came last.
     QHash<QString, QString> writer;
     for (FileEntry& file : files) {
         if (!file.error.isEmpty())
             continue;
-        const QString gls = glsOf(file.path);
-        const QString id = fileIdentity(gls);
-        if (id == fileIdentity(file.path))
+        const QString id = outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(file.identity.toStdString()))
+                                                : outputIdentity;
+        if (id == file.identity)
             file.error = QStringLiteral("its GLS file would be the script itself");
         else if (const auto it = writer.constFind(id); it != writer.constEnd())
-            file.error = QStringLiteral("its GLS file %1 is already written for %2").arg(gls, *it);
+            file.error = QStringLiteral("its GLS file %1 is already written for %2").arg(glsOf(file.path), *it);
         else
             writer.insert(id, file.path);
     }

@@ -91,41 +91,48 @@ int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, Q
 std::vector<FileEntry> collectFiles(const QStringList& arguments, bool recursive) {
     std::vector<FileEntry> files;
     QSet<QString> seen;
-    const auto add = [&](const QString& path) {
-        const QString id = fileIdentity(path);
-        if (seen.contains(id))
+    const auto add = [&](const QString& path, const QString& identity) {
+        if (seen.contains(identity))
             return;
-        seen.insert(id);
-        files.push_back(FileEntry{path, {}});
+        seen.insert(identity);
+        files.push_back(FileEntry{path, {}, identity});
     };
     for (const QString& argument : arguments) {
         if (!QFileInfo(argument).isDir()) {
-            add(argument);
+            add(argument, fileIdentity(argument));
             continue;
         }
         if (!recursive) {
-            files.push_back(FileEntry{argument, QStringLiteral("it is a folder; --recursive works on the scripts below it")});
+            files.push_back(
+                FileEntry{argument, QStringLiteral("it is a folder; --recursive works on the scripts below it"), {}});
             continue;
         }
+        // The walk runs over the canonical folder, so every path it finds is already its
+        // identity; the user sees it under the name given. Links to folders are not followed,
+        // so a loop of links cannot trap it.
+        const QString base = QDir(argument).canonicalPath();
         QStringList below;
-        // Links to folders are not followed, so a loop of links cannot trap the walk.
-        QDirIterator it(argument, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
                 below << path;
         }
         below.sort();
+        const QString shown = argument.endsWith(QLatin1Char('/')) ? argument.chopped(1) : argument;
         for (const QString& path : below)
-            add(path);
+            add(shown + path.mid(base.size()), path);
     }
     return files;
 }
 
 QString fileIdentity(const QString& path) {
+    // The folder's canonical path and the file's own name: two names of one folder meet, while
+    // a link to a file stays a file of its own, as it is for the GLS file beside it.
     const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : QDir(folder).filePath(info.fileName());
 }
 
 QString saveFile(const QString& path, const QByteArray& bytes) {

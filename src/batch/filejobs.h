@@ -24,6 +24,7 @@ int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, Q
 struct FileEntry {
     QString path;
     QString error;
+    QString identity; // see fileIdentity
 };
 
 // The files the arguments name, in order: a file as it is; with `recursive`, every *.txt below a
@@ -41,7 +42,7 @@ struct FileOutcome {
 FileOutcome fileFailure(const QString& file, const QString& message);
 QString fileMessage(const QString& file, const QString& message);
 
-// The same text for two names of one file.
+// The same text for two names of one file; a file need not exist yet.
 QString fileIdentity(const QString& path);
 
 // Writes the whole file or nothing; the error's description, or empty.

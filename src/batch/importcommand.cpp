@@ -1,6 +1,7 @@
 #include "importcommand.h"
 
 #include "batchcommon.h"
+#include "exchangefiles.h"
 #include "filejobs.h"
 
 #include "exchange/glsimport.h"
@@ -11,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <cstdio>
 #include <string>
@@ -24,70 +24,12 @@ QString recordsText(std::size_t records) {
     return records == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(records);
 }
 
-// A byte-order mark says which encoding the file is in, whatever the script's code page; a
-// translator's editor may have saved the GLS file so.
-QString glsCodePage(const QByteArray& bytes, const QString& scriptCodePage) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QStringLiteral("UTF-8");
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringLiteral("UTF-16LE");
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringLiteral("UTF-16BE");
-    return scriptCodePage;
-}
-
-struct GlsRead {
-    QString text;
-    QString error;
-};
-
-GlsRead readGls(const QString& path, const QString& scriptCodePage) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {{}, QStringLiteral("GLS file not found")};
-    if (info.isDir())
-        return {{}, QStringLiteral("it is a folder, not a GLS file")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {{}, file.errorString()};
-    if (bytes.isEmpty())
-        return {{}, QStringLiteral("the GLS file is empty")};
-    DecodeResult decoded = decodeText(bytes, glsCodePage(bytes, scriptCodePage));
-    if (!decoded.ok)
-        return {{}, decoded.error};
-    if (decoded.text.startsWith(QChar(0xFEFF)))
-        decoded.text.remove(0, 1);
-    return {decoded.text, {}};
-}
-
-// The first character of `text` that the code page cannot hold, described; empty when all fit.
-QString firstUnwritable(const QString& text, const QString& codePage) {
-    const QByteArray name = codePage.toLatin1();
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString one = text.mid(i, width);
-        QStringEncoder probe(name.constData(), QStringConverter::Flag::Stateless);
-        const QByteArray encoded = probe.encode(one);
-        Q_UNUSED(encoded);
-        if (probe.hasError()) {
-            const auto cp = static_cast<uint>(one.toUcs4().value(0));
-            return QStringLiteral("the character \"%1\" (U+%2) cannot be written in %3")
-                .arg(one, QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0')), codePage);
-        }
-        i += width;
-    }
-    return {};
-}
-
 FileOutcome importScript(const QString& script, const QString& gls, const BatchSettings& settings) {
     const DecodeResult read = readTextFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
-    const GlsRead records = readGls(gls, settings.codePage);
-    if (!records.error.isEmpty())
+    const DecodeResult records = readGlsFile(gls, settings.codePage);
+    if (!records.ok)
         return fileFailure(gls, records.error);
 
     const std::string glsText = records.text.toStdString();
@@ -98,6 +40,10 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     case MergeOutcome::BadRecord:
         return fileFailure(gls, QString::fromStdString(replacePlaceholder(texts::BadGLSFile.fallback,
                                                                           std::to_string(merged.glsLine))));
+    case MergeOutcome::EmptyGls:
+        return fileFailure(gls, QStringLiteral("the GLS file is empty, but line %1 of %2 has a message for it")
+                                    .arg(merged.scriptLine)
+                                    .arg(script));
     case MergeOutcome::MissingRecord:
         return fileFailure(gls, QStringLiteral("line %1 is the last record, but line %2 of %3 needs another one")
                                     .arg(merged.glsLine)
@@ -108,15 +54,8 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     // Every character must fit the code page before a byte is written.
     const EncodeResult encoded = encodeText(QString::fromStdString(merged.text), settings.codePage, read.byteOrderMark);
     if (!encoded.ok) {
-        const std::vector<std::string_view> lines = splitRecordLines(glsText);
-        for (const MergedRecord& record : merged.records) {
-            const std::string_view text = recordText(lines[record.glsLine - 1]).value_or(std::string_view{});
-            const QString problem =
-                firstUnwritable(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), settings.codePage);
-            if (!problem.isEmpty())
-                return fileFailure(gls, QStringLiteral("line %1: %2").arg(record.glsLine).arg(problem));
-        }
-        return fileFailure(script, encoded.error);
+        const QString record = unwritableRecord(merged, glsText, settings.codePage);
+        return record.isEmpty() ? fileFailure(script, encoded.error) : fileFailure(gls, record);
     }
     if (const QString error = saveFile(script, encoded.bytes); !error.isEmpty())
         return fileFailure(script, error);
@@ -180,8 +119,11 @@ int runImport(const QStringList& arguments) {
         return glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : glsPath;
     };
     std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(recursive));
+    const QString glsIdentity = glsPath.isEmpty() ? QString() : fileIdentity(glsPath);
     for (FileEntry& file : files) {
-        if (file.error.isEmpty() && fileIdentity(glsOf(file.path)) == fileIdentity(file.path))
+        const QString id = glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(file.identity.toStdString()))
+                                             : glsIdentity;
+        if (file.error.isEmpty() && id == file.identity)
             file.error = QStringLiteral("its GLS file would be the script itself");
     }
     return runFileJobs(files, jobCountValue,

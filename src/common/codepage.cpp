@@ -105,6 +105,40 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
     return result;
 }
 
+namespace {
+
+struct Unwritable {
+    qsizetype index = -1;
+    QString character;
+    QString codePoint;
+};
+
+// The first character that does not fit, one code point at a time.
+Unwritable findUnwritable(const QString& text, const QByteArray& codePage) {
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QString one = text.mid(i, width);
+        QStringEncoder probe(codePage.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray encoded = probe.encode(one);
+        Q_UNUSED(encoded);
+        if (probe.hasError()) {
+            const auto cp = static_cast<uint>(one.toUcs4().value(0));
+            return {i, one, QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0'))};
+        }
+        i += width;
+    }
+    return {};
+}
+
+} // namespace
+
+QString unwritableCharacter(const QString& text, const QString& codePage) {
+    const Unwritable found = findUnwritable(text, codePage.toLatin1());
+    if (found.index < 0)
+        return {};
+    return QStringLiteral("the character \"%1\" (U+%2) cannot be written in %3").arg(found.character, found.codePoint, codePage);
+}
+
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark) {
     EncodeResult result;
     if (!isKnownCodePage(codePage)) {
@@ -120,55 +154,48 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
         return result;
     }
     result.bytes.clear();
-    // Find the first character that does not fit, one code point at a time.
-    int line = 1;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString one = text.mid(i, width);
-        QStringEncoder probe(name.constData(), QStringConverter::Flag::Stateless);
-        const QByteArray encoded = probe.encode(one);
-        Q_UNUSED(encoded);
-        if (probe.hasError()) {
-            const char32_t cp = one.toUcs4().value(0);
-            const QString hex = QString::number(static_cast<uint>(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-            result.error = QStringLiteral("the character \"%1\" (U+%2) on line %3 cannot be written in %4")
-                               .arg(one, hex)
-                               .arg(line)
-                               .arg(codePage);
-            return result;
-        }
-        if (text.at(i) == QLatin1Char('\n')
-            || (text.at(i) == QLatin1Char('\r') && (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))))
-            ++line;
-        i += width;
+    const Unwritable found = findUnwritable(text, name);
+    if (found.index < 0) {
+        result.error = QStringLiteral("the text cannot be written in %1").arg(codePage);
+        return result;
     }
-    result.error = QStringLiteral("the text cannot be written in %1").arg(codePage);
+    const QByteArray before = text.left(found.index).toUtf8();
+    const int line = lineOfByte(before, before.size());
+    result.error = QStringLiteral("the character \"%1\" (U+%2) on line %3 cannot be written in %4")
+                       .arg(found.character, found.codePoint)
+                       .arg(line)
+                       .arg(codePage);
     return result;
 }
 
-DecodeResult readTextFile(const QString& path, const QString& codePage, bool markOverrides) {
-    DecodeResult result;
+bool readFileBytes(const QString& path, QByteArray& bytes, QString& error) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        result.error = QStringLiteral("file not found");
-        return result;
+        error = QStringLiteral("file not found");
+        return false;
     }
     if (info.isDir()) {
-        result.error = QStringLiteral("it is a folder, not a file");
-        return result;
+        error = QStringLiteral("it is a folder, not a file");
+        return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
+        error = file.errorString();
+        return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
+        error = file.errorString();
+        return false;
     }
-    if (markOverrides && bytes.startsWith("\xEF\xBB\xBF"))
-        return decodeText(bytes, QStringLiteral("UTF-8"));
+    return true;
+}
+
+DecodeResult readTextFile(const QString& path, const QString& codePage) {
+    DecodeResult result;
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, result.error))
+        return result;
     return decodeText(bytes, codePage);
 }
 

@@ -34,9 +34,12 @@ struct EncodeResult {
 // Encodes a text; a character the code page cannot hold is refused with its line.
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark = false);
 
-// Reads a whole file and decodes it; missing files, folders and read failures are errors.
-// With `markOverrides`, a file that begins with a UTF-8 byte-order mark is read as UTF-8
-// whatever the code page: the mark says what the file is.
-DecodeResult readTextFile(const QString& path, const QString& codePage, bool markOverrides = false);
+// The first character of `text` the code page has no bytes for, described; empty when all fit.
+QString unwritableCharacter(const QString& text, const QString& codePage);
+
+// Reads a whole file; a missing file, a folder and a read failure are errors.
+bool readFileBytes(const QString& path, QByteArray& bytes, QString& error);
+// Reads a whole file and decodes it.
+DecodeResult readTextFile(const QString& path, const QString& codePage);
 
 } // namespace vexlor

@@ -72,6 +72,11 @@ TEST_F(Exchange, ExportWritesTheGlsBesideEachScriptInItsCodePage) {
               0);
     EXPECT_EQ(read(QStringLiteral("out/x.gls")), QByteArray());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("code.gls"))));
+    // ... which merges back.
+    const BatchRun back = run({QStringLiteral("import"), kLatin, QStringLiteral("--gls"), path(QStringLiteral("out/x.gls")),
+                               path(QStringLiteral("code.txt"))});
+    EXPECT_EQ(back.exitCode, 0) << back.err.constData();
+    EXPECT_EQ(read(QStringLiteral("code.txt")), QByteArray("set x$, \"code\";\r\n"));
 }
 
 TEST_F(Exchange, ImportMergesTheGlsAndWritesCrLf) {
@@ -127,7 +132,8 @@ TEST_P(ExchangeRefusals, LeaveTheScriptAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Batch, ExchangeRefusals,
     testing::Values(RefusalCase{"MissingGls", {}, QStringLiteral("s.gls: GLS file not found")},
-                    RefusalCase{"EmptyGls", QByteArray(""), QStringLiteral("s.gls: the GLS file is empty")},
+                    RefusalCase{"EmptyGls", QByteArray(""),
+                                QStringLiteral("s.gls: the GLS file is empty, but line 1 of")},
                     RefusalCase{"BlankRecordLine", "1:a\r\n\r\n3:c\r\n4:d\r\n",
                                 QStringLiteral("s.gls: Error: Correlative number not found in line 2")},
                     RefusalCase{"RemainderAfterTheLastBreak", "1:a\r\n2:b\r\n",

@@ -162,7 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "mes \"say \"hi\";\r\nmes \"ok\";\r\n", 0, 0, {1}},
         MergeCase{"CommentStartInARecordUnbalancesItsLine", kTwoLines, "1:ok\r\n2:a//b\r\n", MergeOutcome::Merged,
                   "mes \"ok\";\r\nmes \"a//b\";\r\n", 0, 0, {2}},
-        MergeCase{"EmptyGlsChangesNothing", kTwoLines, "", MergeOutcome::Merged, kTwoLines},
+        // What the export writes for a script without messages merges back; for any other
+        // script an empty file is a mistake.
+        MergeCase{"EmptyGlsForAScriptWithoutMessages", "mes \"[T]\";\r\nset x$, \"code\";\r\n", "",
+                  MergeOutcome::Merged, "mes \"[T]\";\r\nset x$, \"code\";\r\n"},
+        MergeCase{"EmptyGlsForAScriptWithMessages", "mes \"[T]\";\r\nL:\r\nmes \"x\";\r\n", "",
+                  MergeOutcome::EmptyGls, {}, 1, 3},
         MergeCase{"BlankRecordLine", "mes \"x\";\r\nmes \"y\";\r\nmes \"z\";\r\n", "1:A\r\n\r\n3:C\r\n",
                   MergeOutcome::BadRecord, {}, 2, 2},
         MergeCase{"RecordWithoutColon", kTwoLines, "1 A\r\n2:B\r\n", MergeOutcome::BadRecord, {}, 1, 1},

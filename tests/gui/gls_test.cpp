@@ -125,8 +125,8 @@ TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
     EXPECT_EQ(prompter.texts().last(),
-              QStringLiteral("Error: line 2 of the GLS file: the character \"\u0416\" (U+0416) on line 1 cannot be "
-                             "written in windows-1252"));
+              QStringLiteral("Error: GLS file line 2: the character \"\u0416\" (U+0416) cannot be written in "
+                             "windows-1252"));
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
 
     // Without the letter it lacks, the same UTF-8 file merges in the script's page.

@@ -8,17 +8,16 @@ namespace vexlor {
 
 std::vector<std::string_view> splitRecordLines(std::string_view glsText) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    auto at = glsText.begin();
     for (;;) {
-        const auto end = glsText.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(glsText.substr(start));
+        const auto end = std::find_if(at, glsText.end(), isBreak);
+        lines.emplace_back(at, end);
+        if (end == glsText.end())
             return lines;
-        }
-        lines.push_back(glsText.substr(start, end - start));
-        start = end + 1;
-        if (glsText[end] == '\r' && start < glsText.size() && glsText[start] == '\n')
-            ++start;
+        at = end + 1;
+        if (*end == '\r' && at != glsText.end() && *at == '\n')
+            ++at;
     }
 }
 
@@ -29,8 +28,38 @@ std::optional<std::string_view> recordText(std::string_view recordLine) {
     return recordLine.substr(colon + 1);
 }
 
+namespace {
+
+// The first script line (1-based) with a literal that takes a record; 0 when there is none.
+std::size_t firstLineWithRecord(std::string_view viewText, const CommandLists& lists) {
+    ExchangePass pass(lists);
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = viewText.find(kLineBreak, start);
+        const std::string_view line = viewText.substr(start, end == std::string_view::npos ? end : end - start);
+        ++lineNumber;
+        if (!pass.walk(splitComment(line).proper, [](std::string_view, std::string_view) { return false; }))
+            return lineNumber;
+        if (end == std::string_view::npos)
+            return 0;
+        start = end + kLineBreak.size();
+    }
+}
+
+} // namespace
+
 MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const CommandLists& lists) {
     MergeResult result;
+    // An emptied file is far likelier than a translation without a single record.
+    if (glsText.empty()) {
+        if (const std::size_t line = firstLineWithRecord(viewText, lists); line != 0) {
+            result.outcome = MergeOutcome::EmptyGls;
+            result.glsLine = 1;
+            result.scriptLine = line;
+            return result;
+        }
+    }
     const std::vector<std::string_view> records = splitRecordLines(glsText);
     const std::size_t lastRecord = records.size() - 1;
 

@@ -25,6 +25,8 @@ enum class MergeOutcome : std::uint8_t {
     BadRecord,
     // A literal needed a record after the last line of a GLS text that does not end with a break.
     MissingRecord,
+    // The GLS text is empty, but the script has messages for it.
+    EmptyGls,
 };
 
 // Where one record went.
@@ -42,7 +44,8 @@ struct MergeResult {
     // Script lines (1-based) whose quotes a record text left unbalanced: they read as invalid now.
     std::vector<std::size_t> unbalancedLines;
     // On failure: the GLS line that was bad (BadRecord) or the last one, already used
-    // (MissingRecord), and the script line that needed it; both 1-based.
+    // (MissingRecord), and the script line that needed it (for EmptyGls, the first script line
+    // with a message); both 1-based.
     std::size_t glsLine = 0;
     std::size_t scriptLine = 0;
 
@@ -52,7 +55,8 @@ struct MergeResult {
 // Merges the records of `glsText` into the script: every literal that exportGls writes gets, in
 // order, the text of the next record line; the number before the colon is not read. Lines are
 // taken while both script lines and records remain, so surplus records are ignored and the rest
-// of a script whose records ran out at the end of a line stays as it was. `viewText` is the
+// of a script whose records ran out at the end of a line stays as it was. An empty GLS text
+// merges only into a script without messages, as its export gives one. `viewText` is the
 // script as the view holds it, every line followed by CR LF.
 MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const CommandLists& lists);
 

@@ -5,6 +5,7 @@
 #include "app/principal.h"
 #include "app/prompter.h"
 #include "codepage.h"
+#include "exchangefiles.h"
 #include "view/scriptview.h"
 
 #include "exchange/glsexport.h"
@@ -100,14 +101,9 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         w.prompter().ask(&w, Prompt{QStringLiteral("Error: ") + description, PromptIcon::Critical, PromptButtons::Ok});
     };
 
-    // A GLS file saved as UTF-8 by another editor says so with its mark.
-    const DecodeResult gls = readTextFile(path, w.effectiveScriptCodePage(), true);
+    const DecodeResult gls = readGlsFile(path, w.effectiveScriptCodePage());
     if (!gls.ok) {
         error(QStringLiteral("%1 (%2)").arg(gls.error, QDir::toNativeSeparators(path)));
-        return;
-    }
-    if (gls.text.isEmpty()) {
-        error(QStringLiteral("the GLS file is empty (%1)").arg(QDir::toNativeSeparators(path)));
         return;
     }
 
@@ -120,21 +116,17 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         const BusyCursor busy;
         w.EDT->hide();
         merged = mergeGls(w.N->textView(), glsText, w.commandLists());
-        if (merged.outcome == MergeOutcome::MissingRecord) {
+        if (merged.outcome == MergeOutcome::EmptyGls) {
+            failure = QStringLiteral("the GLS file is empty (%1)").arg(QDir::toNativeSeparators(path));
+        } else if (merged.outcome == MergeOutcome::MissingRecord) {
             failure = QStringLiteral("line %1 of the script needs a record after the last line (%2) of the GLS file")
                           .arg(merged.scriptLine)
                           .arg(merged.glsLine);
         } else if (merged.ok()) {
             // A record the code page cannot hold is refused before anything is written.
-            const std::vector<std::string_view> lines = splitRecordLines(glsText);
-            for (const MergedRecord& record : merged.records) {
-                const QString text = fromUtf8(recordText(lines[record.glsLine - 1]).value_or(std::string_view{}));
-                const EncodeResult probe = encodeText(text, w.effectiveScriptCodePage());
-                if (!probe.ok) {
-                    failure = QStringLiteral("line %1 of the GLS file: %2").arg(record.glsLine).arg(probe.error);
-                    break;
-                }
-            }
+            failure = unwritableRecord(merged, glsText, w.effectiveScriptCodePage());
+            if (!failure.isEmpty())
+                failure.prepend(QStringLiteral("GLS file "));
         }
     }
 

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Times `vexlor-batch export --recursive` over a generated tree of scripts on one core and on
+# all of them, and prints both wall times (best of three runs) and the speed-up. The tree goes
+# in $TMPDIR (default /tmp); on a disk every file's flush to it weighs in, on tmpfs it does not.
+#   bench/batch_speedup.sh [BUILD_DIR] [FILES] [LINES]
+# BUILD_DIR defaults to build-release, else build; FILES to 1000 scripts; LINES to 2000 per script.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-}
+if [ -z "$build" ]; then
+    build="$root/build-release"
+    [ -x "$build/src/batch/vexlor-batch" ] || build="$root/build"
+fi
+files=${2:-1000}
+lines=${3:-2000}
+batch="$build/src/batch/vexlor-batch"
+generate="$build/bench/generatescript"
+for tool in "$batch" "$generate"; do
+    [ -x "$tool" ] || { echo "batch_speedup: $tool is missing; build it first" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+# The user's own settings stay out of it.
+export VEXLOR_REGISTRY="$work/registry.reg"
+
+i=0
+while [ "$i" -lt "$files" ]; do
+    folder="$work/tree/f$((i % 10))"
+    mkdir -p "$folder"
+    # Sizes vary a little so that the jobs do not finish in lock-step.
+    "$generate" $((lines + i % 97)) "$folder/s$i.txt"
+    i=$((i + 1))
+done
+
+now() { date +%s.%N; }
+run() {
+    start=$(now)
+    "$batch" export --encoding UTF-8 --recursive "$@" "$work/tree" > "$work/out" 2>&1 \
+        || { cat "$work/out" >&2; exit 1; }
+    end=$(now)
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+
+# The best of three runs each: other work on the machine only ever slows a run down.
+best() {
+    min=
+    for _ in 1 2 3; do
+        t=$(run "$@")
+        if [ -z "$min" ] || awk -v t="$t" -v m="$min" 'BEGIN { exit !(t < m) }'; then min=$t; fi
+    done
+    echo "$min"
+}
+
+cores=$(nproc)
+# A warm-up run, so that every timed run finds the files in the page cache.
+run > /dev/null
+one=$(best --jobs 1)
+all=$(best)
+printf 'scripts: %s of about %s lines, cores: %s\n' "$files" "$lines" "$cores"
+printf 'export --jobs 1: %.3f s\n' "$one"
+printf 'export (all cores): %.3f s\n' "$all"
+awk -v one="$one" -v all="$all" -v cores="$cores" \
+    'BEGIN { printf "speed-up: %.2f (%.2f of the core count)\n", one / all, one / all / cores }'
