@@ -5,6 +5,7 @@
 #include "settings/settingsstore.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -40,6 +41,39 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
         settings.errorStatus = kExitFailure;
     }
     return settings;
+}
+
+std::optional<int> parseScripts(QCommandLineParser& parser, const QStringList& arguments, QStringList& scripts) {
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kExitOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    scripts = positional.mid(1);
+    if (scripts.isEmpty())
+        return usageError(QStringLiteral("%1 needs at least one script").arg(positional.value(0)));
+    return std::nullopt;
+}
+
+std::optional<int> checkSingleFileOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                         const QStringList& scripts) {
+    if (!parser.isSet(option))
+        return std::nullopt;
+    const QString name = option.names().first();
+    const QString flag = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    if (scripts.size() != 1 || QFileInfo(scripts.first()).isDir())
+        return usageError(QStringLiteral("%1 names the GLS file of one script, not of several").arg(flag));
+    if (parser.value(option).isEmpty())
+        return usageError(QStringLiteral("%1 needs a file name").arg(flag));
+    return std::nullopt;
+}
+
+std::optional<int> settingsFailure(const BatchSettings& settings) {
+    if (settings.error.isEmpty())
+        return std::nullopt;
+    return settings.errorStatus == kExitUsage ? usageError(settings.error) : failure(settings.error);
 }
 
 int usageError(const QString& message) {

@@ -6,6 +6,9 @@
 
 #include <QCommandLineOption>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QCommandLineParser;
 
@@ -25,6 +28,15 @@ struct BatchSettings {
     int errorStatus = kExitOk;
 };
 BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommandLineOption& encoding);
+
+// Parses a command's arguments into its scripts. Returns the status to end with on wrong usage
+// or after --help, none when the command goes on.
+std::optional<int> parseScripts(QCommandLineParser& parser, const QStringList& arguments, QStringList& scripts);
+// An option that names a file for one script only (-o, --gls) given with several or a folder.
+std::optional<int> checkSingleFileOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                         const QStringList& scripts);
+// The status to end with when the settings could not be used.
+std::optional<int> settingsFailure(const BatchSettings& settings);
 
 int usageError(const QString& message);
 int failure(const QString& message);

@@ -64,19 +64,13 @@ int runClassify(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("classify"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files to classify."),
                                  QStringLiteral("SCRIPT..."));
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return kExitOk;
-    }
-    const QStringList scripts = parser.positionalArguments().mid(1);
-    if (scripts.isEmpty())
-        return usageError(QStringLiteral("classify needs at least one script"));
+    QStringList scripts;
+    if (const auto status = parseScripts(parser, arguments, scripts))
+        return *status;
 
     const BatchSettings settings = loadBatchSettings(parser, encoding);
-    if (!settings.error.isEmpty())
-        return settings.errorStatus == kExitUsage ? usageError(settings.error) : failure(settings.error);
+    if (const auto status = settingsFailure(settings))
+        return *status;
 
     JsonLineWriter out(stdout);
     int status = kExitOk;

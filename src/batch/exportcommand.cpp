@@ -59,28 +59,20 @@ int runExport(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
                                  QStringLiteral("SCRIPT..."));
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return kExitOk;
-    }
-    const QStringList scripts = parser.positionalArguments().mid(1);
-    if (scripts.isEmpty())
-        return usageError(QStringLiteral("export needs at least one script"));
+    QStringList scripts;
+    if (const auto status = parseScripts(parser, arguments, scripts))
+        return *status;
     const QString outputPath = parser.value(output);
-    if (parser.isSet(output) && (scripts.size() != 1 || QFileInfo(scripts.first()).isDir()))
-        return usageError(QStringLiteral("-o names the GLS file of one script, not of several"));
-    if (parser.isSet(output) && outputPath.isEmpty())
-        return usageError(QStringLiteral("-o needs a file name"));
+    if (const auto status = checkSingleFileOption(parser, output, scripts))
+        return *status;
     QString jobsError;
     const int jobCountValue = jobCount(parser, jobs, &jobsError);
     if (jobCountValue == 0)
         return usageError(jobsError);
 
     const BatchSettings settings = loadBatchSettings(parser, encoding);
-    if (!settings.error.isEmpty())
-        return settings.errorStatus == kExitUsage ? usageError(settings.error) : failure(settings.error);
+    if (const auto status = settingsFailure(settings))
+        return *status;
 
     const auto glsOf = [&](const QString& script) {
         return outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : outputPath;
