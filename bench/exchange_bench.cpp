@@ -1,5 +1,6 @@
 // GLS export and merge of a 100,000-line script, each beside its floor: the grammar pass over
 // the same text, which both of them repeat with a little work per message.
+#include "grammarpass.h"
 #include "scriptgenerator.h"
 
 #include "exchange/glsexport.h"
@@ -22,20 +23,7 @@ const std::string& bigGls() {
 }
 
 void grammarPass(benchmark::State& state) {
-    const std::string& text = bigView();
-    const vexlor::CommandLists lists;
-    std::vector<vexlor::Piece> pieces;
-    for (auto _ : state) {
-        vexlor::GrammarState grammar;
-        vexlor::PassResults results;
-        for (const std::string_view line : vexlor::splitLines(text)) {
-            pieces.clear();
-            vexlor::ParseLine(line, grammar, results, lists, pieces);
-            benchmark::DoNotOptimize(pieces.data());
-        }
-        benchmark::DoNotOptimize(results);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    vexlor::bench::runGrammarPass(state, bigView());
 }
 
 void Export_Floor(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // The grammar pass over a 100,000-line script beside a floor: one plain scan of the same text
 // for line breaks and quotes, the least any pass must do.
+#include "grammarpass.h"
 #include "scriptgenerator.h"
 
 #include "script/grammar.h"
@@ -32,20 +33,7 @@ void GrammarPass_Floor(benchmark::State& state) {
 BENCHMARK(GrammarPass_Floor)->Unit(benchmark::kMillisecond);
 
 void GrammarPass(benchmark::State& state) {
-    const std::string& text = bigScript();
-    const vexlor::CommandLists lists;
-    std::vector<vexlor::Piece> pieces;
-    for (auto _ : state) {
-        vexlor::GrammarState grammar;
-        vexlor::PassResults results;
-        for (const std::string_view line : vexlor::splitLines(text)) {
-            pieces.clear();
-            vexlor::ParseLine(line, grammar, results, lists, pieces);
-            benchmark::DoNotOptimize(pieces.data());
-        }
-        benchmark::DoNotOptimize(results);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    vexlor::bench::runGrammarPass(state, bigScript());
 }
 BENCHMARK(GrammarPass)->Unit(benchmark::kMillisecond);
 
