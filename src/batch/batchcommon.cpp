@@ -21,10 +21,9 @@ QCommandLineOption encodingOption() {
 BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommandLineOption& encoding) {
     BatchSettings settings;
     const auto store = openSystemStore();
-    settings.lists.allowed = ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "AllowedCommands",
-                                         kDefaultAllowedCommands);
-    settings.lists.special = ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "SpecialAllowedCommands",
-                                         kDefaultSpecialAllowedCommands);
+    settings.lists = CommandLists(
+        ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
+        ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
     if (parser.isSet(encoding)) {
         settings.codePage = parser.value(encoding).trimmed();
         if (!isKnownCodePage(settings.codePage)) {

@@ -166,7 +166,7 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
 
 TEST(Grammar, ListsWithoutFramingCommasMissTheirEnds) {
     Pass pass;
-    pass.lists.allowed = "mes,menu,npctalk";
+    pass.lists = CommandLists("mes,menu,npctalk", std::string{kDefaultSpecialAllowedCommands});
     EXPECT_EQ(pass.literals({"mes \"a\";", "menu \"b\",-;", "npctalk \"c\";"}),
               (std::vector<std::string>{"CodeString:a", "Message:b", "CodeString:c"}));
 }

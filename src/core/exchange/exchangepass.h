@@ -37,8 +37,8 @@ public:
                 applyCodePart(part, i, m_state, m_lists);
             } else {
                 ++m_state.StringIndex;
-                if (!IsListed(m_state.Command, m_lists.allowed)
-                    || (m_state.StringIndex == 1 && IsListed(m_state.Command, m_lists.special)))
+                if (!m_lists.isAllowed(m_state.Command)
+                    || (m_state.StringIndex == 1 && m_lists.isSpecial(m_state.Command)))
                     continue;
                 // Most messages carry no colour code; they need no copy.
                 std::string_view text = part;

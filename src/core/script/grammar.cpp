@@ -1,6 +1,7 @@
 #include "script/grammar.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vexlor {
 
@@ -32,6 +33,11 @@ std::string_view afterLastParen(std::string_view z) {
 
 void emit(std::vector<Piece>& out, FragmentClass c, std::string_view text, bool lineBreak = false) {
     out.push_back(Piece{c, text, lineBreak});
+}
+
+const ListedWords& mesMenuWords() {
+    static const ListedWords words(kMesMenuCommands);
+    return words;
 }
 
 } // namespace
@@ -97,6 +103,45 @@ bool IsListed(std::string_view word, std::string_view list) {
     return false;
 }
 
+ListedWords::ListedWords(std::string_view list) : m_list(list) {
+    // Every entry between two commas, the empty one of ",," included.
+    for (std::size_t at = list.find(','); at != std::string_view::npos;) {
+        const std::size_t next = list.find(',', at + 1);
+        if (next == std::string_view::npos)
+            break;
+        std::string word{list.substr(at + 1, next - at - 1)};
+        for (char& c : word)
+            c = foldAscii(c);
+        m_words.push_back(std::move(word));
+        at = next;
+    }
+}
+
+bool ListedWords::contains(std::string_view word) const {
+    // A word with a comma can only match across entries; the plain search decides that.
+    if (word.find(',') != std::string_view::npos)
+        return IsListed(word, m_list);
+    for (const std::string& listed : m_words) {
+        if (listed.size() != word.size())
+            continue;
+        std::size_t k = 0;
+        while (k < word.size() && listed[k] == foldAscii(word[k]))
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
+CommandLists::CommandLists()
+    : CommandLists(std::string{kDefaultAllowedCommands}, std::string{kDefaultSpecialAllowedCommands}) {}
+
+CommandLists::CommandLists(std::string allowed, std::string special)
+    : m_allowed(std::move(allowed)),
+      m_special(std::move(special)),
+      m_allowedWords(m_allowed),
+      m_specialWords(m_special) {}
+
 CommentSplit splitComment(std::string_view line) {
     const auto at = line.find(kCommentStart);
     if (at == std::string_view::npos)
@@ -110,7 +155,7 @@ void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& s
     std::string& prev = state.PrevCommand;
 
     // Carry the context, or take the new code part as the command.
-    if ((!IsListed(command, kMesMenuCommands) && IsListed(prev, lists.allowed))
+    if ((!mesMenuWords().contains(command) && lists.isAllowed(prev))
         || (command.empty() && partIndex > 0)) {
         command = prev;
     } else {
@@ -128,9 +173,9 @@ void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& s
         if (contains(z, ')')) {
             const std::string_view w = afterLastParen(z);
             if (contains(z, '(')) {
-                if (IsListed(w, lists.allowed) && !IsListed(command, lists.allowed))
+                if (lists.isAllowed(w) && !lists.isAllowed(command))
                     command = std::string{w};
-            } else if (IsListed(w, lists.allowed) && !IsListed(prev, lists.allowed)) {
+            } else if (lists.isAllowed(w) && !lists.isAllowed(prev)) {
                 command = std::string{w};
             } else {
                 command = prev;
@@ -143,11 +188,11 @@ void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& s
         const std::string_view all{command};
         const std::string_view first = all.substr(0, firstBlank);
         const std::string_view last = all.substr(all.rfind(' ') + 1);
-        command = std::string{(IsListed(last, lists.allowed) && !IsListed(first, lists.allowed)) ? last
+        command = std::string{(lists.isAllowed(last) && !lists.isAllowed(first)) ? last
                                                                                                   : first};
     }
 
-    if (!IsListed(command, lists.allowed) && IsListed(prev, lists.allowed))
+    if (!lists.isAllowed(command) && lists.isAllowed(prev))
         command = prev;
     else if (command != prev)
         state.StringIndex = 0;
@@ -193,9 +238,9 @@ void ParseLine(std::string_view line, GrammarState& state, PassResults& results,
                 FragmentClass c = FragmentClass::CodeString;
                 if (part.size() >= 2 && part.front() == '[' && part.back() == ']') {
                     c = FragmentClass::Title;
-                } else if (IsListed(state.Command, lists.allowed)) {
+                } else if (lists.isAllowed(state.Command)) {
                     results.bHasText = true;
-                    if (IsListed(state.Command, lists.special) && state.StringIndex == 1)
+                    if (lists.isSpecial(state.Command) && state.StringIndex == 1)
                         c = FragmentClass::CodeString;
                     else if (part == "[" || part == "]")
                         c = FragmentClass::Code;
@@ -220,23 +265,22 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
-    std::size_t i = 0;
     const std::size_t size = text.size();
-    // A plain byte loop: find_first_of would search its two characters at every byte.
-    while (i < size) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
+    std::size_t lf = std::min(text.find('\n'), size);
+    while (start < size) {
+        // Most lines end in LF; a lone CR before it still ends a line of its own. The next LF
+        // is looked for again only once it is passed, so a file of CR breaks stays linear.
+        if (lf < start)
+            lf = std::min(text.find('\n', start), size);
+        const std::size_t cr = text.substr(0, lf).find('\r', start);
+        if (cr == std::string_view::npos) {
+            lines.push_back(text.substr(start, lf - start));
+            start = lf + 1;
+        } else {
+            lines.push_back(text.substr(start, cr - start));
+            start = (cr + 1 == lf) ? lf + 1 : cr + 1;
         }
-        lines.push_back(text.substr(start, i - start));
-        ++i;
-        if (c == '\r' && i < size && text[i] == '\n')
-            ++i;
-        start = i;
     }
-    if (start < size)
-        lines.push_back(text.substr(start));
     return lines;
 }
 

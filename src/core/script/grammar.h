@@ -31,9 +31,35 @@ inline constexpr std::string_view kMesMenuCommands = ",mes,menu,";
 
 inline constexpr std::string_view kLineBreak = "\r\n";
 
-struct CommandLists {
-    std::string allowed{kDefaultAllowedCommands};
-    std::string special{kDefaultSpecialAllowedCommands};
+// The words of a comma-framed list, for the grammar's many look-ups: a word is listed when it
+// stands between two commas, compared without regard to letter case, as IsListed says.
+class ListedWords {
+public:
+    explicit ListedWords(std::string_view list);
+    bool contains(std::string_view word) const;
+
+private:
+    std::string m_list;
+    std::vector<std::string> m_words;
+};
+
+// The two command lists of a pass: commands whose strings are text, and those among them
+// whose first string is not.
+class CommandLists {
+public:
+    CommandLists();
+    CommandLists(std::string allowed, std::string special);
+
+    const std::string& allowed() const { return m_allowed; }
+    const std::string& special() const { return m_special; }
+    bool isAllowed(std::string_view word) const { return m_allowedWords.contains(word); }
+    bool isSpecial(std::string_view word) const { return m_specialWords.contains(word); }
+
+private:
+    std::string m_allowed;
+    std::string m_special;
+    ListedWords m_allowedWords;
+    ListedWords m_specialWords;
 };
 
 // Context carried from one string literal to the next and from line to line.
