@@ -17,7 +17,7 @@ RenderedScript renderScript(std::string_view source, const CommandLists& lists) 
             out.text.append(piece.text);
             if (piece.lineBreak)
                 out.text.append(kLineBreak);
-            out.classes.insert(out.classes.end(), piece.size(), piece.fragmentClass);
+            out.classes.resize(out.classes.size() + piece.size(), piece.fragmentClass);
         }
     }
     return out;

@@ -1,6 +1,8 @@
 #include "scriptview.h"
 
 #include <QFont>
+
+#include <cstring>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -119,18 +121,21 @@ void ScriptView::setStyledText(std::string_view text, const std::vector<Fragment
     const Writable writable(*this);
 
     SendScintilla(SCI_CLEARALL);
+    // One allocation for the whole script instead of growing the buffer as it comes in.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
     static_assert(sizeof(FragmentClass) == 1 && kFirstClassStyle == 0);
     SendScintilla(SCI_STARTSTYLING, 0UL);
     SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(classes.size()),
                   reinterpret_cast<const char*>(classes.data()));
-    // Invalid lines are few; mark each run of them.
+    // Invalid lines are few; find each run of them and mark it.
+    const auto* data = reinterpret_cast<const unsigned char*>(classes.data());
     std::size_t i = 0;
     while (i < classes.size()) {
-        if (classes[i] != FragmentClass::InvalidLine) {
-            ++i;
-            continue;
-        }
+        const void* next = std::memchr(data + i, static_cast<int>(FragmentClass::InvalidLine), classes.size() - i);
+        if (next == nullptr)
+            break;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - data);
         const std::size_t from = i;
         while (i < classes.size() && classes[i] == FragmentClass::InvalidLine)
             ++i;
