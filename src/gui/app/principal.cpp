@@ -183,10 +183,9 @@ void Principal::buildMenus() {
 }
 
 void Principal::rebuildCodePageMenu() {
-    for (QAction* a : m_codePageGroup->actions()) {
-        m_codePageGroup->removeAction(a);
-        delete a;
-    }
+    // Only at start-up: never while one of these items is still being triggered.
+    const QList<QAction*> old = m_codePageGroup->actions();
+    qDeleteAll(old);
     QStringList pages{QString()};
     pages += commonCodePages();
     // A page set by hand in the store is offered too, so that its mark shows.
@@ -200,9 +199,14 @@ void Principal::rebuildCodePageMenu() {
         a->setObjectName(QStringLiteral("mnu_CodePage_") + (page.isEmpty() ? QStringLiteral("System") : page));
         a->setData(page);
         a->setCheckable(true);
-        a->setChecked(page.compare(m_codePage, Qt::CaseInsensitive) == 0);
         m_codePageGroup->addAction(a);
     }
+    markCodePage();
+}
+
+void Principal::markCodePage() {
+    for (QAction* a : m_codePageGroup->actions())
+        a->setChecked(a->data().toString().compare(m_codePage, Qt::CaseInsensitive) == 0);
 }
 
 QString Principal::interfaceText(const TextEntry& entry) const {
@@ -543,12 +547,12 @@ void Principal::chooseCodePage(QAction* action) {
     if (page.compare(m_codePage, Qt::CaseInsensitive) == 0)
         return;
     if (!settleUnsavedChanges()) {
-        rebuildCodePageMenu();
+        markCodePage();
         return;
     }
     m_codePage = page;
     writeSetting(kCodePageValue, m_codePage);
-    rebuildCodePageMenu();
+    markCodePage();
     if (!FilePath.isEmpty())
         LoadScript();
 }

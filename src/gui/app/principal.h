@@ -131,6 +131,7 @@ private:
     void buildControls();
     void buildMenus();
     void rebuildCodePageMenu();
+    void markCodePage();
     void applyResizeRule();
     void setEditableMenus(bool enabled);
     // Loading ends on the first fragment the current mode reaches.
