@@ -28,8 +28,13 @@ FragmentSearch::FragmentSearch(Principal& window) : m_window(window) {}
 void FragmentSearch::openDialog() {
     Principal& w = m_window;
     w.xIni = w.Ini;
-    if (!w.SearchForm)
+    if (!w.SearchForm) {
         w.SearchForm = new frmSearch(w);
+        // Over the script it searches, not wherever the system puts a new window.
+        QRect frame = w.SearchForm->frameGeometry();
+        frame.moveCenter(w.frameGeometry().center());
+        w.SearchForm->move(frame.topLeft());
+    }
     auto* dialog = static_cast<frmSearch*>(w.SearchForm.data());
     dialog->show();
     dialog->raise();
