@@ -78,7 +78,15 @@ std::string StripCode(std::string_view text, bool stripSemicolons) {
         }
         out.push_back(c);
     }
-    return std::string{trimBlanks(out)};
+    // Trimmed in place: one string per call, not two.
+    const std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        out.clear();
+        return out;
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    out.erase(0, first);
+    return out;
 }
 
 bool IsListed(std::string_view word, std::string_view list) {
