@@ -31,7 +31,7 @@ FileOutcome exportScript(const QString& script, const QString& gls, const BatchS
     const EncodeResult encoded = encodeText(QString::fromStdString(text), settings.codePage);
     if (!encoded.ok)
         return fileFailure(gls, encoded.error);
-    if (const QString error = saveFile(gls, encoded.bytes); !error.isEmpty())
+    if (const QString error = writeWholeFile(gls, encoded.bytes); !error.isEmpty())
         return fileFailure(gls, error);
     FileOutcome outcome;
     outcome.ok = true;

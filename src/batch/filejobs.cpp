@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -133,15 +132,6 @@ QString fileIdentity(const QString& path) {
     const QString folder = QDir(info.absolutePath()).canonicalPath();
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
                             : QDir(folder).filePath(info.fileName());
-}
-
-QString saveFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Never a half-written file, even where the file cannot be replaced by a rename.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return {};
 }
 
 QString fileMessage(const QString& file, const QString& message) {

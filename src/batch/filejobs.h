@@ -45,8 +45,6 @@ QString fileMessage(const QString& file, const QString& message);
 // The same text for two names of one file; a file need not exist yet.
 QString fileIdentity(const QString& path);
 
-// Writes the whole file or nothing; the error's description, or empty.
-QString saveFile(const QString& path, const QByteArray& bytes);
 
 // Runs `job` for every entry on `jobs` threads. Each outcome is printed as soon as those of the
 // files before it are, so the output keeps the order of the files. A progress line goes to a

@@ -57,7 +57,7 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
         const QString record = unwritableRecord(merged, glsText, settings.codePage);
         return record.isEmpty() ? fileFailure(script, encoded.error) : fileFailure(gls, record);
     }
-    if (const QString error = saveFile(script, encoded.bytes); !error.isEmpty())
+    if (const QString error = writeWholeFile(script, encoded.bytes); !error.isEmpty())
         return fileFailure(script, error);
 
     FileOutcome outcome;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -166,6 +167,15 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
                        .arg(line)
                        .arg(codePage);
     return result;
+}
+
+QString writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Never a half-written file, even where the file cannot be replaced by a rename.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
 }
 
 bool readFileBytes(const QString& path, QByteArray& bytes, QString& error) {

@@ -27,7 +27,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVersionNumber>
 
@@ -497,11 +496,8 @@ bool Principal::Salvar() {
         showError(encoded.error);
         return false;
     }
-    QSaveFile file(FilePath);
-    // Never leave a half-written script behind, even on a share that cannot rename.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() || !file.commit()) {
-        showError(file.errorString());
+    if (const QString failure = writeWholeFile(FilePath, encoded.bytes); !failure.isEmpty()) {
+        showError(failure);
         return false;
     }
     bDirty = false;

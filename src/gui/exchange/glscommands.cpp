@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 
 namespace vexlor {
 
@@ -28,15 +27,6 @@ QString fromUtf8(std::string_view text) {
 
 QString folderOf(const QString& path) {
     return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-}
-
-// Writes the bytes whole or not at all.
-QString writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return {};
 }
 
 } // namespace
@@ -70,7 +60,7 @@ void GlsCommands::CreateGlsFile(const QString& path) {
         // The records are the view's own text, edits included, so they may hold a character
         // the code page has no byte for.
         const EncodeResult encoded = encodeText(fromUtf8(records), w.effectiveScriptCodePage());
-        failure = encoded.ok ? writeWhole(path, encoded.bytes) : encoded.error;
+        failure = encoded.ok ? writeWholeFile(path, encoded.bytes) : encoded.error;
     }
     if (!failure.isEmpty()) {
         w.prompter().ask(&w, Prompt{QStringLiteral("Error: ") + failure, PromptIcon::Critical, PromptButtons::Ok});
@@ -150,7 +140,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         error(encoded.error);
         return;
     }
-    if (const QString written = writeWhole(w.FilePath, encoded.bytes); !written.isEmpty()) {
+    if (const QString written = writeWholeFile(w.FilePath, encoded.bytes); !written.isEmpty()) {
         error(written);
         return;
     }
