@@ -50,12 +50,8 @@ int runExport(const QStringList& arguments) {
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The GLS file to write (one script only)."), QStringLiteral("GLS"));
     parser.addOption(output);
-    const QCommandLineOption encoding = encodingOption();
-    parser.addOption(encoding);
-    const QCommandLineOption recursive = recursiveOption();
-    parser.addOption(recursive);
-    const QCommandLineOption jobs = jobsOption();
-    parser.addOption(jobs);
+    const TreeOptions tree;
+    tree.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
                                  QStringLiteral("SCRIPT..."));
@@ -66,18 +62,18 @@ int runExport(const QStringList& arguments) {
     if (const auto status = checkSingleFileOption(parser, output, scripts))
         return *status;
     QString jobsError;
-    const int jobCountValue = jobCount(parser, jobs, &jobsError);
+    const int jobCountValue = jobCount(parser, tree.jobs, &jobsError);
     if (jobCountValue == 0)
         return usageError(jobsError);
 
-    const BatchSettings settings = loadBatchSettings(parser, encoding);
+    const BatchSettings settings = loadBatchSettings(parser, tree.encoding);
     if (const auto status = settingsFailure(settings))
         return *status;
 
     const auto glsOf = [&](const QString& script) {
         return outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : outputPath;
     };
-    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(recursive));
+    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
     const QString outputIdentity = outputPath.isEmpty() ? QString() : fileIdentity(outputPath);
     // Writing one GLS file for two scripts would keep only one of them, whichever came last.
     QHash<QString, QString> writer;

@@ -75,6 +75,12 @@ QCommandLineOption jobsOption() {
                               QStringLiteral("Files worked on at once. Default: one per core."), QStringLiteral("N"));
 }
 
+void TreeOptions::addTo(QCommandLineParser& parser) const {
+    parser.addOption(encoding);
+    parser.addOption(recursive);
+    parser.addOption(jobs);
+}
+
 int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, QString* error) {
     if (!parser.isSet(jobs))
         return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

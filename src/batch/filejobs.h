@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batchcommon.h"
+
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QString>
@@ -15,6 +17,14 @@ namespace vexlor {
 
 QCommandLineOption recursiveOption();
 QCommandLineOption jobsOption();
+
+// The options of every command over many files: the code page, --recursive and --jobs.
+struct TreeOptions {
+    QCommandLineOption encoding = encodingOption();
+    QCommandLineOption recursive = recursiveOption();
+    QCommandLineOption jobs = jobsOption();
+    void addTo(QCommandLineParser& parser) const;
+};
 
 // The number of files worked on at once: --jobs N, else one per core. 0 with `error` set when N
 // is not a positive whole number.

@@ -83,12 +83,8 @@ int runImport(const QStringList& arguments) {
     const QCommandLineOption glsOption(QStringList{QStringLiteral("gls")},
                                        QStringLiteral("The GLS file to merge (one script only)."), QStringLiteral("GLS"));
     parser.addOption(glsOption);
-    const QCommandLineOption encoding = encodingOption();
-    parser.addOption(encoding);
-    const QCommandLineOption recursive = recursiveOption();
-    parser.addOption(recursive);
-    const QCommandLineOption jobs = jobsOption();
-    parser.addOption(jobs);
+    const TreeOptions tree;
+    tree.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("import"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
                                  QStringLiteral("SCRIPT..."));
@@ -99,18 +95,18 @@ int runImport(const QStringList& arguments) {
     if (const auto status = checkSingleFileOption(parser, glsOption, scripts))
         return *status;
     QString jobsError;
-    const int jobCountValue = jobCount(parser, jobs, &jobsError);
+    const int jobCountValue = jobCount(parser, tree.jobs, &jobsError);
     if (jobCountValue == 0)
         return usageError(jobsError);
 
-    const BatchSettings settings = loadBatchSettings(parser, encoding);
+    const BatchSettings settings = loadBatchSettings(parser, tree.encoding);
     if (const auto status = settingsFailure(settings))
         return *status;
 
     const auto glsOf = [&](const QString& script) {
         return glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : glsPath;
     };
-    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(recursive));
+    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
     const QString glsIdentity = glsPath.isEmpty() ? QString() : fileIdentity(glsPath);
     for (FileEntry& file : files) {
         const QString id = glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(file.identity.toStdString()))

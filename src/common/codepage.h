@@ -4,7 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 namespace vexlor {
+
+// Core text is UTF-8 in string views; this is where it becomes a QString.
+inline QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The code page a script is read and written in. An empty name stands for the system's.
 QString systemCodePageName();

@@ -33,8 +33,7 @@ QString unwritableRecord(const MergeResult& merged, std::string_view glsText, co
     const std::vector<std::string_view> lines = splitRecordLines(glsText);
     for (const MergedRecord& record : merged.records) {
         const std::string_view text = recordText(lines[record.glsLine - 1]).value_or(std::string_view{});
-        const QString problem =
-            unwritableCharacter(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), codePage);
+        const QString problem = unwritableCharacter(fromUtf8(text), codePage);
         if (!problem.isEmpty())
             return QStringLiteral("line %1: %2").arg(record.glsLine).arg(problem);
     }

@@ -19,6 +19,11 @@ std::int32_t lastQuoteBefore(std::string_view text, std::int32_t pos);
 // The last quote at or before position `pos`, or 0.
 std::int32_t lastQuoteAtOrBefore(std::string_view text, std::int32_t pos);
 
+// A text that begins with "[" and ends with "]": a title, shown and searched without them.
+inline bool isBracketed(std::string_view text) {
+    return text.size() >= 2 && text.front() == '[' && text.back() == ']';
+}
+
 // Modifier mask of a key: Shift 1, Ctrl 2, Alt 4.
 inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;

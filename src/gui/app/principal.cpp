@@ -56,10 +56,6 @@ constexpr TextEntry kCodePageDefault{"CodePageDefault", "System default (%1)"};
 const QString kAboutSuffix = QStringLiteral(" for the NPC scripts of script-driven game servers");
 const QString kAboutWeb = QStringLiteral("https://vexlor.example.org");
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 Principal::Principal(const PrincipalServices& services, QWidget* parent)

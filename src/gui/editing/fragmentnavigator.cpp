@@ -17,10 +17,6 @@ namespace vexlor {
 
 namespace {
 
-bool isBracketed(std::string_view text) {
-    return !text.empty() && text.front() == '[' && text.back() == ']';
-}
-
 bool isFragmentClass(std::optional<FragmentClass> c) {
     return c == FragmentClass::Message || c == FragmentClass::Title || c == FragmentClass::CodeString;
 }
@@ -41,18 +37,22 @@ private:
 
 FragmentNavigator::FragmentNavigator(Principal& window) : m_window(window) {}
 
-void FragmentNavigator::selectBetween(int opening, int closing, bool titleRule) {
+void FragmentNavigator::selectBetween(int opening, int closing) {
     ScriptView& view = *m_window.N;
     view.selectRange(opening, closing - opening - 1);
-    if (titleRule && isBracketed(view.selectedUtf8()) && closing - opening >= 3)
+    if (isBracketed(view.selectedUtf8()))
         view.selectRange(opening + 1, closing - opening - 3);
 }
 
-void FragmentNavigator::selectCurrent() {
-    ScriptView& view = *m_window.N;
-    view.selectRange(m_window.Ini, m_window.Fin - m_window.Ini - 1);
-    if (isBracketed(view.selectedUtf8()) && m_window.Fin - m_window.Ini >= 3)
-        view.selectRange(m_window.Ini + 1, m_window.Fin - m_window.Ini - 3);
+void FragmentNavigator::reselectCurrent(bool SetEdt) {
+    Principal& w = m_window;
+    if (w.Ini + w.Fin == 0)
+        return;
+    selectBetween(w.Ini, w.Fin);
+    if (SetEdt) {
+        w.EDT->selectAll();
+        w.EDT->setVisible(w.N->selectionLength() > 0);
+    }
 }
 
 void FragmentNavigator::setEditorTextColour() {
@@ -79,7 +79,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
         if (w.Ini > 0) {
             w.Fin = firstQuoteAfter(text, w.Ini);
             // The bracket rule applies whatever the class of the text.
-            selectBetween(w.Ini, w.Fin, true);
+            selectBetween(w.Ini, w.Fin);
         }
         if (SetEdt) {
             editor.setText(QString::fromStdString(view.selectedUtf8()));
@@ -99,11 +99,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
         }
         if (w.Ini + w.Fin == 0)
             return;
-        selectCurrent();
-        if (SetEdt) {
-            editor.selectAll();
-            editor.setVisible(view.selectionLength() > 0);
-        }
+        reselectCurrent(SetEdt);
     }
 
     setEditorTextColour();

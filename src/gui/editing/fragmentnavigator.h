@@ -15,13 +15,15 @@ public:
     void PrevFragment(int modifierMask);
     void StepFragment(bool forward, int modifierMask);
     void ShowFragment();
-    // Selects the current fragment again (titles without their brackets).
-    void selectCurrent();
+    // Selects the current fragment again (titles without their brackets) and, with SetEdt,
+    // all of the editor's text, showing the editor only for a non-empty selection.
+    void reselectCurrent(bool SetEdt);
     // White for a message, cyan for anything else, from the class at the caret.
     void setEditorTextColour();
 
 private:
-    void selectBetween(int opening, int closing, bool titleRule);
+    // The text between two quotes; a bracketed one without its brackets.
+    void selectBetween(int opening, int closing);
     Principal& m_window;
 };
 

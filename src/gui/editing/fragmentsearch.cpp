@@ -17,10 +17,6 @@ namespace vexlor {
 
 namespace {
 
-bool isBracketed(std::string_view text) {
-    return !text.empty() && text.front() == '[' && text.back() == ']';
-}
-
 } // namespace
 
 FragmentSearch::FragmentSearch(Principal& window) : m_window(window) {}
@@ -90,7 +86,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
             std::size_t from = static_cast<std::size_t>(w.xIni);
             std::size_t length = static_cast<std::size_t>(closing - w.xIni - 1);
             // A title is searched without its brackets.
-            if (isBracketed(text.substr(from, length)) && view.classAt(w.xIni) == FragmentClass::Title && length >= 2) {
+            if (isBracketed(text.substr(from, length)) && view.classAt(w.xIni) == FragmentClass::Title) {
                 ++from;
                 length -= 2;
             }
@@ -115,9 +111,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
             w.prompter().beep();
             // A miss leaves the current fragment current, whatever the scan passed over last.
             if (w.Ini + w.Fin != 0) {
-                w.navigator().selectCurrent();
-                w.EDT->selectAll();
-                w.EDT->setVisible(view.selectionLength() > 0);
+                w.navigator().reselectCurrent(true);
                 w.navigator().setEditorTextColour();
             }
             w.xIni = start;

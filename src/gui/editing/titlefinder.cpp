@@ -1,5 +1,7 @@
 #include "titlefinder.h"
 
+#include "codepage.h"
+
 #include "script/fragments.h"
 
 #include <QString>
@@ -7,10 +9,6 @@
 namespace vexlor {
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b))

@@ -21,10 +21,6 @@ namespace vexlor {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString folderOf(const QString& path) {
     return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
