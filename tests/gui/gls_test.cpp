@@ -7,6 +7,10 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <vector>
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
@@ -49,7 +53,9 @@ TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     EXPECT_EQ(read(QStringLiteral("out.gls")), QByteArray("1:Halt, stranger!\r\n2:Gates open: welcome!\r\n3:Caf\xE9\r\n"));
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("GLS File created! Don't alter the line numbers when you make the translation."));
-    EXPECT_FALSE(w->EDT->isVisible());
+    // The editor comes back as it was, ready for the next key.
+    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(w->EDT->text(), QStringLiteral("Halt, stranger!"));
     EXPECT_TRUE(w->bDirty);
 }
 
@@ -147,6 +153,31 @@ TEST_F(Gls, QuoteInARecordLeavesAnInvalidLineAfterTheReload) {
     EXPECT_EQ(texts[texts.size() - 2],
               QStringLiteral("The script have 1 error(s).\r\nPlease, fix invalid lines with a standard editor."));
     EXPECT_EQ(texts.last(), QStringLiteral("GLS File imported!"));
+}
+
+TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {
+    load();
+    write(QStringLiteral("empty.gls"), "");
+    write(QStringLiteral("nocolon.gls"), "1:One\r\n2:Two\r\n3:Three");
+    QDir(dir.path()).mkdir(QStringLiteral("folder.gls"));
+    const auto attempts = std::vector<std::function<void()>>{
+        [&] { w->gls().ImportGlsFile(path(QStringLiteral("missing.gls"))); },
+        [&] { w->gls().ImportGlsFile(path(QStringLiteral("empty.gls"))); },
+        [&] { w->gls().ImportGlsFile(path(QStringLiteral("folder.gls"))); },
+        [&] { w->gls().CreateGlsFile(path(QStringLiteral("folder.gls"))); },
+        [&] { w->gls().CreateGlsFile(path(QStringLiteral("no/such/folder/out.gls"))); },
+    };
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        w->EDT->setText(QStringLiteral("typed %1").arg(i));
+        attempts[i]();
+        EXPECT_TRUE(w->EDT->isVisible()) << i;
+        EXPECT_EQ(w->EDT->text(), QStringLiteral("typed %1").arg(i)) << i;
+        // The next step writes what was typed.
+        QTest::keyClick(w->EDT, Qt::Key_Down);
+        QTest::keyClick(w->EDT, Qt::Key_Up);
+        EXPECT_NE(std::string{w->N->textView()}.find(QStringLiteral("typed %1").arg(i).toStdString()), std::string::npos) << i;
+    }
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
 }
 
 TEST_F(Gls, UnreadableGlsFileChangesNothing) {

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -315,6 +316,131 @@ TEST_F(Navigation, NonAsciiTitleIsFoundInOtherCase) {
     w->EDT->setText(QStringLiteral("Guard"));
     key(Qt::Key_Return);
     EXPECT_EQ(std::string{w->N->textView()}, "mes \"[Guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nothing but the current fragment is ever written
+
+TEST_F(Navigation, StepsThatFindNothingKeepWritingIntoTheFragment) {
+    const QByteArray script = "L_A:\r\nmes \"Only\";\r\nend;\r\n";
+    load(script);
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
+    EXPECT_EQ(current(), QStringLiteral("Only"));
+    w->EDT->setText(QStringLiteral("Nur"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(std::string{w->N->textView()}, "L_A:\r\nmes \"Nur\";\r\nend;\r\n");
+}
+
+struct ViewSelectionCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+class ViewSelection : public Navigation, public testing::WithParamInterface<ViewSelectionCase> {};
+
+TEST_P(ViewSelection, EnterWritesTheFragmentWhateverTheViewSelected) {
+    load(kScript);
+    ASSERT_EQ(current(), H);
+    w->EDT->setText(QStringLiteral("Hallo"));
+    w->N->setFocus();
+    QTest::keyClick(w->N, GetParam().key, GetParam().mods);
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()},
+              QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+    EXPECT_EQ(current(), QStringLiteral("Hallo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, ViewSelection,
+                         testing::Values(ViewSelectionCase{"SelectAll", Qt::Key_A, Qt::ControlModifier},
+                                         ViewSelectionCase{"ShiftEnd", Qt::Key_End, Qt::ShiftModifier},
+                                         ViewSelectionCase{"ShiftPageDown", Qt::Key_PageDown, Qt::ShiftModifier},
+                                         ViewSelectionCase{"Home", Qt::Key_Home, Qt::NoModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
+    load(kScript);
+    const int offset = at("code one") + 2;
+    ScriptView& view = *w->N;
+    const QPoint point(static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset))),
+                       static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset))));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &menu);
+    QContextMenuEvent keyboardMenu(QContextMenuEvent::Keyboard, QPoint(1, 1), view.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&view, &keyboardMenu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // A right click still ends on the current fragment, and Enter writes only there.
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    w->EDT->setText(QStringLiteral("Hallo"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+}
+
+TEST_F(Navigation, WithNoCurrentFragmentEnterWritesNothing) {
+    // A title makes the script editable, but Secure mode reaches none.
+    const QByteArray script = "mes \"[Guard]\";\r\nend;\r\n";
+    load(script);
+    ASSERT_EQ(w->Ini, 0);
+    w->EDT->setText(QStringLiteral("typed"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Down);
+    w->N->selectRange(0, 5);
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
+    EXPECT_FALSE(w->bDirty);
+}
+
+TEST_F(Navigation, LongMessageIsKeptWhole) {
+    const QByteArray message(40000, 'x');
+    const QByteArray script = "mes \"" + message + "\";\r\nmes \"Next\";\r\n";
+    load(script);
+    EXPECT_EQ(editor().size(), 40000);
+    key(Qt::Key_Down);
+    EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
+    key(Qt::Key_Up);
+    w->EDT->end(false);
+    QTest::keyClicks(w->EDT, QStringLiteral("yz"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, ("mes \"" + message + "yz\";\r\nmes \"Next\";\r\n").toStdString());
+}
+
+TEST_F(Navigation, LineBreakInTheEditorNeverSplitsTheLine) {
+    load(kScript);
+    w->EDT->setText(QStringLiteral("one\ntwo\r\"three\""));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()},
+              QByteArray(kScript).replace("Hello traveller", "one two 'three'").toStdString());
+}
+
+TEST_F(Navigation, RenamedTitleKeepsTheClassOfEveryOccurrence) {
+    // A mention in a comment comes first; the broken line holds one too.
+    load("// old: mes \"[Guard]\";\r\n"
+         "mes \"[Guard]\";\r\n"
+         "mes \"[Guard]\"; \"\r\n"
+         "mes \"Hi\";\r\n",
+         1);
+    ASSERT_EQ(current(), QStringLiteral("Guard"));
+    w->EDT->setText(QStringLiteral("Wache"));
+    key(Qt::Key_Return);
+    const std::string text{w->N->textView()};
+    EXPECT_EQ(text, "// old: mes \"[Wache]\";\r\nmes \"[Wache]\";\r\nmes \"[Wache]\"; \"\r\nmes \"Hi\";\r\n");
+    const auto classOf = [&](std::size_t from) {
+        return w->N->classAt(static_cast<int>(text.find("Wache", from)));
+    };
+    EXPECT_EQ(classOf(0), FragmentClass::Comment);
+    EXPECT_EQ(classOf(20), FragmentClass::Title);
+    EXPECT_EQ(classOf(40), FragmentClass::InvalidLine);
+    // The title to go on with is the real one, not the comment's mention.
+    EXPECT_EQ(w->N->classAtCaret(), FragmentClass::Title);
+    EXPECT_EQ(w->Ini, static_cast<int>(text.find("[Wache]", 20)));
+    // A click on the broken line still reports it.
+    prompter.prompts.clear();
+    clickAt(static_cast<int>(text.find("Wache", 40)) + 1);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("This line contains errors and can't be modified with Vexlor.")});
 }
 
 // ---------------------------------------------------------------------------------------------

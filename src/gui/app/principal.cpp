@@ -31,6 +31,7 @@
 #include <QVersionNumber>
 
 #include <exception>
+#include <limits>
 
 namespace vexlor {
 
@@ -93,6 +94,9 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
 }
 
 Principal::~Principal() {
+    // Filters that read this window go before the widgets they watch.
+    qApp->removeEventFilter(m_keyboard);
+    EDT->removeEventFilter(m_editor);
     // The search dialog has no owner window; it goes with the window it serves.
     delete SearchForm.data();
 }
@@ -112,6 +116,9 @@ void Principal::buildControls() {
     font.setBold(true);
     EDT->setFont(font);
     EDT->setToolTip(QStringLiteral("F5 -> Color"));
+    // A message may be longer than a line edit takes by default; cutting it would write the
+    // cut text back.
+    EDT->setMaxLength(std::numeric_limits<int>::max());
     EDT->hide();
 }
 

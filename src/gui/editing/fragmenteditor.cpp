@@ -35,10 +35,24 @@ bool FragmentEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void FragmentEditor::updateBackground() {
     QLineEdit& editor = *m_window.EDT;
-    const bool same = editor.text() == QString::fromStdString(m_window.N->selectedUtf8());
+    // Compared with the fragment itself: the view's selection may be anything the user made it.
+    const std::optional<FragmentNavigator::Range> range = m_window.navigator().currentRange();
+    const std::string fragment = range ? std::string(m_window.N->textView().substr(static_cast<std::size_t>(range->start),
+                                                                                   static_cast<std::size_t>(range->length)))
+                                       : m_window.N->selectedUtf8();
+    const bool same = editor.text() == QString::fromStdString(fragment);
     QPalette palette = editor.palette();
     palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
     editor.setPalette(palette);
+}
+
+QString FragmentEditor::fragmentTextFor(QString editorText) {
+    // A quote would end the literal early; it becomes an apostrophe. A line break would split
+    // the script's line; a pasted one becomes a blank.
+    editorText.replace(QLatin1Char('"'), QLatin1Char('\''));
+    editorText.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    editorText.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return editorText;
 }
 
 void FragmentEditor::ApplyEdit() {
@@ -46,21 +60,35 @@ void FragmentEditor::ApplyEdit() {
     if (w.Ini == 0 || w.Fin == 0)
         return;
     ScriptView& view = *w.N;
-    // A quote would end the literal early; it becomes an apostrophe.
-    QString t = w.EDT->text();
-    t.replace(QLatin1Char('"'), QLatin1Char('\''));
-    const QString selected = QString::fromStdString(view.selectedUtf8());
-    if (t != selected) {
+    // The edit goes into the current fragment, never into whatever the view has selected.
+    const std::optional<FragmentNavigator::Range> range = w.navigator().currentRange();
+    if (!range)
+        return;
+    const std::string fragment(
+        view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length)));
+    const QString original = QString::fromStdString(fragment);
+    QString t = fragmentTextFor(w.EDT->text());
+    int length = range->length;
+    bool renamed = false;
+    if (t != original) {
+        // A fragment is never emptied.
         if (t.isEmpty())
             t = QStringLiteral(" ");
-        if (view.classAtCaret() == FragmentClass::Title) {
-            ReplaceTitle(t);
+        const FragmentClass fragmentClass = view.classAt(w.Ini);
+        if (fragmentClass == FragmentClass::Title) {
+            ReplaceTitle(fragment, t);
+            renamed = true;
         } else {
-            w.UndoText = selected;
-            view.replaceSelectionKeepingClass(t.toStdString());
+            w.UndoText = original;
+            const std::string bytes = t.toStdString();
+            view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
+            length = static_cast<int>(bytes.size());
         }
         w.bDirty = true;
     }
+    // A rename has already selected the title it goes on with.
+    if (!renamed)
+        view.selectRange(range->start, length);
     w.navigator().Seleccionar(false, true, true);
 }
 
@@ -73,10 +101,9 @@ void FragmentEditor::RestoreUndo() {
     w.EDT->setVisible(!w.UndoText.isEmpty());
 }
 
-void FragmentEditor::ReplaceTitle(const QString& newTitle) {
+void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& newTitle) {
     Principal& w = m_window;
     ScriptView& view = *w.N;
-    const std::string oldText = view.selectedUtf8();
     const std::string newText = newTitle.toStdString();
     {
         const BusyCursor busy;
@@ -87,13 +114,23 @@ void FragmentEditor::ReplaceTitle(const QString& newTitle) {
         // backwards keeps the earlier positions valid.
         std::vector<TitleMatch> matches;
         const std::string_view original = view.textView();
-        for (TitleMatch m = findQuotedTitle(original, oldText, 0); m;
-             m = findQuotedTitle(original, oldText, m.textStart + m.textLength + 2))
+        for (TitleMatch m = findQuotedTitle(original, oldTitle, 0); m;
+             m = findQuotedTitle(original, oldTitle, m.textStart + m.textLength + 2))
             matches.push_back(m);
-        for (auto it = matches.rbegin(); it != matches.rend(); ++it)
-            view.replaceRangeKeepingClass(static_cast<int>(it->textStart), static_cast<int>(it->textLength), newText,
-                                          FragmentClass::Title);
-        const TitleMatch first = findQuotedTitle(view.textView(), newText, 0);
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            // An occurrence in a comment or a broken line stays what it was; the "[" before
+            // the title text carries its class.
+            const int start = static_cast<int>(it->textStart);
+            view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, view.classAt(start - 1));
+        }
+        // The renamed title to go on with is the first one that is a title, not a mention of
+        // it in a comment.
+        TitleMatch first = findQuotedTitle(view.textView(), newText, 0);
+        TitleMatch title = first;
+        while (title && view.classAt(static_cast<int>(title.textStart) - 1) != FragmentClass::Title)
+            title = findQuotedTitle(view.textView(), newText, title.textStart + title.textLength + 2);
+        if (title)
+            first = title;
         w.Ini = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
         view.setUpdatesEnabled(true);
     }

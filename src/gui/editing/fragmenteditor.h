@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
+
 namespace vexlor {
 
 class Principal;
@@ -17,7 +19,10 @@ public:
 
     void ApplyEdit();
     void RestoreUndo();
-    void ReplaceTitle(const QString& newTitle);
+    // Renames every `"[oldTitle]"` of the script; each occurrence keeps its own class.
+    void ReplaceTitle(const std::string& oldTitle, const QString& newTitle);
+    // What Enter writes for an editor text: no quote, no line break, never empty.
+    static QString fragmentTextFor(QString editorText);
     // Black while the editor equals the view's selection, dark red while a change is pending.
     void updateBackground();
 

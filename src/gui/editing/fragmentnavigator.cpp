@@ -40,8 +40,26 @@ FragmentNavigator::FragmentNavigator(Principal& window) : m_window(window) {}
 void FragmentNavigator::selectBetween(int opening, int closing) {
     ScriptView& view = *m_window.N;
     view.selectRange(opening, closing - opening - 1);
-    if (isBracketed(view.selectedUtf8()))
+    m_withoutBrackets = isBracketed(view.selectedUtf8());
+    if (m_withoutBrackets)
         view.selectRange(opening + 1, closing - opening - 3);
+}
+
+std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const {
+    const std::int32_t ini = m_window.Ini;
+    const std::int32_t fin = m_window.Fin;
+    const std::string_view text = m_window.N->textView();
+    // Both must still be the quotes around one literal, or an edit would land in code.
+    if (ini <= 0 || fin <= ini || static_cast<std::size_t>(fin) > text.size() || text[ini - 1] != '"'
+        || text[fin - 1] != '"' || firstQuoteAfter(text, ini) != fin)
+        return std::nullopt;
+    Range range{ini, fin - ini - 1};
+    if (m_withoutBrackets && isBracketed(text.substr(static_cast<std::size_t>(range.start),
+                                                     static_cast<std::size_t>(range.length)))) {
+        ++range.start;
+        range.length -= 2;
+    }
+    return range;
 }
 
 void FragmentNavigator::reselectCurrent(bool SetEdt) {
@@ -141,9 +159,12 @@ void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
             }
         }
         if (!found) {
-            // Nothing reachable: the current fragment stays; the caret is where the scan ended.
+            // Nothing reachable: the current fragment stays, selected again, so that the next
+            // Enter writes into it and nowhere else.
             w.Ini = start;
-            if (examined >= 0)
+            if (w.Ini + w.Fin != 0)
+                reselectCurrent(false);
+            else if (examined >= 0)
                 view.setCaretOffset(std::min<std::int32_t>(examined + 1, view.textLength()));
             return;
         }
@@ -162,7 +183,8 @@ void FragmentNavigator::ShowFragment() {
         if (w.Ini > 0) {
             w.Fin = firstQuoteAfter(view.textView(), w.Ini);
             view.selectRange(w.Ini, w.Fin - w.Ini - 1);
-            if (isBracketed(view.selectedUtf8()) && view.classAtCaret() == FragmentClass::Title)
+            m_withoutBrackets = isBracketed(view.selectedUtf8()) && view.classAtCaret() == FragmentClass::Title;
+            if (m_withoutBrackets)
                 view.selectRange(w.Ini + 1, w.Fin - w.Ini - 3);
             editor.setText(QString::fromStdString(view.selectedUtf8()));
         }

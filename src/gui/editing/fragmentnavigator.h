@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace vexlor {
 
 class Principal;
@@ -21,10 +23,20 @@ public:
     // White for a message, cyan for anything else, from the class at the caret.
     void setEditorTextColour();
 
+    // Where the current fragment's text lies in the view: what an edit replaces. None when no
+    // fragment is current or `Ini` and `Fin` no longer stand on a pair of quotes.
+    struct Range {
+        int start = 0;
+        int length = 0;
+    };
+    std::optional<Range> currentRange() const;
+
 private:
     // The text between two quotes; a bracketed one without its brackets.
     void selectBetween(int opening, int closing);
     Principal& m_window;
+    // Whether the current fragment is shown without its brackets; decided when it becomes current.
+    bool m_withoutBrackets = false;
 };
 
 } // namespace vexlor

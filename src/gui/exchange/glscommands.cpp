@@ -25,6 +25,45 @@ QString folderOf(const QString& path) {
     return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
+// The line editor is hidden while a GLS command runs and comes back as it was, text and
+// pending change included, on every way out but a reload of the script.
+class EditorKept final {
+public:
+    EditorKept(QLineEdit& editor, const QWidget& window)
+        : m_editor(editor), m_text(editor.text()), m_shown(editor.isVisibleTo(&window)), m_focused(editor.hasFocus()),
+          m_cursor(editor.cursorPosition()), m_selectionStart(editor.selectionStart()),
+          m_selectionLength(editor.selectionLength()) {
+        m_editor.hide();
+    }
+    ~EditorKept() {
+        if (m_reloaded)
+            return;
+        if (m_editor.text() != m_text)
+            m_editor.setText(m_text);
+        if (m_selectionStart >= 0)
+            m_editor.setSelection(m_selectionStart, m_selectionLength);
+        else
+            m_editor.setCursorPosition(m_cursor);
+        m_editor.setVisible(m_shown);
+        if (m_shown && m_focused)
+            m_editor.setFocus();
+    }
+    EditorKept(const EditorKept&) = delete;
+    EditorKept& operator=(const EditorKept&) = delete;
+    // The script was loaded again, which sets the editor itself.
+    void reloaded() { m_reloaded = true; }
+
+private:
+    QLineEdit& m_editor;
+    QString m_text;
+    bool m_shown;
+    bool m_focused;
+    int m_cursor;
+    int m_selectionStart;
+    int m_selectionLength;
+    bool m_reloaded = false;
+};
+
 } // namespace
 
 GlsCommands::GlsCommands(Principal& window) : m_window(window) {}
@@ -49,9 +88,9 @@ void GlsCommands::mnu_Export_Click() {
 void GlsCommands::CreateGlsFile(const QString& path) {
     Principal& w = m_window;
     QString failure;
+    const EditorKept editor(*w.EDT, w);
     {
         const BusyCursor busy;
-        w.EDT->hide();
         const std::string records = exportGls(w.N->textView(), w.commandLists());
         // The records are the view's own text, edits included, so they may hold a character
         // the code page has no byte for.
@@ -93,14 +132,12 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         return;
     }
 
-    const bool editorWasShown = w.EDT->isVisibleTo(&w);
-    const QString editorText = w.EDT->text();
+    EditorKept editor(*w.EDT, w);
     const std::string glsText = gls.text.toStdString();
     MergeResult merged;
     QString failure;
     {
         const BusyCursor busy;
-        w.EDT->hide();
         merged = mergeGls(w.N->textView(), glsText, w.commandLists());
         if (merged.outcome == MergeOutcome::EmptyGls) {
             failure = QStringLiteral("the GLS file is empty (%1)").arg(QDir::toNativeSeparators(path));
@@ -118,8 +155,6 @@ void GlsCommands::ImportGlsFile(const QString& path) {
 
     if (merged.outcome == MergeOutcome::BadRecord) {
         // Nothing was written: the view keeps its edits and the editor comes back as it was.
-        w.EDT->setText(editorText);
-        w.EDT->setVisible(editorWasShown);
         w.prompter().ask(&w, Prompt{fromUtf8(replacePlaceholder(GetText(w.store(), texts::BadGLSFile),
                                                                 std::to_string(merged.glsLine))),
                                     PromptIcon::Critical, PromptButtons::Ok});
@@ -140,6 +175,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         error(written);
         return;
     }
+    editor.reloaded();
     w.LoadScript();
     w.prompter().ask(&w, Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
 }

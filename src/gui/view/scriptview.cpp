@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <QFontDatabase>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -247,6 +248,10 @@ void ScriptView::replaceSelectionKeepingClass(std::string_view text) {
 void ScriptView::mouseReleaseEvent(QMouseEvent* event) {
     QsciScintilla::mouseReleaseEvent(event);
     emit mouseReleased();
+}
+
+void ScriptView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
 }
 
 void ScriptView::keyPressEvent(QKeyEvent* event) {

@@ -64,6 +64,8 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The component's own menu (Copy, Select All…) has no place in a read-only script view.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The style number is the class, so a pass's classes go to the view unconverted.
