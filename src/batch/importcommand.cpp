@@ -3,6 +3,7 @@
 #include "batchcommon.h"
 #include "exchangefiles.h"
 #include "filejobs.h"
+#include "scriptfile.h"
 
 #include "exchange/glsimport.h"
 #include "exchange/glspath.h"
@@ -25,15 +26,17 @@ QString recordsText(std::size_t records) {
 }
 
 FileOutcome importScript(const QString& script, const QString& gls, const BatchSettings& settings) {
-    const DecodeResult read = readTextFile(script, settings.codePage);
+    ScriptReadResult read = readScriptFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
+    read.file.viewText = viewTextOf(read.text.toStdString());
+    read.text = QString();
     const DecodeResult records = readGlsFile(gls, settings.codePage);
     if (!records.ok)
         return fileFailure(gls, records.error);
 
     const std::string glsText = records.text.toStdString();
-    const MergeResult merged = mergeGls(viewTextOf(read.text.toStdString()), glsText, settings.lists);
+    const MergeResult merged = mergeGls(read.file.viewText, glsText, settings.lists);
     switch (merged.outcome) {
     case MergeOutcome::Merged:
         break;
@@ -51,10 +54,11 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
                                     .arg(script));
     }
 
-    // Every character must fit the code page before a byte is written.
-    const EncodeResult encoded = encodeText(QString::fromStdString(merged.text), settings.codePage, read.byteOrderMark);
+    // Every character must fit the code page before a byte is written; only the literals the
+    // merge replaced are encoded anew.
+    const EncodeResult encoded = encodeScript(read.file, read.file.viewText, merged.text, literalReplacements(merged));
     if (!encoded.ok) {
-        const QString record = unwritableRecord(merged, glsText, settings.codePage);
+        const QString record = unwritableRecord(merged, settings.codePage);
         return record.isEmpty() ? fileFailure(script, encoded.error) : fileFailure(gls, record);
     }
     if (const QString error = writeWholeFile(script, encoded.bytes); !error.isEmpty())

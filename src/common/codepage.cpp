@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -108,36 +110,105 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
 
 namespace {
 
-struct Unwritable {
-    qsizetype index = -1;
-    QString character;
-    QString codePoint;
-};
+QString codePointOf(QStringView character) {
+    const QList<uint> points = character.toUcs4();
+    const uint cp = points.isEmpty() ? 0 : points.first();
+    return QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
 
-// The first character that does not fit, one code point at a time.
-Unwritable findUnwritable(const QString& text, const QByteArray& codePage) {
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString one = text.mid(i, width);
-        QStringEncoder probe(codePage.constData(), QStringConverter::Flag::Stateless);
-        const QByteArray encoded = probe.encode(one);
-        Q_UNUSED(encoded);
-        if (probe.hasError()) {
-            const auto cp = static_cast<uint>(one.toUcs4().value(0));
-            return {i, one, QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0'))};
-        }
-        i += width;
-    }
-    return {};
+qsizetype characterWidth(QStringView text, qsizetype i) {
+    return (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
 }
 
 } // namespace
 
-QString unwritableCharacter(const QString& text, const QString& codePage) {
-    const Unwritable found = findUnwritable(text, codePage.toLatin1());
-    if (found.index < 0)
+CodePageWriter::CodePageWriter(const QString& codePage) : m_codePage(codePage) {
+    reopen();
+}
+
+void CodePageWriter::reopen() {
+    const QByteArray name = m_codePage.toLatin1();
+    m_encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+    // A U+FEFF inside a text is a character like any other; the decoder must not drop it.
+    m_decoder = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+}
+
+bool CodePageWriter::append(QStringView text, QByteArray& out) {
+    if (!m_encoder.isValid() || !m_decoder.isValid())
+        return false;
+    m_encoder.resetState();
+    m_decoder.resetState();
+    const QByteArray bytes = m_encoder.encode(text);
+    const QString back = m_encoder.hasError() ? QString() : m_decoder.decode(bytes);
+    if (m_encoder.hasError() || m_decoder.hasError() || back != text) {
+        // Resetting keeps an error reported; only a new converter forgets it.
+        reopen();
+        return false;
+    }
+    out += bytes;
+    return true;
+}
+
+bool CodePageWriter::appendUtf8(std::string_view text, QByteArray& out) {
+    if (!m_asciiAsItself) {
+        std::array<bool, 128> same{};
+        QByteArray bytes;
+        for (char16_t c = 0; c < 128; ++c) {
+            bytes.clear();
+            same[c] = append(QStringView(&c, 1), bytes) && bytes == QByteArray(1, static_cast<char>(c));
+        }
+        m_asciiAsItself = same;
+    }
+    const auto& same = *m_asciiAsItself;
+    if (std::all_of(text.begin(), text.end(), [&same](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 128 && same[b];
+        })) {
+        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        return true;
+    }
+    return append(fromUtf8(text), out);
+}
+
+qsizetype CodePageWriter::firstUnwritable(QStringView text) {
+    QByteArray scratch;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = characterWidth(text, i);
+        scratch.clear();
+        if (!append(text.sliced(i, width), scratch))
+            return i;
+        i += width;
+    }
+    return -1;
+}
+
+QString CodePageWriter::describeUnwritable(QStringView text) {
+    const qsizetype at = firstUnwritable(text);
+    if (at < 0)
         return {};
-    return QStringLiteral("the character \"%1\" (U+%2) cannot be written in %3").arg(found.character, found.codePoint, codePage);
+    const QStringView character = text.sliced(at, characterWidth(text, at));
+    return QStringLiteral("the character \"%1\" (U+%2)").arg(character.toString(), codePointOf(character));
+}
+
+bool keepsUnchangedBytes(const QString& codePage) {
+    if (!isKnownCodePage(codePage))
+        return false;
+    // Seven-bit pages that switch state with escape sequences or shifts would put those around a
+    // piece written alone; their quote and line-break bytes alone do not show it.
+    static const char* const kStateful[] = {"ISO-2022", "ISO2022", "ISO_2022", "CSISO2022", "HZ", "UTF-7", "UTF7",
+                                            "IMAP", "SCSU", "BOCU"};
+    const QByteArray name = codePage.toLatin1();
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray canonical = QByteArray(encoder.name() ? encoder.name() : "").toUpper();
+    for (const char* prefix : kStateful) {
+        if (name.toUpper().startsWith(prefix) || canonical.startsWith(prefix))
+            return false;
+    }
+    const QByteArray structural("\"\r\n");
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(QString::fromLatin1(structural));
+    const QString text = decoder.decode(structural);
+    return !encoder.hasError() && !decoder.hasError() && bytes == structural && text == QString::fromLatin1(structural);
 }
 
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark) {
@@ -146,27 +217,34 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
         result.error = QStringLiteral("unknown code page \"%1\"").arg(codePage);
         return result;
     }
-    const QByteArray name = codePage.toLatin1();
-    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    CodePageWriter writer(codePage);
     // A stateless encoder writes no mark of its own; the mark is the encoded U+FEFF.
-    result.bytes = encoder.encode(byteOrderMark ? QChar(0xFEFF) + text : text);
-    if (!encoder.hasError()) {
+    if ((!byteOrderMark || writer.append(QStringView(u"\uFEFF"), result.bytes)) && writer.append(text, result.bytes)) {
         result.ok = true;
         return result;
     }
     result.bytes.clear();
-    const Unwritable found = findUnwritable(text, name);
-    if (found.index < 0) {
+    const qsizetype at = writer.firstUnwritable(text);
+    if (at < 0) {
         result.error = QStringLiteral("the text cannot be written in %1").arg(codePage);
         return result;
     }
-    const QByteArray before = text.left(found.index).toUtf8();
+    const QByteArray before = QStringView(text).first(at).toUtf8();
     const int line = lineOfByte(before, before.size());
+    const QStringView character = QStringView(text).sliced(at, characterWidth(text, at));
     result.error = QStringLiteral("the character \"%1\" (U+%2) on line %3 cannot be written in %4")
-                       .arg(found.character, found.codePoint)
+                       .arg(character.toString(), codePointOf(character))
                        .arg(line)
                        .arg(codePage);
     return result;
+}
+
+QString unwritableCharacter(const QString& text, const QString& codePage) {
+    CodePageWriter writer(codePage);
+    const QString problem = writer.describeUnwritable(text);
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("%1 cannot be written in %2").arg(problem, codePage);
 }
 
 QString writeWholeFile(const QString& path, const QByteArray& bytes) {

@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
+#include <QStringView>
 
+#include <array>
+#include <optional>
 #include <string_view>
 
 namespace vexlor {
@@ -37,6 +42,36 @@ struct EncodeResult {
     QByteArray bytes;
     QString error;
 };
+
+// Encodes texts in one code page and refuses what does not decode back to the same text: some
+// encoders (Qt's own Latin-1 one) put "?" for a character they lack and report nothing.
+class CodePageWriter final {
+public:
+    explicit CodePageWriter(const QString& codePage);
+
+    // Appends the bytes of `text`; false, appending nothing, when a character cannot be written.
+    bool append(QStringView text, QByteArray& out);
+    // The same for UTF-8 text; ASCII the page holds as itself is copied without converting.
+    bool appendUtf8(std::string_view text, QByteArray& out);
+    // Where the first character that cannot be written starts, or -1.
+    qsizetype firstUnwritable(QStringView text);
+    // That character described for a message ("the character "Ж" (U+0416)"); empty when all fit.
+    QString describeUnwritable(QStringView text);
+    const QString& codePage() const { return m_codePage; }
+
+private:
+    void reopen();
+    QString m_codePage;
+    QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
+    // Which ASCII characters are their own byte in this page, both ways; found on first use.
+    std::optional<std::array<bool, 128>> m_asciiAsItself;
+};
+
+// Whether a file in this code page can be written back piece by piece, the bytes of what did not
+// change kept as read: quotes and line breaks are the bytes 0x22, 0x0D and 0x0A both ways and no
+// state carries from one character to the next, so those bytes are never part of other characters.
+bool keepsUnchangedBytes(const QString& codePage);
 
 // Encodes a text; a character the code page cannot hold is refused with its line.
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark = false);

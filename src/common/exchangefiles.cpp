@@ -29,13 +29,19 @@ DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage) {
     return result;
 }
 
-QString unwritableRecord(const MergeResult& merged, std::string_view glsText, const QString& codePage) {
-    const std::vector<std::string_view> lines = splitRecordLines(glsText);
+QString unwritableRecord(const MergeResult& merged, const QString& codePage) {
+    // One writer for all records: a million records must not mean a million encoders.
+    CodePageWriter writer(codePage);
+    QByteArray scratch;
     for (const MergedRecord& record : merged.records) {
-        const std::string_view text = recordText(lines[record.glsLine - 1]).value_or(std::string_view{});
-        const QString problem = unwritableCharacter(fromUtf8(text), codePage);
-        if (!problem.isEmpty())
-            return QStringLiteral("line %1: %2").arg(record.glsLine).arg(problem);
+        const QString text = fromUtf8(record.text);
+        scratch.clear();
+        if (writer.append(text, scratch))
+            continue;
+        const QString problem = writer.describeUnwritable(text);
+        return QStringLiteral("line %1: %2 cannot be written in %3")
+            .arg(record.glsLine)
+            .arg(problem.isEmpty() ? QStringLiteral("the record") : problem, codePage);
     }
     return {};
 }

@@ -16,6 +16,6 @@ DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage);
 
 // The first record of a merge whose text holds a character the code page cannot write,
 // described with its GLS line; empty when every record fits.
-QString unwritableRecord(const MergeResult& merged, std::string_view glsText, const QString& codePage);
+QString unwritableRecord(const MergeResult& merged, const QString& codePage);
 
 } // namespace vexlor

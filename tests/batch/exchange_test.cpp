@@ -97,6 +97,21 @@ TEST_F(Exchange, ImportMergesTheGlsAndWritesCrLf) {
     EXPECT_TRUE(es.out.contains("a.txt: 1 record\n")) << es.out.constData();
 }
 
+TEST_F(Exchange, ImportKeepsTheBytesOfWhatItDidNotReplace) {
+    // Big5 A2 A4 and Shift_JIS 87 90 decode to characters that encode to other bytes.
+    write(QStringLiteral("big5.txt"), "// \xA2\xA4\nmes \"a\",\"\xA2\xA4\";\n");
+    write(QStringLiteral("big5.gls"), "1:\xA4\x40\n2:b\n");
+    const BatchRun big5 = run({QStringLiteral("import"), QStringLiteral("--encoding=Big5"), path(QStringLiteral("big5.txt"))});
+    ASSERT_EQ(big5.exitCode, 0) << big5.err.constData();
+    EXPECT_EQ(read(QStringLiteral("big5.txt")), QByteArray("// \xA2\xA4\r\nmes \"\xA4\x40\",\"b\";\r\n"));
+
+    write(QStringLiteral("sjis.txt"), "mes \"\x87\x90\"; // \x87\x90\nmes \"[\x87\x90]\";\n");
+    ASSERT_EQ(run({QStringLiteral("export"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
+    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
+    // The record itself went out and came back re-encoded; nothing else changed.
+    EXPECT_EQ(read(QStringLiteral("sjis.txt")), QByteArray("mes \"\x81\xE0\"; // \x87\x90\r\nmes \"[\x87\x90]\";\r\n"));
+}
+
 TEST_F(Exchange, ImportReadsAGlsWithAByteOrderMarkInItsOwnEncoding) {
     write(QStringLiteral("a.txt"), "mes \"x\";\r\n");
     QByteArray utf16("\xFF\xFE");

@@ -180,6 +180,18 @@ TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
 }
 
+TEST_F(Gls, ImportKeepsTheBytesOfEverythingItDidNotReplace) {
+    setSetting(kProgramKey, "CodePage", "Shift_JIS");
+    // 87 90 and ED 40 decode to characters that encode to other bytes.
+    const QByteArray script = "mes \"[\x87\x90]\";\nmes \"\xED\x40\"; // \x87\x90\nmes \"b\",\"\xED\x40\";\n";
+    w = &open(QStringLiteral("guard.txt"), script);
+    write(QStringLiteral("guard.gls"), "1:\x82\xA0\r\n2:x\r\n3:y\r\n");
+    w->gls().ImportGlsFile(path(QStringLiteral("guard.gls")));
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")),
+              QByteArray("mes \"[\x87\x90]\";\r\nmes \"\x82\xA0\"; // \x87\x90\r\nmes \"x\",\"y\";\r\n"));
+}
+
 TEST_F(Gls, UnreadableGlsFileChangesNothing) {
     load();
     write(QStringLiteral("empty.gls"), "");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -166,6 +168,49 @@ TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
     EXPECT_EQ(prompter.prompts[0].text,
               errorText(QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252")));
 }
+
+struct PageSaveCase {
+    const char* name;
+    const char* page;
+    QByteArray file;
+    QString typed;
+    // The file after the save; empty when the save must be refused.
+    QByteArray saved;
+};
+
+class PageSave : public Window, public testing::WithParamInterface<PageSaveCase> {};
+
+TEST_P(PageSave, WritesOnlyTheEditAndRefusesWhatThePageLacks) {
+    const PageSaveCase& c = GetParam();
+    setSetting(kProgramKey, "CodePage", c.page);
+    Principal& w = open(QStringLiteral("s.txt"), c.file);
+    w.EDT->setText(c.typed);
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    prompter.prompts.clear();
+    action("mnu_Guardar")->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    if (c.saved.isEmpty()) {
+        EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
+        EXPECT_EQ(read(QStringLiteral("s.txt")), c.file);
+        EXPECT_TRUE(w.bDirty);
+    } else {
+        EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information) << prompter.prompts[0].text.toStdString();
+        EXPECT_EQ(read(QStringLiteral("s.txt")), c.saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, PageSave,
+    testing::Values(
+        // Latin-1's own encoder would write "?" and say nothing.
+        PageSaveCase{"IsoLatin1", "ISO-8859-1", "mes \"a\";\n", QStringLiteral("5 \u20AC"), {}},
+        PageSaveCase{"Latin1Alias", "latin1", "mes \"a\";\n", QStringLiteral("\u0416"), {}},
+        PageSaveCase{"Latin1Fits", "Latin-1", "mes \"a\";\n", QStringLiteral("Caf\u00E9"), "mes \"Caf\xE9\";\r\n"},
+        // Bytes a decode and encode would change stay as read outside the edit.
+        PageSaveCase{"ShiftJis", "Shift_JIS", "mes \"a\"; // \x87\x90 \xED\x40\nset .@a$, \"\xED\x40\";\n",
+                     QStringLiteral("\u3042"), "mes \"\x82\xA0\"; // \x87\x90 \xED\x40\r\nset .@a$, \"\xED\x40\";\r\n"},
+        PageSaveCase{"Big5", "Big5", "// \xA2\xA4\nmes \"a\";\n", QStringLiteral("\u4E00"), "// \xA2\xA4\r\nmes \"\xA4\x40\";\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);

@@ -101,7 +101,7 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
             out.append(viewText.substr(copied, at - copied));
             out.append(*text);
             copied = at + literal.size();
-            result.records.push_back(MergedRecord{g + 1, lineNumber});
+            result.records.push_back(MergedRecord{g + 1, lineNumber, at, literal.size(), *text});
             ++g;
             return true;
         });
@@ -122,6 +122,14 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
     out.append(viewText.substr(copied));
     result.text = std::move(out);
     return result;
+}
+
+std::vector<LiteralReplacement> literalReplacements(const MergeResult& merged) {
+    std::vector<LiteralReplacement> replacements;
+    replacements.reserve(merged.records.size());
+    for (const MergedRecord& record : merged.records)
+        replacements.push_back(LiteralReplacement{record.viewOffset, record.viewLength, record.text});
+    return replacements;
 }
 
 } // namespace vexlor

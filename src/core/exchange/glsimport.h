@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/grammar.h"
+#include "script/writeplan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,11 @@ enum class MergeOutcome : std::uint8_t {
 struct MergedRecord {
     std::size_t glsLine = 0;    // 1-based line of the GLS text
     std::size_t scriptLine = 0; // 1-based script line whose literal it replaced
+    // The literal's contents in the view text, and the record text put there (a view into the
+    // GLS text, valid while it is).
+    std::size_t viewOffset = 0;
+    std::size_t viewLength = 0;
+    std::string_view text;
 };
 
 struct MergeResult {
@@ -59,5 +65,8 @@ struct MergeResult {
 // merges only into a script without messages, as its export gives one. `viewText` is the
 // script as the view holds it, every line followed by CR LF.
 MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const CommandLists& lists);
+
+// The literals a merge replaced, for writing the script back with everything else as it was read.
+std::vector<LiteralReplacement> literalReplacements(const MergeResult& merged);
 
 } // namespace vexlor

@@ -373,9 +373,10 @@ void Principal::LoadScript() {
     QString failure;
     PassResults results;
     {
-        DecodeResult read = readTextFile(FilePath, effectiveScriptCodePage());
+        ScriptReadResult read = readScriptFile(FilePath, effectiveScriptCodePage());
         if (!read.ok) {
             failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(FilePath));
+            m_scriptFile = ScriptFile{};
         } else {
             // The view does not repaint while a large script goes in.
             N->setUpdatesEnabled(false);
@@ -383,14 +384,15 @@ void Principal::LoadScript() {
             Fin = 0;
             const BusyCursor busy;
             EDT->hide();
-            m_byteOrderMark = read.byteOrderMark;
             QByteArray source = read.text.toUtf8();
             read.text = QString();
-            const RenderedScript rendered =
+            RenderedScript rendered =
                 renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
             source = QByteArray();
             N->setStyledText(rendered.text, rendered.classes);
             results = rendered.results;
+            m_scriptFile = std::move(read.file);
+            m_scriptFile.viewText = std::move(rendered.text);
         }
     }
 
@@ -493,8 +495,9 @@ bool Principal::Salvar() {
         return false;
     }
     const std::string_view content = N->textView();
-    // Every character must fit the code page before a byte is written.
-    const EncodeResult encoded = encodeText(fromUtf8(content), effectiveScriptCodePage(), m_byteOrderMark);
+    // Every character must fit the code page before a byte is written; what nobody changed is
+    // written as it was read.
+    const EncodeResult encoded = encodeScript(m_scriptFile, content, content);
     if (!encoded.ok) {
         showError(encoded.error);
         return false;
@@ -503,10 +506,15 @@ bool Principal::Salvar() {
         showError(failure);
         return false;
     }
+    scriptFileWritten(encoded.bytes, std::string(content));
     bDirty = false;
     m_prompter.ask(this, Prompt{interfaceText(texts::FileSaved) + QStringLiteral("\r\n\r\n") + FilePath,
                                 PromptIcon::Information, PromptButtons::Ok});
     return true;
+}
+
+void Principal::scriptFileWritten(const QByteArray& bytes, std::string viewText) {
+    rememberWritten(m_scriptFile, bytes, std::move(viewText));
 }
 
 bool Principal::settleUnsavedChanges() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scriptfile.h"
+
 #include "script/grammar.h"
 
 #include <QMainWindow>
@@ -78,7 +80,10 @@ public:
     const SettingsStore& store() const { return m_store; }
     GlsCommands& gls() { return *m_gls; }
     CommandLists commandLists() const;
-    bool scriptHasByteOrderMark() const { return m_byteOrderMark; }
+    // The open script as read from its file, for writing back what nobody changed as it was.
+    const ScriptFile& scriptFile() const { return m_scriptFile; }
+    // After the program wrote the file itself: `bytes` are on disk and show as `viewText`.
+    void scriptFileWritten(const QByteArray& bytes, std::string viewText);
 
     QString interfaceText(const TextEntry& entry) const;
     // Writes the view over the script file; false when nothing was written.
@@ -153,7 +158,7 @@ private:
     std::unique_ptr<GlsCommands> m_gls;
     KeyboardMap* m_keyboard = nullptr;
     QString m_codePage;
-    bool m_byteOrderMark = false;
+    ScriptFile m_scriptFile;
     QWidget* m_client = nullptr;
 
     QMenu* mnu_Archivo = nullptr;

@@ -6,6 +6,7 @@
 #include "app/prompter.h"
 #include "codepage.h"
 #include "exchangefiles.h"
+#include "scriptfile.h"
 #include "view/scriptview.h"
 
 #include "exchange/glsexport.h"
@@ -147,7 +148,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
                           .arg(merged.glsLine);
         } else if (merged.ok()) {
             // A record the code page cannot hold is refused before anything is written.
-            failure = unwritableRecord(merged, glsText, w.effectiveScriptCodePage());
+            failure = unwritableRecord(merged, w.effectiveScriptCodePage());
             if (!failure.isEmpty())
                 failure.prepend(QStringLiteral("GLS file "));
         }
@@ -165,8 +166,8 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         return;
     }
 
-    const EncodeResult encoded =
-        encodeText(fromUtf8(merged.text), w.effectiveScriptCodePage(), w.scriptHasByteOrderMark());
+    // Only the literals the merge replaced are encoded anew; the rest is written as it was read.
+    const EncodeResult encoded = encodeScript(w.scriptFile(), w.N->textView(), merged.text, literalReplacements(merged));
     if (!encoded.ok) {
         error(encoded.error);
         return;

@@ -1,0 +1,71 @@
+#include "scriptfile.h"
+
+namespace vexlor {
+
+namespace {
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
+    ScriptReadResult result;
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, result.error))
+        return result;
+    DecodeResult decoded = decodeText(bytes, codePage);
+    if (!decoded.ok) {
+        result.error = decoded.error;
+        return result;
+    }
+    result.ok = true;
+    result.text = std::move(decoded.text);
+    result.file.codePage = codePage;
+    result.file.byteOrderMark = decoded.byteOrderMark;
+    if (decoded.byteOrderMark)
+        bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
+    result.file.bytes = std::move(bytes);
+    return result;
+}
+
+EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
+                          const std::vector<LiteralReplacement>& replacements) {
+    std::optional<std::vector<WriteSegment>> plan;
+    if (keepsUnchangedBytes(file.codePage))
+        plan = planScriptWrite(std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())),
+                               file.viewText, currentView, replacements);
+    if (!plan)
+        return encodeText(fromUtf8(newText), file.codePage, file.byteOrderMark);
+
+    EncodeResult result;
+    CodePageWriter writer(file.codePage);
+    result.bytes.reserve(static_cast<qsizetype>(newText.size()) + 3);
+    if (file.byteOrderMark)
+        result.bytes.append(kUtf8Mark);
+    for (const WriteSegment& segment : *plan) {
+        if (segment.original) {
+            result.bytes.append(segment.bytes.data(), static_cast<qsizetype>(segment.bytes.size()));
+            continue;
+        }
+        if (!writer.appendUtf8(segment.bytes, result.bytes)) {
+            const QString problem = writer.describeUnwritable(fromUtf8(segment.bytes));
+            result.bytes.clear();
+            result.error = QStringLiteral("%1 on line %2 cannot be written in %3")
+                               .arg(problem.isEmpty() ? QStringLiteral("the text") : problem)
+                               .arg(segment.line)
+                               .arg(file.codePage);
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+void rememberWritten(ScriptFile& file, const QByteArray& bytes, std::string viewText) {
+    file.bytes = bytes;
+    if (file.byteOrderMark && file.bytes.startsWith(kUtf8Mark))
+        file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
+    file.viewText = std::move(viewText);
+}
+
+} // namespace vexlor

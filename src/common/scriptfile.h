@@ -1,0 +1,48 @@
+#pragma once
+
+#include "codepage.h"
+
+#include "script/writeplan.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// A script as it was read: what writing it back needs so that every byte nobody changed is
+// written as it was read, even where the code page would not give the same bytes again.
+struct ScriptFile {
+    QString codePage;
+    // The file's bytes after any byte-order mark.
+    QByteArray bytes;
+    bool byteOrderMark = false;
+    // The view text those bytes gave: every line followed by CR LF.
+    std::string viewText;
+};
+
+struct ScriptReadResult {
+    bool ok = false;
+    QString error;
+    // The decoded text, as read (for the grammar pass).
+    QString text;
+    ScriptFile file;
+};
+
+// Reads and decodes a script; the caller fills `file.viewText` from `text`.
+ScriptReadResult readScriptFile(const QString& path, const QString& codePage);
+
+// The bytes to write for `currentView` over `file`. `newText` is the whole text to write (the
+// current view with `replacements` in place); where the file's lines do not line up with the
+// view, or the code page cannot be written piece by piece, it is encoded whole. A character the
+// code page cannot hold is refused with its line.
+EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
+                          const std::vector<LiteralReplacement>& replacements = {});
+
+// After a successful write: the file now holds `bytes`, which show as `viewText`.
+void rememberWritten(ScriptFile& file, const QByteArray& bytes, std::string viewText);
+
+} // namespace vexlor

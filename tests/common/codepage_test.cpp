@@ -1,0 +1,101 @@
+#include "codepage.h"
+#include "scriptfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringDecoder>
+
+#include <random>
+
+using namespace vexlor;
+
+namespace {
+
+// Every page the window offers, and the names of Latin-1 whose encoder says nothing.
+QStringList pagesToCheck() {
+    return commonCodePages() + QStringList{QStringLiteral("ISO-8859-1"), QStringLiteral("latin1"),
+                                           QStringLiteral("Latin-1"), systemCodePageName()};
+}
+
+// A text of the page's own characters: random byte strings that the page decodes cleanly.
+QString ownText(const QString& page, std::mt19937& random, int length) {
+    const QByteArray name = page.toLatin1();
+    QString text;
+    std::uniform_int_distribution<int> byte(0x20, 0xFF);
+    while (text.size() < length) {
+        QByteArray bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(byte(random));
+        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+        const QString piece = decoder.decode(bytes);
+        if (!decoder.hasError())
+            text += piece;
+    }
+    return text;
+}
+
+class EveryPage : public testing::TestWithParam<QString> {};
+
+TEST_P(EveryPage, WritesItsOwnTextExactlyAndRefusesTheRest) {
+    const QString page = GetParam();
+    ASSERT_TRUE(isKnownCodePage(page));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 50; ++round) {
+        const QString text = ownText(page, random, 40);
+        const EncodeResult encoded = encodeText(text, page);
+        ASSERT_TRUE(encoded.ok) << encoded.error.toStdString();
+        QStringDecoder decoder(page.toLatin1().constData(), QStringConverter::Flag::Stateless);
+        EXPECT_EQ(decoder.decode(encoded.bytes), text);
+    }
+    if (QStringConverter::encodingForName(page.toLatin1().constData()) == QStringConverter::Utf8)
+        return;
+    // No legacy page has an emoji; Latin-1's built-in encoder would write "?" for it.
+    const QString bad = QStringLiteral("ok\r\nab\U0001F600c");
+    const EncodeResult refused = encodeText(bad, page);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.bytes.isEmpty());
+    EXPECT_EQ(refused.error,
+              QStringLiteral("the character \"\U0001F600\" (U+1F600) on line 2 cannot be written in %1").arg(page));
+    EXPECT_EQ(unwritableCharacter(bad, page),
+              QStringLiteral("the character \"\U0001F600\" (U+1F600) cannot be written in %1").arg(page));
+    EXPECT_TRUE(keepsUnchangedBytes(page));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, EveryPage, testing::ValuesIn(pagesToCheck()), [](const auto& info) {
+    QString name = info.param;
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return name.toStdString() + "_" + std::to_string(info.index);
+});
+
+TEST(CodePage, LatinOneRefusesWhatItLacks) {
+    for (const QString& page : {QStringLiteral("ISO-8859-1"), QStringLiteral("latin1"), QStringLiteral("Latin-1")}) {
+        EXPECT_TRUE(encodeText(QStringLiteral("Caf\u00E9"), page).ok) << page.toStdString();
+        const EncodeResult euro = encodeText(QStringLiteral("5 \u20AC"), page);
+        EXPECT_FALSE(euro.ok) << page.toStdString();
+        EXPECT_EQ(euro.error, QStringLiteral("the character \"\u20AC\" (U+20AC) on line 1 cannot be written in %1").arg(page));
+    }
+}
+
+TEST(CodePage, PagesWithStateOrWideUnitsAreWrittenWhole) {
+    for (const char* page : {"UTF-16LE", "UTF-16BE", "UTF-32", "ISO-2022-JP", "IBM037", "UTF-7"}) {
+        if (isKnownCodePage(QString::fromLatin1(page))) {
+            EXPECT_FALSE(keepsUnchangedBytes(QString::fromLatin1(page))) << page;
+        }
+    }
+}
+
+TEST(CodePage, AByteOrderMarkInsideTheTextIsKept) {
+    const EncodeResult encoded = encodeText(QStringLiteral("a\uFEFFb"), QStringLiteral("UTF-8"), true);
+    ASSERT_TRUE(encoded.ok);
+    EXPECT_EQ(encoded.bytes, QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b"));
+}
+
+TEST(CodePage, ALongTextWithOneBadCharacterAtTheEndIsRefusedInOnePass) {
+    // One converter for the whole search: this took minutes when each character had its own.
+    const QString text = QString(2'000'000, QLatin1Char('a')) + QStringLiteral("\u0416");
+    const EncodeResult encoded = encodeText(text, QStringLiteral("windows-1252"));
+    EXPECT_FALSE(encoded.ok);
+    EXPECT_TRUE(encoded.error.startsWith(QStringLiteral("the character \"\u0416\" (U+0416) on line 1")));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "scriptfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vexlor;
+
+namespace {
+
+// Byte pairs that decode to a character which encodes back to other bytes.
+struct PageCase {
+    const char* name;
+    const char* page;
+    QByteArray odd;    // not given back by decode and encode
+    QByteArray native; // a character of the page for the edit
+};
+
+class KeptBytes : public testing::TestWithParam<PageCase> {};
+
+ScriptFile read(const QByteArray& bytes, const QString& page, QString* text = nullptr) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("s.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    ScriptReadResult result = readScriptFile(file.fileName(), page);
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    QString decoded = result.text;
+    result.file.viewText = decoded.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+    if (text != nullptr)
+        *text = decoded;
+    return result.file;
+}
+
+TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
+    const PageCase& c = GetParam();
+    const QString page = QString::fromLatin1(c.page);
+    // The decode/encode round trip really does change these bytes.
+    const EncodeResult plain = encodeText(QString(QStringDecoder(c.page).decode(c.odd)), page);
+    ASSERT_TRUE(plain.ok);
+    ASSERT_NE(plain.bytes, c.odd);
+
+    const QByteArray source = "// " + c.odd + "\n" + "mes \"" + c.odd + "\"; set .@a$, \"" + c.odd + "\"; // " + c.odd +
+                              "\n" + "end;\n";
+    const ScriptFile file = read(source, page);
+    std::string edited = file.viewText;
+    const std::size_t at = edited.find('"') + 1;
+    const std::size_t end = edited.find('"', at);
+    const std::string message = QString(QStringDecoder(c.page).decode(c.native)).toUtf8().toStdString() + "!";
+    edited.replace(at, end - at, message);
+
+    const EncodeResult unchanged = encodeScript(file, file.viewText, file.viewText);
+    ASSERT_TRUE(unchanged.ok) << unchanged.error.toStdString();
+    EXPECT_EQ(unchanged.bytes, QByteArray(source).replace("\n", "\r\n"));
+
+    const EncodeResult saved = encodeScript(file, edited, edited);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\r\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd +
+                                      "\"; // " + c.odd + "\r\n" + "end;\r\n"));
+
+    // A merged record is encoded; the rest of its line keeps its bytes.
+    const std::vector<LiteralReplacement> merge{LiteralReplacement{at, end - at, message}};
+    std::string merged = file.viewText;
+    merged.replace(at, end - at, message);
+    const EncodeResult imported = encodeScript(file, file.viewText, merged, merge);
+    ASSERT_TRUE(imported.ok);
+    EXPECT_EQ(imported.bytes, saved.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, KeptBytes,
+                         testing::Values(PageCase{"ShiftJisNecSymbol", "Shift_JIS", "\x87\x90", "\x82\xA0"},
+                                         PageCase{"ShiftJisIbmKanji", "Shift_JIS", "\xED\x40", "\x88\x9F"},
+                                         PageCase{"Big5", "Big5", "\xA2\xA4", "\xA4\x40"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptFileWrite, RefusesAnEditTheCodePageCannotHoldNamingItsLine) {
+    const ScriptFile file = read("a;\nmes \"x\";\n", QStringLiteral("windows-1252"));
+    const std::string edited = "a;\r\nmes \"\xD0\x96\";\r\n";
+    const EncodeResult saved = encodeScript(file, edited, edited);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.error, QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252"));
+}
+
+TEST(ScriptFileWrite, KeepsAUtf8ByteOrderMark) {
+    const ScriptFile file = read("\xEF\xBB\xBFmes \"a\";\n", QStringLiteral("UTF-8"));
+    EXPECT_TRUE(file.byteOrderMark);
+    const EncodeResult saved = encodeScript(file, "mes \"b\";\r\n", "mes \"b\";\r\n");
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.bytes, QByteArray("\xEF\xBB\xBFmes \"b\";\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "script/writeplan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vexlor;
+
+namespace {
+
+// The plan written out, with the text still to encode in braces.
+std::string render(const std::vector<WriteSegment>& plan) {
+    std::string out;
+    for (const WriteSegment& s : plan)
+        out += s.original ? std::string(s.bytes) : "{" + std::string(s.bytes) + "}";
+    return out;
+}
+
+struct PlanCase {
+    const char* name;
+    std::string source;
+    std::string loaded;
+    std::string current;
+    std::string expected;
+};
+
+class WritePlan : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(WritePlan, KeepsTheBytesOfWhatDidNotChange) {
+    const PlanCase& c = GetParam();
+    const auto plan = planScriptWrite(c.source, c.loaded, c.current);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(render(*plan), c.expected);
+}
+
+// The "source" bytes stand for a legacy page: "\x87\x90" shows as "~" in the views.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WritePlan,
+    testing::Values(
+        PlanCase{"UnchangedCrLfIsOneStretch", "a \"\x87\x90\";\r\nb;\r\n", "a \"~\";\r\nb;\r\n", "a \"~\";\r\nb;\r\n",
+                 "a \"\x87\x90\";\r\nb;\r\n"},
+        PlanCase{"OtherLineEndsBecomeCrLf", "a;\nb;\rc", "a;\r\nb;\r\nc\r\n", "a;\r\nb;\r\nc\r\n",
+                 "a;{\r\n}b;{\r\n}c{\r\n}"},
+        PlanCase{"OnlyTheChangedPieceIsEncoded", "mes \"\x87\x90\"; // \x87\x90\r\nmes \"x\";\r\n",
+                 "mes \"~\"; // ~\r\nmes \"x\";\r\n", "mes \"new\"; // ~\r\nmes \"x\";\r\n",
+                 "mes \"{new}\"; // \x87\x90\r\nmes \"x\";\r\n"},
+        PlanCase{"SecondLiteralOfALine", "m \"\x87\x90\",\"b\";\n", "m \"~\",\"b\";\r\n", "m \"~\",\"c\";\r\n",
+                 "m \"\x87\x90\",\"{c}\";{\r\n}"},
+        // Should a quote ever be made or lost by decoding, that line is encoded whole.
+        PlanCase{"MisalignedQuotesEncodeTheLine", "m \"\x87\x90\";\r\n", "m \"~\"\";\r\n", "m \"~\"x\";\r\n",
+                 "{m \"~\"x\";}\r\n"},
+        PlanCase{"EmptyFile", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WritePlan, LinesThatDoNotLineUpAreRefused) {
+    EXPECT_FALSE(planScriptWrite("a\nb\n", "a\r\n", "a\r\n"));
+    EXPECT_FALSE(planScriptWrite("a\n", "a\r\n", "a\r\nb\r\n"));
+    EXPECT_FALSE(planScriptWrite("a\n", "a\r\n", "a"));
+}
+
+TEST(WritePlan, ReplacementsTakeWholeLiterals) {
+    const std::string source = "m \"\x87\x90\",\"b\"; // \"\x87\x90\"\n";
+    const std::string view = "m \"~\",\"b\"; // \"~\"\r\n";
+    const auto plan = planScriptWrite(source, view, view, {LiteralReplacement{view.find("b"), 1, "Ja \"x"}});
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(render(*plan), "m \"\x87\x90\",\"{Ja \"x}\"; // \"\x87\x90\"{\r\n}");
+    EXPECT_EQ(plan->back().line, 1u);
+
+    // Part of a literal, or code, is never what a merge replaces.
+    EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{view.find("~"), 0, "x"}}));
+    EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{0, 1, "x"}}));
+}
+
+} // namespace
