@@ -380,6 +380,15 @@ TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
     EXPECT_EQ(std::string{w->N->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
 
+TEST_F(Navigation, F5AfterMovingTheCaretKeepsTheFragmentTheEditorHolds) {
+    load(kScript);
+    w->EDT->setText(QStringLiteral("Hallo"));
+    w->N->setCaretOffset(at("Second message") + 3);
+    key(Qt::Key_F5);
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+}
+
 TEST_F(Navigation, WithNoCurrentFragmentEnterWritesNothing) {
     // A title makes the script editable, but Secure mode reaches none.
     const QByteArray script = "mes \"[Guard]\";\r\nend;\r\n";

@@ -59,6 +59,9 @@ bool KeyboardMap::handleKey(int key, int mask) {
         w.searchAgain(mask);
         return true;
     case Qt::Key_F5:
+        // The caret may have been moved in the view; the picker works on the fragment the
+        // editor holds, not on whatever the caret now stands in.
+        w.navigator().reselectCurrent(false);
         w.navigator().Seleccionar(false, false, false);
         w.openColourPicker();
         return true;
