@@ -23,7 +23,16 @@ DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage) {
         result.error.prepend(QStringLiteral("GLS "));
         return result;
     }
-    result = decodeText(bytes, glsCodePage(bytes, scriptCodePage));
+    const QString codePage = glsCodePage(bytes, scriptCodePage);
+    result = decodeText(bytes, codePage);
+    if (result.ok && codePage.startsWith(QLatin1String("UTF-16")) && bytes.size() % 2 != 0) {
+        // The decoder keeps a lone last byte to itself; a file cut short must not merge as if whole.
+        const qsizetype breaks = result.text.count(QLatin1Char('\n')) + result.text.count(QLatin1Char('\r'))
+            - result.text.count(QStringLiteral("\r\n"));
+        result = DecodeResult{};
+        result.error = QStringLiteral("GLS line %1 ends in half a character: the file is cut short").arg(breaks + 1);
+        return result;
+    }
     if (result.text.startsWith(QChar(0xFEFF)))
         result.text.remove(0, 1);
     return result;

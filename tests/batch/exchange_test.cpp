@@ -121,6 +121,21 @@ TEST_F(Exchange, ImportReadsAGlsWithAByteOrderMarkInItsOwnEncoding) {
     const BatchRun r = run({QStringLiteral("import"), kLatin, path(QStringLiteral("a.txt"))});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"Caf\xE9\";\r\n"));
+
+    // Cut short in the middle of a character: refused, not merged without its last byte.
+    write(QStringLiteral("a.gls"), utf16 + "2");
+    const BatchRun cut = run({QStringLiteral("import"), kLatin, path(QStringLiteral("a.txt"))});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_TRUE(cut.err.contains("GLS line 2 ends in half a character")) << cut.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"Caf\xE9\";\r\n"));
+}
+
+TEST_F(Exchange, ImportTakesALastRecordWithoutALineBreak) {
+    write(QStringLiteral("a.txt"), "mes \"x\";\nmes \"y\";\n");
+    write(QStringLiteral("a.gls"), "1:A\r\n2:B");
+    const BatchRun r = run({QStringLiteral("import"), kLatin, path(QStringLiteral("a.txt"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"A\";\r\nmes \"B\";\r\n"));
 }
 
 struct RefusalCase {

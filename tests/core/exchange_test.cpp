@@ -145,11 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"SurplusRecordsIgnored", kTwoLines, "1:A\r\n2:B\r\n3:C\r\n\r\nrubbish\r\n", MergeOutcome::Merged,
                   "mes \"A\";\r\nmes \"B\";\r\n"},
         MergeCase{"RecordsRunOutAtALineEnd", kTwoLines, "1:A\r\n", MergeOutcome::Merged, "mes \"A\";\r\nmes \"y\";\r\n"},
-        // A last record without a break is only taken by the line that took the one before it.
+        // A last record without a break counts like any other, in its line or on the next.
         MergeCase{"LastRecordWithoutBreakInTheSameLine", "menu \"x\",L,\"y\",-;\r\n", "1:A\r\n2:B",
                   MergeOutcome::Merged, "menu \"A\",L,\"B\",-;\r\n"},
         MergeCase{"LastRecordWithoutBreakOnTheNextLine", kTwoLines, "1:A\r\n2:B", MergeOutcome::Merged,
-                  "mes \"A\";\r\nmes \"y\";\r\n"},
+                  "mes \"A\";\r\nmes \"B\";\r\n"},
+        MergeCase{"SingleRecordWithoutBreak", kTwoLines, "1:A", MergeOutcome::Merged, "mes \"A\";\r\nmes \"y\";\r\n"},
         MergeCase{"LineFeedsEndRecords", kTwoLines, "1:A\n2:B\n", MergeOutcome::Merged, "mes \"A\";\r\nmes \"B\";\r\n"},
         MergeCase{"CarriageReturnsEndRecords", kTwoLines, "1:A\r2:B\r", MergeOutcome::Merged,
                   "mes \"A\";\r\nmes \"B\";\r\n"},

@@ -61,7 +61,10 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
         }
     }
     const std::vector<std::string_view> records = splitRecordLines(glsText);
-    const std::size_t lastRecord = records.size() - 1;
+    // The empty remainder after a final break is no record. A last record without a break is a
+    // record like any other: a translator's editor may not end the file with one.
+    const bool endsWithBreak = !glsText.empty() && (glsText.back() == '\n' || glsText.back() == '\r');
+    const std::size_t lastRecord = endsWithBreak ? records.size() - 1 : records.size();
 
     std::string out;
     out.reserve(viewText.size() + glsText.size());
@@ -81,7 +84,7 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
         const std::string_view line = viewText.substr(start, end - start);
         std::size_t lineInOut = std::string::npos;
         const bool ok = pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view) {
-            if (g > lastRecord) {
+            if (g >= records.size()) {
                 result.outcome = MergeOutcome::MissingRecord;
                 result.glsLine = records.size();
                 return false;

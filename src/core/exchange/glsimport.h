@@ -61,7 +61,8 @@ struct MergeResult {
 // Merges the records of `glsText` into the script: every literal that exportGls writes gets, in
 // order, the text of the next record line; the number before the colon is not read. Lines are
 // taken while both script lines and records remain, so surplus records are ignored and the rest
-// of a script whose records ran out at the end of a line stays as it was. An empty GLS text
+// of a script whose records ran out at the end of a line stays as it was. A last record line
+// counts whether or not a break ends it. An empty GLS text
 // merges only into a script without messages, as its export gives one. `viewText` is the
 // script as the view holds it, every line followed by CR LF.
 MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const CommandLists& lists);
