@@ -1,6 +1,7 @@
 #include "batchcommon.h"
 #include "classifycommand.h"
 #include "exportcommand.h"
+#include "fileio.h"
 #include "importcommand.h"
 #include "settingslocation.h"
 
@@ -13,6 +14,7 @@ using namespace vexlor;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    ignoreFileSizeSignal();
     applyApplicationNames();
 
     QCommandLineParser parser;

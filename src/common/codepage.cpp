@@ -1,8 +1,7 @@
 #include "codepage.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "fileio.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -247,42 +246,10 @@ QString unwritableCharacter(const QString& text, const QString& codePage) {
     return QStringLiteral("%1 cannot be written in %2").arg(problem, codePage);
 }
 
-QString writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Never a half-written file, even where the file cannot be replaced by a rename.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return {};
-}
-
-bool readFileBytes(const QString& path, QByteArray& bytes, QString& error) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("file not found");
-        return false;
-    }
-    if (info.isDir()) {
-        error = QStringLiteral("it is a folder, not a file");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 DecodeResult readTextFile(const QString& path, const QString& codePage) {
     DecodeResult result;
     QByteArray bytes;
-    if (!readFileBytes(path, bytes, result.error))
+    if (!readFileBytes(path, bytes, result.error, QStringLiteral("the script")))
         return result;
     return decodeText(bytes, codePage);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileio.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -79,12 +81,6 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
 // The first character of `text` the code page has no bytes for, described; empty when all fit.
 QString unwritableCharacter(const QString& text, const QString& codePage);
 
-// Writes a whole file through a temporary one that replaces it only when complete; the
-// failure's description, or empty on success. A failed write leaves the old file as it was.
-QString writeWholeFile(const QString& path, const QByteArray& bytes);
-
-// Reads a whole file; a missing file, a folder and a read failure are errors.
-bool readFileBytes(const QString& path, QByteArray& bytes, QString& error);
 // Reads a whole file and decodes it.
 DecodeResult readTextFile(const QString& path, const QString& codePage);
 

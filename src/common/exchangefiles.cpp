@@ -19,10 +19,8 @@ QString glsCodePage(const QByteArray& bytes, const QString& scriptCodePage) {
 DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage) {
     DecodeResult result;
     QByteArray bytes;
-    if (!readFileBytes(path, bytes, result.error)) {
-        result.error.prepend(QStringLiteral("GLS "));
+    if (!readFileBytes(path, bytes, result.error, QStringLiteral("the GLS file")))
         return result;
-    }
     const QString codePage = glsCodePage(bytes, scriptCodePage);
     result = decodeText(bytes, codePage);
     if (result.ok && codePage.startsWith(QLatin1String("UTF-16")) && bytes.size() % 2 != 0) {

@@ -1,5 +1,7 @@
 #include "scriptfile.h"
 
+#include <QFileInfo>
+
 namespace vexlor {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
     ScriptReadResult result;
     QByteArray bytes;
-    if (!readFileBytes(path, bytes, result.error))
+    if (!readFileBytes(path, bytes, result.error, QStringLiteral("the script")))
         return result;
     DecodeResult decoded = decodeText(bytes, codePage);
     if (!decoded.ok) {
@@ -25,6 +27,9 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
     if (decoded.byteOrderMark)
         bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     result.file.bytes = std::move(bytes);
+    const QFileInfo info(path);
+    result.file.modified = info.lastModified();
+    result.file.size = info.size();
     return result;
 }
 
@@ -61,11 +66,28 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
     return result;
 }
 
-void rememberWritten(ScriptFile& file, const QByteArray& bytes, std::string viewText) {
+void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& bytes, std::string viewText) {
     file.bytes = bytes;
     if (file.byteOrderMark && file.bytes.startsWith(kUtf8Mark))
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     file.viewText = std::move(viewText);
+    const QFileInfo info(path);
+    file.modified = info.lastModified();
+    file.size = info.size();
+}
+
+bool changedOnDisk(const ScriptFile& file, const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || file.size < 0)
+        return false;
+    if (info.size() == file.size && info.lastModified() == file.modified)
+        return false;
+    QByteArray now;
+    QString error;
+    if (!readFileBytes(path, now, error))
+        return false;
+    const QByteArray expected = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
+    return now != expected;
 }
 
 } // namespace vexlor

@@ -5,6 +5,7 @@
 #include "script/writeplan.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <string>
@@ -22,6 +23,9 @@ struct ScriptFile {
     bool byteOrderMark = false;
     // The view text those bytes gave: every line followed by CR LF.
     std::string viewText;
+    // How the file looked on disk then, to notice another program's change before overwriting it.
+    QDateTime modified;
+    qint64 size = -1;
 };
 
 struct ScriptReadResult {
@@ -42,7 +46,11 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage);
 EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
                           const std::vector<LiteralReplacement>& replacements = {});
 
-// After a successful write: the file now holds `bytes`, which show as `viewText`.
-void rememberWritten(ScriptFile& file, const QByteArray& bytes, std::string viewText);
+// After a successful write: the file at `path` now holds `bytes`, which show as `viewText`.
+void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& bytes, std::string viewText);
+
+// Whether another program changed the file at `path` since it was read or written: its bytes
+// differ from those (a touch alone is no change). A file that is gone counts as unchanged.
+bool changedOnDisk(const ScriptFile& file, const QString& path);
 
 } // namespace vexlor

@@ -135,7 +135,7 @@ TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     const QString err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(bad + QStringLiteral(": line 3 is not valid UTF-8 text"))) << err.toStdString();
     EXPECT_TRUE(err.contains(missing)) << err.toStdString();
-    EXPECT_TRUE(err.contains(folder + QStringLiteral(": it is a folder"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(folder + QStringLiteral(": the script is a folder, not a file"))) << err.toStdString();
     // Only the good file was classified; nothing of the bad one was printed.
     QStringList files;
     for (const QJsonObject& o : r.objects()) {

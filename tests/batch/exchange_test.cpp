@@ -161,7 +161,7 @@ TEST_P(ExchangeRefusals, LeaveTheScriptAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, ExchangeRefusals,
-    testing::Values(RefusalCase{"MissingGls", {}, QStringLiteral("s.gls: GLS file not found")},
+    testing::Values(RefusalCase{"MissingGls", {}, QStringLiteral("s.gls: the GLS file was not found")},
                     RefusalCase{"EmptyGls", QByteArray(""),
                                 QStringLiteral("s.gls: the GLS file is empty, but line 1 of")},
                     RefusalCase{"BlankRecordLine", "1:a\r\n\r\n3:c\r\n4:d\r\n",

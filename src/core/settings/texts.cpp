@@ -15,7 +15,7 @@ std::span<const TextEntry> allTexts() {
         btnClose,      mnuSaveBeforeOpen, SaveBeforeExit, FileNotFound,
         NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
         FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,
-        ImportWarning, BadGLSFile,     ImportFinish,
+        ImportWarning, BadGLSFile,     ImportFinish,    FileChangedOutside,
     };
     return kAll;
 }

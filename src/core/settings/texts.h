@@ -66,6 +66,8 @@ inline constexpr TextEntry ImportWarning{
     "Continue?"};
 inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
 inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
+inline constexpr TextEntry FileChangedOutside{
+    "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};
 } // namespace texts
 
 // Every interface text, for tools that list or check them.

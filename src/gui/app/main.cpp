@@ -1,6 +1,7 @@
 #include "app/filedialogs.h"
 #include "app/principal.h"
 #include "app/prompter.h"
+#include "fileio.h"
 #include "settingslocation.h"
 #include "shell/shellintegration.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    vexlor::ignoreFileSizeSignal();
     vexlor::applyApplicationNames();
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tarnwick.Vexlor"));

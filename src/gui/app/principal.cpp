@@ -502,6 +502,8 @@ bool Principal::Salvar() {
         showError(encoded.error);
         return false;
     }
+    if (!mayOverwriteScriptFile())
+        return false;
     if (const QString failure = writeWholeFile(FilePath, encoded.bytes); !failure.isEmpty()) {
         showError(failure);
         return false;
@@ -514,7 +516,16 @@ bool Principal::Salvar() {
 }
 
 void Principal::scriptFileWritten(const QByteArray& bytes, std::string viewText) {
-    rememberWritten(m_scriptFile, bytes, std::move(viewText));
+    rememberWritten(m_scriptFile, FilePath, bytes, std::move(viewText));
+}
+
+bool Principal::mayOverwriteScriptFile() {
+    if (!changedOnDisk(m_scriptFile, FilePath))
+        return true;
+    // Overwriting would lose the other program's work without a word; No is the default.
+    return m_prompter.ask(this, Prompt{interfaceText(texts::FileChangedOutside), PromptIcon::Question,
+                                       PromptButtons::YesNo, PromptAnswer::No})
+        == PromptAnswer::Yes;
 }
 
 bool Principal::settleUnsavedChanges() {

@@ -84,6 +84,9 @@ public:
     const ScriptFile& scriptFile() const { return m_scriptFile; }
     // After the program wrote the file itself: `bytes` are on disk and show as `viewText`.
     void scriptFileWritten(const QByteArray& bytes, std::string viewText);
+    // Before the script file is overwritten: when another program changed it since, asks
+    // whether to overwrite; false when the user says no.
+    bool mayOverwriteScriptFile();
 
     QString interfaceText(const TextEntry& entry) const;
     // Writes the view over the script file; false when nothing was written.

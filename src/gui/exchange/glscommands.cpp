@@ -172,6 +172,8 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         error(encoded.error);
         return;
     }
+    if (!w.mayOverwriteScriptFile())
+        return;
     if (const QString written = writeWholeFile(w.FilePath, encoded.bytes); !written.isEmpty()) {
         error(written);
         return;

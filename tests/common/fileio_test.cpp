@@ -1,0 +1,137 @@
+#include "fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <random>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vexlor;
+
+namespace {
+
+const QByteArray kOld = "old content\r\n";
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A file-size limit for the length of a scope, as a quota or a FAT32 stick sets one.
+class SizeLimit final {
+public:
+    explicit SizeLimit(rlim_t bytes) {
+        ignoreFileSizeSignal();
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+class WriteFaults : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString target;
+    QString name;
+
+    void SetUp() override {
+        target = dir.filePath(QStringLiteral("s.txt"));
+        name = QDir::toNativeSeparators(target);
+        put(target, kOld);
+    }
+};
+
+TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
+    // Read-only: respected even by root, whom the system would let write.
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(writeWholeFile(target, "new"), QStringLiteral("%1 is read-only.").arg(name));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(contents(target), kOld);
+
+    EXPECT_EQ(writeWholeFile(dir.path(), "new"), QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(dir.path())));
+
+    const QString missing = dir.filePath(QStringLiteral("gone/s.txt"));
+    EXPECT_EQ(writeWholeFile(missing, "new"),
+              QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
+                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone"))), QDir::toNativeSeparators(missing)));
+
+    {
+        const SizeLimit limit(1000);
+        EXPECT_EQ(writeWholeFile(target, QByteArray(5000, 'x')),
+                  QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name));
+    }
+    EXPECT_EQ(contents(target), kOld);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
+}
+
+TEST_F(WriteFaults, FolderThatCannotBeWrittenTo) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const QString message = writeWholeFile(target, "new");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(message, QStringLiteral("The folder %1 cannot be written to, so %2 cannot be saved.")
+                           .arg(QDir::toNativeSeparators(dir.path()), name));
+    EXPECT_EQ(contents(target), kOld);
+}
+
+TEST_F(WriteFaults, DiskFullPartWay) {
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(mountPoint);
+    if (::mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QString file = mountPoint + QStringLiteral("/s.txt");
+    put(file, kOld);
+    const QString message = writeWholeFile(file, QByteArray(200 * 1024, 'x'));
+    const QByteArray after = contents(file);
+    const QStringList left = QDir(mountPoint).entryList(QDir::Files);
+    ::umount(mountPoint.toLocal8Bit().constData());
+    EXPECT_EQ(message, QStringLiteral("No space left on the disk to save %1.").arg(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(after, kOld);
+    EXPECT_EQ(left, QStringList{QStringLiteral("s.txt")});
+}
+
+TEST_F(WriteFaults, KilledMidWriteLeavesTheOldOrTheNewFile) {
+    const QByteArray big(20 * 1024 * 1024, 'n');
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
+    for (int round = 0; round < 12; ++round) {
+        put(target, kOld);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writeWholeFile(target, big);
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QByteArray after = contents(target);
+        EXPECT_TRUE(after == kOld || after == big) << "round " << round << ": " << after.size() << " bytes";
+    }
+}
+
+} // namespace
