@@ -28,6 +28,7 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
         bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     result.file.bytes = std::move(bytes);
     const QFileInfo info(path);
+    result.file.path = path;
     result.file.modified = info.lastModified();
     result.file.size = info.size();
     return result;
@@ -72,13 +73,14 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     file.viewText = std::move(viewText);
     const QFileInfo info(path);
+    file.path = path;
     file.modified = info.lastModified();
     file.size = info.size();
 }
 
 bool changedOnDisk(const ScriptFile& file, const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists() || file.size < 0)
+    if (!info.exists() || file.size < 0 || path != file.path)
         return false;
     if (info.size() == file.size && info.lastModified() == file.modified)
         return false;

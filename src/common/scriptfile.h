@@ -23,7 +23,9 @@ struct ScriptFile {
     bool byteOrderMark = false;
     // The view text those bytes gave: every line followed by CR LF.
     std::string viewText;
-    // How the file looked on disk then, to notice another program's change before overwriting it.
+    // Where it was read from and how the file looked then, to notice another program's change
+    // before overwriting it.
+    QString path;
     QDateTime modified;
     qint64 size = -1;
 };
@@ -50,7 +52,8 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
 void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& bytes, std::string viewText);
 
 // Whether another program changed the file at `path` since it was read or written: its bytes
-// differ from those (a touch alone is no change). A file that is gone counts as unchanged.
+// differ from those (a touch alone is no change). A file that is gone, or another file than the
+// one read, counts as unchanged.
 bool changedOnDisk(const ScriptFile& file, const QString& path);
 
 } // namespace vexlor

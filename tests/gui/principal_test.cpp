@@ -1,5 +1,7 @@
 #include "guitestsupport.h"
 
+#include "fileio.h"
+
 #include "settings/texts.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace vexlor;
@@ -217,29 +222,141 @@ TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
     struct Target {
         const char* name;
         QString path;
-        bool needsNonRoot;
+        QString message;
     };
     QDir(dir.path()).mkdir(QStringLiteral("folder.txt"));
     const QString readOnly = write(QStringLiteral("ro.txt"), "old");
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    for (const Target& t : {Target{"MissingFolder", path(QStringLiteral("nowhere/s.txt")), false},
-                            Target{"AFolder", path(QStringLiteral("folder.txt")), false},
-                            Target{"ReadOnly", readOnly, true}}) {
-        if (t.needsNonRoot && geteuid() == 0)
-            continue; // root writes read-only files anyway
+    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
+    // Read-only is respected even for root, whom the system would let write.
+    for (const Target& t :
+         {Target{"MissingFolder", path(QStringLiteral("nowhere/s.txt")),
+                 QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
+                     .arg(native(path(QStringLiteral("nowhere"))), native(path(QStringLiteral("nowhere/s.txt"))))},
+          Target{"AFolder", path(QStringLiteral("folder.txt")),
+                 QStringLiteral("%1 is a folder, not a file.").arg(native(path(QStringLiteral("folder.txt"))))},
+          Target{"ReadOnly", readOnly, QStringLiteral("%1 is read-only.").arg(native(readOnly))}}) {
         prompter.prompts.clear();
         w.FilePath = t.path;
         w.bDirty = true;
         EXPECT_FALSE(w.Salvar()) << t.name;
         EXPECT_TRUE(w.bDirty) << t.name;
         ASSERT_EQ(prompter.prompts.size(), 1u) << t.name;
-        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << t.name;
+        EXPECT_EQ(prompter.prompts[0].text, errorText(t.message)) << t.name;
     }
     EXPECT_EQ(read(QStringLiteral("ro.txt")), QByteArray("old"));
     // A later save to a writable file clears the flag.
     w.FilePath = path(QStringLiteral("s.txt"));
     EXPECT_TRUE(w.Salvar());
     EXPECT_FALSE(w.bDirty);
+}
+
+// A file-size limit for the length of a scope, as a quota or a FAT32 stick sets one.
+class SizeLimit final {
+public:
+    explicit SizeLimit(rlim_t bytes) {
+        ignoreFileSizeSignal();
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+struct WriteFault {
+    const char* name;
+    const char* command; // the menu item
+    bool sizeLimit;      // else the target is read-only
+};
+
+class WriteFaults : public Window, public testing::WithParamInterface<WriteFault> {};
+
+TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
+    const WriteFault& f = GetParam();
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    QByteArray script = kScript;
+    for (int i = 0; i < 200; ++i)
+        script += "mes \"A long message to make the file larger than the limit\";\r\n";
+    Principal& w = open(QStringLiteral("s.txt"), script);
+    write(QStringLiteral("s.gls"), "1:Alt!\r\n");
+    w.EDT->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.EDT->setText(QStringLiteral("typing"));
+    const std::string view{w.N->textView()};
+    const QString target = path(QString::fromLatin1(f.command) == QLatin1String("mnu_Export") ? QStringLiteral("s.gls")
+                                                                                             : QStringLiteral("s.txt"));
+    const QByteArray before = QFile(target).open(QIODevice::ReadOnly) ? read(QFileInfo(target).fileName()) : QByteArray();
+    if (!f.sizeLimit)
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    dialogs.answers = {path(QStringLiteral("s.gls"))};
+    prompter.prompts.clear();
+    {
+        const SizeLimit limit(f.sizeLimit ? 1000 : RLIM_INFINITY);
+        action(f.command)->trigger();
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const QString name = QDir::toNativeSeparators(target);
+    const QString expected = f.sizeLimit
+        ? QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name)
+        : QStringLiteral("%1 is read-only.").arg(name);
+    EXPECT_EQ(prompter.texts().last(), errorText(expected));
+    EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
+    EXPECT_EQ(read(QFileInfo(target).fileName()), before);
+    EXPECT_EQ(std::string{w.N->textView()}, view);
+    EXPECT_TRUE(w.bDirty);
+    EXPECT_EQ(w.EDT->text(), QStringLiteral("typing"));
+    EXPECT_TRUE(w.EDT->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
+                         testing::Values(WriteFault{"SaveOverASizeLimit", "mnu_Guardar", true},
+                                         WriteFault{"SaveReadOnly", "mnu_Guardar", false},
+                                         WriteFault{"ExportOverASizeLimit", "mnu_Export", true},
+                                         WriteFault{"ExportReadOnly", "mnu_Export", false},
+                                         WriteFault{"ImportOverASizeLimit", "mnu_Import", true},
+                                         WriteFault{"ImportReadOnly", "mnu_Import", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.EDT->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+
+    // Touched but not changed: saved without a question.
+    QFile touched(w.FilePath);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    touched.close();
+    prompter.prompts.clear();
+    ASSERT_TRUE(w.Salvar());
+    EXPECT_EQ(prompter.prompts.size(), 1u);
+
+    // Changed by another program: No, the default, keeps its work and the edits.
+    w.EDT->setText(QStringLiteral("Halt!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    write(QStringLiteral("s.txt"), "mes \"other program\";\r\n");
+    prompter.prompts.clear();
+    prompter.answers = {PromptAnswer::No};
+    EXPECT_FALSE(w.Salvar());
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text,
+              QStringLiteral("The file was changed by another program since it was opened. Overwrite it?"));
+    EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::No);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"other program\";\r\n"));
+    EXPECT_TRUE(w.bDirty);
+
+    // Yes overwrites it.
+    prompter.answers = {PromptAnswer::Yes};
+    EXPECT_TRUE(w.Salvar());
+    EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
 TEST_F(Window, NothingToSave) {
