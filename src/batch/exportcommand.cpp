@@ -32,7 +32,7 @@ FileOutcome exportScript(const QString& script, const QString& gls, const BatchS
     if (!encoded.ok)
         return fileFailure(gls, encoded.error);
     if (const QString error = writeWholeFile(gls, encoded.bytes); !error.isEmpty())
-        return fileFailure(gls, error);
+        return writeFailure(error);
     FileOutcome outcome;
     outcome.ok = true;
     outcome.records = records;

@@ -150,6 +150,12 @@ FileOutcome fileFailure(const QString& file, const QString& message) {
     return outcome;
 }
 
+FileOutcome writeFailure(const QString& message) {
+    FileOutcome outcome;
+    outcome.errors << QStringLiteral("vexlor-batch: %1").arg(message);
+    return outcome;
+}
+
 int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job) {
     const std::size_t total = files.size();
     std::vector<FileOutcome> outcomes(total);

@@ -50,6 +50,8 @@ struct FileOutcome {
 };
 
 FileOutcome fileFailure(const QString& file, const QString& message);
+// A failure whose message already names its file ("… is read-only.").
+FileOutcome writeFailure(const QString& message);
 QString fileMessage(const QString& file, const QString& message);
 
 // The same text for two names of one file; a file need not exist yet.

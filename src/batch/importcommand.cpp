@@ -62,7 +62,7 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
         return record.isEmpty() ? fileFailure(script, encoded.error) : fileFailure(gls, record);
     }
     if (const QString error = writeWholeFile(script, encoded.bytes); !error.isEmpty())
-        return fileFailure(script, error);
+        return writeFailure(error);
 
     FileOutcome outcome;
     outcome.ok = true;

@@ -130,6 +130,41 @@ TEST_F(Exchange, ImportReadsAGlsWithAByteOrderMarkInItsOwnEncoding) {
     EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"Caf\xE9\";\r\n"));
 }
 
+TEST_F(Exchange, FailedWritesNameTheFileAndKeepIt) {
+    QByteArray script;
+    for (int i = 0; i < 100; ++i)
+        script += "mes \"A message long enough to pass the limit\";\n";
+    write(QStringLiteral("a.txt"), script);
+    write(QStringLiteral("a.gls"), "old");
+    // A size limit, as a quota or a FAT32 stick sets one: the write fails, nothing is cut short.
+    QProcess limited;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEXLOR_REGISTRY"), path(QStringLiteral("registry.reg")));
+    limited.setProcessEnvironment(env);
+    limited.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=1000"), QStringLiteral(VEXLOR_BATCH_EXE),
+                                               QStringLiteral("export"), kLatin, path(QStringLiteral("a.txt"))});
+    ASSERT_TRUE(limited.waitForFinished(60000));
+    EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(limited.exitCode(), 1);
+    const QString name = QDir::toNativeSeparators(path(QStringLiteral("a.gls")));
+    EXPECT_TRUE(QString::fromUtf8(limited.readAllStandardError())
+                    .contains(QStringLiteral("vexlor-batch: %1 cannot be saved: it would be larger than this disk or folder allows.")
+                                  .arg(name)));
+    EXPECT_EQ(read(QStringLiteral("a.gls")), QByteArray("old"));
+
+    // A read-only script is not replaced by the import.
+    write(QStringLiteral("a.gls"), "1:x\n");
+    QFile::setPermissions(path(QStringLiteral("a.txt")), QFile::ReadOwner | QFile::ReadGroup);
+    const BatchRun r = run({QStringLiteral("import"), kLatin, path(QStringLiteral("a.txt"))});
+    QFile::setPermissions(path(QStringLiteral("a.txt")), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("vexlor-batch: %1 is read-only.")
+                                   .arg(QDir::toNativeSeparators(path(QStringLiteral("a.txt"))))
+                                   .toUtf8()))
+        << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), script);
+}
+
 TEST_F(Exchange, ImportTakesALastRecordWithoutALineBreak) {
     write(QStringLiteral("a.txt"), "mes \"x\";\nmes \"y\";\n");
     write(QStringLiteral("a.gls"), "1:A\r\n2:B");
