@@ -1,0 +1,197 @@
+// Hostile inputs in the real window, each beside a floor measured in the same run: a script
+// that is one 10 MB line, a line of 1,000,000 quotes stepped through 200 times, and a GLS file
+// of 1,000,000 records merged.
+#include "benchwindow.h"
+#include "grammarpass.h"
+
+#include "view/scriptview.h"
+
+#include "exchange/glsimport.h"
+#include "script/fragments.h"
+#include "settings/regfilestore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace vexlor;
+
+constexpr std::size_t kLongLine = 10 * 1024 * 1024;
+constexpr int kQuotes = 1'000'000;
+constexpr int kSteps = 200;
+constexpr std::size_t kRecords = 1'000'000;
+
+void settle() {
+    QApplication::processEvents();
+}
+
+std::string longLine() {
+    return "mes \"" + std::string(kLongLine, 'x') + "\";\n";
+}
+
+// 500,000 short messages on one line: 1,000,000 quotes.
+std::string manyQuotes() {
+    std::string line = "mes ";
+    line.reserve(static_cast<std::size_t>(kQuotes) * 3);
+    for (int i = 0; i < kQuotes / 2; ++i)
+        line += i == 0 ? "\"a\"" : ",\"a\"";
+    return line + ";\n";
+}
+
+class Bench final {
+public:
+    Bench() : m_store(QFile::encodeName(m_dir.filePath(QStringLiteral("registry.reg"))).toStdString()) {
+        m_store.write(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "CodePage", "windows-1252");
+    }
+
+    QString write(const char* name, const std::string& bytes) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+
+    Principal& window() {
+        if (!m_window)
+            m_window = bench::makeWindow(m_store, m_prompter, m_dialogs);
+        return *m_window;
+    }
+
+    QsciScintilla& bareView() {
+        if (!m_bare) {
+            m_bare = std::make_unique<QsciScintilla>();
+            m_bare->setUtf8(true);
+            m_bare->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+            m_bare->resize(window().N->size());
+            m_bare->show();
+            settle();
+        }
+        return *m_bare;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    RegFileStore m_store;
+    bench::SilentPrompter m_prompter;
+    bench::NoFileDialogs m_dialogs;
+    std::unique_ptr<Principal> m_window;
+    std::unique_ptr<QsciScintilla> m_bare;
+};
+
+Bench& shared() {
+    static Bench bench;
+    return bench;
+}
+
+void LongLineLoad(benchmark::State& state) {
+    Principal& w = shared().window();
+    const QString path = shared().write("long.txt", longLine());
+    for (auto _ : state) {
+        w.FilePath = path;
+        w.LoadScript();
+        settle();
+    }
+    if (!w.bHasEditable)
+        state.SkipWithError("the script did not load");
+}
+
+// The bare component given the same text and shown.
+void LongLineLoad_Floor(benchmark::State& state) {
+    QsciScintilla& view = shared().bareView();
+    const std::string text = "mes \"" + std::string(kLongLine, 'x') + "\";\r\n";
+    for (auto _ : state) {
+        view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.c_str());
+        settle();
+    }
+}
+
+void ManyQuotesSteps(benchmark::State& state) {
+    Principal& w = shared().window();
+    w.FilePath = shared().write("quotes.txt", manyQuotes());
+    w.LoadScript();
+    settle();
+    for (auto _ : state) {
+        for (int i = 0; i < kSteps; ++i)
+            w.NextFragment(0);
+        settle();
+    }
+    if (w.Ini == 0)
+        state.SkipWithError("no fragment was reached");
+}
+
+// The same 200 selections made in the bare component, then shown.
+void ManyQuotesSteps_Floor(benchmark::State& state) {
+    QsciScintilla& view = shared().bareView();
+    const std::string text = manyQuotes();
+    view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.c_str());
+    settle();
+    int step = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSteps; ++i, ++step) {
+            const long at = 5 + 4L * (step % (kQuotes / 2));
+            view.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(at), at + 1);
+        }
+        view.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        settle();
+    }
+}
+
+std::string millionRecordScript() {
+    std::string text;
+    text.reserve(kRecords * 12);
+    for (std::size_t i = 0; i < kRecords; ++i)
+        text += "mes \"a\";\r\n";
+    return text;
+}
+
+std::string millionRecords() {
+    std::string gls;
+    gls.reserve(kRecords * 12);
+    for (std::size_t i = 0; i < kRecords; ++i)
+        gls += std::to_string(i + 1) + ":b\r\n";
+    return gls;
+}
+
+void MillionRecordMerge(benchmark::State& state) {
+    const std::string script = millionRecordScript();
+    const std::string gls = millionRecords();
+    for (auto _ : state) {
+        const MergeResult merged = mergeGls(script, gls, CommandLists{});
+        benchmark::DoNotOptimize(merged.text.data());
+        if (!merged.ok())
+            state.SkipWithError("the merge failed");
+    }
+}
+
+// The grammar pass over the same script, the yardstick of the passes.
+void MillionRecordMerge_Floor(benchmark::State& state) {
+    bench::runGrammarPass(state, millionRecordScript());
+}
+
+BENCHMARK(LongLineLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LongLineLoad_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ManyQuotesSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ManyQuotesSteps_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MillionRecordMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(MillionRecordMerge_Floor)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::useOffscreenPlatform();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
