@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -124,12 +126,16 @@ void Write_Floor(benchmark::State& state) {
     const fs::path copy = big.folder() / "copy.reg";
     const fs::path temp = big.folder() / "copy.reg.tmp";
     for (auto _ : state) {
+#ifdef _WIN32
+        std::ofstream(temp, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+#else
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
             || ::fsync(fd) != 0) {
             state.SkipWithError("the copy could not be written");
         }
         ::close(fd);
+#endif
         fs::rename(temp, copy);
     }
     state.SetBytesProcessed(state.iterations() * big.bytes());
