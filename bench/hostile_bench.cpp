@@ -88,9 +88,13 @@ private:
     std::unique_ptr<QsciScintilla> m_bare;
 };
 
+// Made after the application object and gone before it.
+std::unique_ptr<Bench> g_bench;
+
 Bench& shared() {
-    static Bench bench;
-    return bench;
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    return *g_bench;
 }
 
 void LongLineLoad(benchmark::State& state) {
@@ -178,10 +182,10 @@ void MillionRecordMerge_Floor(benchmark::State& state) {
     bench::runGrammarPass(state, millionRecordScript());
 }
 
-BENCHMARK(LongLineLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LongLineLoad_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ManyQuotesSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ManyQuotesSteps_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LongLineLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LongLineLoad_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ManyQuotesSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ManyQuotesSteps_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MillionRecordMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(MillionRecordMerge_Floor)->Unit(benchmark::kMillisecond);
 
@@ -193,5 +197,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_bench.reset();
     return 0;
 }

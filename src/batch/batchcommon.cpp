@@ -3,6 +3,7 @@
 #include "settingslocation.h"
 
 #include "settings/settingsstore.h"
+#include "settings/texts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -24,6 +25,8 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
     settings.lists = CommandLists(
         ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
         ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
+    for (const SettingsWarning& warning : store->takeWarnings())
+        std::fprintf(stderr, "vexlor-batch: %s\n", settingsWarningText(*store, warning).c_str());
     if (parser.isSet(encoding)) {
         settings.codePage = parser.value(encoding).trimmed();
         if (!isKnownCodePage(settings.codePage)) {

@@ -124,6 +124,26 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("\u00E9")}),
     [](const testing::TestParamInfo<EncodingCase>& info) { return std::string{info.param.name}; });
 
+TEST_F(Classify, DamagedSettingsAreToldOnceAndTheirGoodLinesUsed) {
+    const QString settings = write(QStringLiteral("registry.reg"),
+                                   "Windows Registry Editor Version 5.00\r\n\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
+                                   "\"mnuOpen\"=\"A&brir\r\n\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+                                   "\"CodePage\"=\"windows-1251\"\r\n");
+    const QString script = write(QStringLiteral("s.txt"), "mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\n");
+    const BatchRun r = run({QStringLiteral("classify"), script, script});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(QString::fromUtf8(r.err),
+              QStringLiteral("vexlor-batch: Part of the settings file %1 could not be read (line 4); the rest of it is "
+                             "used.\n")
+                  .arg(settings));
+    bool found = false;
+    for (const QJsonObject& o : r.objects())
+        found = found || o.value(QStringLiteral("text")).toString() == QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_TRUE(found) << r.out.constData();
+}
+
 TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     const QString good = write(QStringLiteral("good.txt"), "mes \"Hi\";\n");
     const QString bad = write(QStringLiteral("bad.txt"), "mes \"a\";\nmes \"b\";\r\nmes \"\xFF\xFE\";\n");

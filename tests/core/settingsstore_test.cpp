@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,14 +60,21 @@ std::string regText(std::string_view body, std::string_view eol = "\r\n") {
     return out;
 }
 
-// UTF-16LE with a byte-order mark, as the Windows registry editor exports.
-std::string utf16leFile(std::u16string_view text) {
-    std::string out = "\xFF\xFE";
-    for (char16_t unit : text) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
+// UTF-16 in either byte order, with or without a byte-order mark, as other tools save it.
+std::string utf16File(std::u16string_view text, bool bigEndian, bool mark) {
+    std::string out;
+    for (char16_t unit : mark ? u"\uFEFF" + std::u16string(text) : std::u16string(text)) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
     }
     return out;
+}
+
+// UTF-16LE with a byte-order mark, as the Windows registry editor exports.
+std::string utf16leFile(std::u16string_view text) {
+    return utf16File(text, false, true);
 }
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -78,6 +89,55 @@ std::vector<std::string> linesOf(std::string_view text) {
     }
     return lines;
 }
+
+#ifndef _WIN32
+// How a child process ended, and what it wrote to its pipe.
+struct ChildRun {
+    std::string output;
+    int exitCode = -1; // -1 when a signal ended it
+    int signal = 0;
+};
+
+// Runs `body` in a child process, so that it may lower limits, be killed or take a lock of its
+// own; what it returns comes back through a pipe.
+ChildRun runInChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int status = 0;
+        try {
+            const std::string output = body();
+            status = write(fds[1], output.data(), output.size()) == static_cast<ssize_t>(output.size()) ? 0 : 2;
+        } catch (...) {
+            status = 3;
+        }
+        _exit(status);
+    }
+    close(fds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        run.output.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            run.signal = WTERMSIG(status);
+    }
+    return run;
+}
+
+// No write past `bytes` in this process.
+void limitFileSize(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+#endif
 
 // Every test gets a folder of its own under the system's temporary folder.
 class StoreTest : public ::testing::Test {
@@ -233,7 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncodingCase{"Utf8CrLf", regText(kEncodedBody)},
                       EncodingCase{"Utf8Lf", regText(kEncodedBody, "\n")},
                       EncodingCase{"Utf8WithBom", "\xEF\xBB\xBF" + regText(kEncodedBody)},
-                      EncodingCase{"Utf16LeWithBom", utf16leFile(kEncodedUtf16)}),
+                      EncodingCase{"Utf16LeWithBom", utf16leFile(kEncodedUtf16)},
+                      EncodingCase{"Utf16LeWithoutBom", utf16File(kEncodedUtf16, false, false)},
+                      EncodingCase{"Utf16BeWithBom", utf16File(kEncodedUtf16, true, true)},
+                      EncodingCase{"Utf16BeWithoutBom", utf16File(kEncodedUtf16, true, false)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An export of the Windows registry editor: UTF-16LE, a DWORD and an expandable string that
@@ -661,6 +724,56 @@ TEST_F(StoreTest, ConcurrentProcessesKeepEachOthersValues) {
             EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), "v");
     }
 }
+
+TEST_F(StoreTest, ProcessesWritingAtOnceNeverLoseAValueNorLeaveADamagedFile) {
+    constexpr int kWrites = 1000;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (const char* prefix : {"p", "q"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(start[1]);
+            char go = 0;
+            (void)!read(start[0], &go, 1); // until the parent lets both go
+            RegFileStore store(m_file);
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok = WriteSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), std::to_string(i)) && ok;
+            _exit(ok && store.takeWarnings().empty() ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+
+    // Every version a reader finds on the way is whole.
+    int versions = 0;
+    int damaged = 0;
+    for (std::size_t running = children.size(); running > 0;) {
+        RegFileStore reader(m_file);
+        ReadSetting(reader, HKLM, kProgramKey, "p0", "-");
+        damaged += reader.takeWarnings().empty() ? 0 : 1;
+        ++versions;
+        for (pid_t& pid : children) {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                pid = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(damaged, 0) << "of " << versions << " reads";
+
+    const RegFileStore store(m_file);
+    for (const std::string prefix : {"p", "q"}) {
+        for (int i = 0; i < kWrites; ++i)
+            ASSERT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), std::to_string(i));
+    }
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -681,6 +794,8 @@ TEST_P(CorruptStores, ReadAsEmptyAndAreSetAsideBeforeAWrite) {
     spill(m_file, bytes);
     RegFileStore store(m_file);
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
+                                        {SettingsWarning::Kind::Unreadable, m_file.string(), {1}, {}, {}}}));
 
     DeleteSettingKey(store, HKLM, kProgramKey);
     EXPECT_EQ(slurp(m_file), bytes);
@@ -689,6 +804,9 @@ TEST_P(CorruptStores, ReadAsEmptyAndAreSetAsideBeforeAWrite) {
     EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), bytes);
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(store.takeWarnings(),
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::KeptAside, m_file.string(), {1},
+                                             (m_folder / "registry.reg.corrupt").string(), {}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -697,25 +815,125 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"Regedit4Header", "REGEDIT4\r\n\r\n" + regText(kSoundValue).substr(40)},
         CorruptCase{"NoHeader", kSoundValue},
         CorruptCase{"HeaderNotFirst", "\r\n" + regText(kSoundValue)},
-        CorruptCase{"UnparsableLine", regText(kSoundValue + "File=x\n")},
-        CorruptCase{"ValueBeforeAnySection", regText("\"File\"=\"x\"\n" + kSoundValue)},
-        CorruptCase{"UnterminatedString", regText(kSoundValue + "\"Open\"=\"x\n")},
-        CorruptCase{"TextAfterString", regText(kSoundValue + "\"Open\"=\"x\" y\n")},
-        CorruptCase{"BadHexByte", regText(kSoundValue + "\"Bin\"=hex:0g\n")},
-        CorruptCase{"BadDword", regText(kSoundValue + "\"N\"=dword:123456789\n")},
-        CorruptCase{"EmptySectionName", regText(kSoundValue + "[]\n")},
-        CorruptCase{"InvalidUtf8", regText(kSoundValue + "\"Open\"=\"\xC3(\"\n")},
-        CorruptCase{"NulInText", regText(kSoundValue + "\"Open\"=\"a\0b\"\n"s)},
-        CorruptCase{"OddUtf16ByteCount",
-                    utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
-                                u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
-                                u"\"File\"=\"old\"\r\n") + "x"},
-        CorruptCase{"LoneSurrogateInUtf16",
-                    utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
-                                u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
-                                u"\"File\"=\"old\"\r\n\"X\"=\"\xD800\"\r\n")},
-        CorruptCase{"BinaryData", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s}),
+        CorruptCase{"OnlyAByteOrderMark", "\xFF\xFE"},
+        CorruptCase{"BinaryData", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s},
+        CorruptCase{"RandomBytes", [] {
+                        std::mt19937 random(7);
+                        std::string bytes;
+                        for (int i = 0; i < 4096; ++i)
+                            bytes += static_cast<char>(random());
+                        return bytes;
+                    }()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A store that is sound but for some lines: a hand-edited language pack with a typo, say.
+struct DamagedCase {
+    const char* name;
+    friend void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+    std::string bytes;
+    std::vector<std::size_t> badLines;
+};
+
+class DamagedLines : public StoreTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedLines, TheRestIsReadAndTheFileIsKeptBeforeAWrite) {
+    const DamagedCase& c = GetParam();
+    spill(m_file, c.bytes);
+    RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "old");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
+    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
+                                        {SettingsWarning::Kind::PartUnreadable, m_file.string(), c.badLines, {}, {}}}));
+
+    // Deleting would drop the unread lines: the file stays as it is until a write keeps it.
+    DeleteSettingKey(store, HKLM, kProgramKey);
+    EXPECT_EQ(slurp(m_file), c.bytes);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), c.bytes);
+    const RegFileStore fresh(m_file);
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(store.takeWarnings(),
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::PartKeptAside, m_file.string(), c.badLines,
+                                             (m_folder / "registry.reg.corrupt").string(), {}}}));
+    EXPECT_TRUE(RegFileStore(m_file).takeWarnings().empty());
+}
+
+// Body lines start at line 3, after the header and a blank line; the sound value takes 3 and 4.
+INSTANTIATE_TEST_SUITE_P(
+    Store, DamagedLines,
+    ::testing::Values(
+        DamagedCase{"UnparsableLine", regText(kSoundValue + "File=x\n"), {5}},
+        DamagedCase{"ValueBeforeAnySection", regText("\"File\"=\"x\"\n" + kSoundValue), {3}},
+        DamagedCase{"UnterminatedString", regText(kSoundValue + "\"Open\"=\"x\n"), {5}},
+        DamagedCase{"TextAfterString", regText(kSoundValue + "\"Open\"=\"x\" y\n"), {5}},
+        DamagedCase{"BadHexByte", regText(kSoundValue + "\"Bin\"=hex:0g\n"), {5}},
+        DamagedCase{"BadHexContinuation", regText(kSoundValue + "\"Bin\"=hex:01,\\\n  0g\n\"N\"=\"1\"\n"), {5}},
+        DamagedCase{"BadDword", regText(kSoundValue + "\"N\"=dword:123456789\n"), {5}},
+        DamagedCase{"EmptySectionName", regText(kSoundValue + "[]\n"), {5}},
+        DamagedCase{"UnclosedSectionHidesItsValues",
+                    regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\n\"NavMode\"=\"2\"\n; two\n\n"
+                            + kSoundValue),
+                    {3, 4, 5}},
+        DamagedCase{"InvalidUtf8", regText(kSoundValue + "\"Open\"=\"\xC3(\"\n"), {5}},
+        DamagedCase{"NulInText", regText(kSoundValue + "\"Open\"=\"a\0b\"\n"s), {5}},
+        DamagedCase{"OddUtf16ByteCount",
+                    utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+                                u"\"File\"=\"old\"\r\n") + "x",
+                    {5}},
+        DamagedCase{"LoneSurrogateInUtf16",
+                    utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+                                u"\"File\"=\"old\"\r\n\"X\"=\"\xD800\"\r\n"),
+                    {5}},
+        DamagedCase{"LoneSurrogateInUtf16Be",
+                    utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+                              u"\"X\"=\"\xDC00\"\r\n\"File\"=\"old\"\r\n",
+                              true, false),
+                    {4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, LanguagePackWithATypoKeepsItsOtherTexts) {
+    const std::string pack = regText(R"([HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor\Lang]
+"mnuFile"="&Archivo"
+"mnuOpen"="A&brir
+"mnuSave"="&Guardar"
+
+[HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor]
+"NavMode"="1"
+)");
+    spill(m_file, pack);
+    RegFileStore store(m_file);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "&File"), "&Archivo");
+        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuOpen", "&Open"), "&Open");
+        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuSave", "&Save"), "&Guardar");
+        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
+    }
+    // Told once, however often the store is read.
+    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
+                                        {SettingsWarning::Kind::PartUnreadable, m_file.string(), {5}, {}, {}}}));
+    EXPECT_TRUE(store.takeWarnings().empty());
+
+    // A write keeps the pack as it was and saves the texts that were read.
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "Poring"));
+    EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), pack);
+    EXPECT_EQ(slurp(m_file).find("A&brir"), std::string::npos);
+    const RegFileStore fresh(m_file);
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kLangKey, "mnuFile", "&File"), "&Archivo");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kLangKey, "mnuSave", "&Save"), "&Guardar");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "LastSearch", "-"), "Poring");
+    const auto warnings = store.takeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].kind, SettingsWarning::Kind::PartKeptAside);
+    EXPECT_EQ(warnings[0].lines, std::vector<std::size_t>{5});
+    EXPECT_EQ(warnings[0].keptAs, (m_folder / "registry.reg.corrupt").string());
+}
 
 TEST_F(StoreTest, EarlierCorruptCopiesAreKept) {
     RegFileStore store(m_file);
@@ -747,6 +965,160 @@ TEST_F(StoreTest, SystemStoreIsTheGivenFile) {
     EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "NavMode", "0"), "2");
 }
 #endif
+
+// ---------------------------------------------------------------------------------------------
+// Reading once for each version of the file
+
+#ifdef __linux__
+// What this process has read from files so far.
+std::size_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::size_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+TEST_F(StoreTest, FileIsReadOnceForEachVersion) {
+    const std::string big(1 << 20, 'x');
+    spill(m_file, regText(kSoundValue + "\"Big\"=\"" + big + "\"\n"));
+    fs::last_write_time(m_file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const RegFileStore store(m_file);
+    const std::size_t before = bytesReadSoFar();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "old");
+    EXPECT_LT(bytesReadSoFar() - before, 2 * fs::file_size(m_file));
+
+    spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"new\"\n"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "new");
+}
+#endif
+
+TEST_F(StoreTest, RewriteOfTheSameSizeAtTheSameTimeIsSeen) {
+    // Times move in clock ticks, so an editor's second save can carry the first one's times.
+    const auto when = fs::file_time_type::clock::now();
+    spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"aaa\"\n"));
+    fs::last_write_time(m_file, when);
+    const RegFileStore store(m_file);
+    ASSERT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "aaa");
+    spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"bbb\"\n"));
+    fs::last_write_time(m_file, when);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "bbb");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that cannot be written
+
+#ifndef _WIN32
+TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "saved"));
+    const std::string before = slurp(m_file);
+    struct stat original {};
+    ASSERT_EQ(stat(m_file.c_str(), &original), 0);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(m_file, readOnly);
+
+    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "in memory"));
+    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "2"));
+    EXPECT_FALSE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "x"));
+    DeleteSettingKey(store, HKLM, kLangKey);
+
+    struct stat after {};
+    ASSERT_EQ(stat(m_file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, original.st_ino);
+    EXPECT_EQ(slurp(m_file), before);
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "in memory");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
+    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
+    EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "saved");
+    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
+                                        {SettingsWarning::Kind::ReadOnly, m_file.string(), {}, {}, {}}}));
+
+    // Once the file may be written again, the next write saves what was kept as well.
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "Poring"));
+    const RegFileStore fresh(m_file);
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "File", "-"), "in memory");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "2");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "LastSearch", "-"), "Poring");
+    EXPECT_EQ(ReadSetting(fresh, HKLM, kLangKey, "mnuFile", "-"), "-");
+    EXPECT_TRUE(store.takeWarnings().empty());
+}
+
+TEST_F(StoreTest, WriteTooBigForTheFileSizeLimitFailsCleanly) {
+    RegFileStore(m_file).write(HKLM, kProgramKey, "File", "old");
+    const std::string before = slurp(m_file);
+    const std::string big(100000, 'x');
+    const ChildRun run = runInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        limitFileSize(4096);
+        RegFileStore store(m_file);
+        const bool written = WriteSetting(store, HKLM, kProgramKey, "Big", big);
+        const bool kept = ReadSetting(store, HKLM, kProgramKey, "Big", "-") == big;
+        const auto first = store.takeWarnings();
+        WriteSetting(store, HKLM, kProgramKey, "Other", big);
+        const auto second = store.takeWarnings();
+        std::string report = std::string(written ? "written" : "refused") + (kept ? " kept" : " lost");
+        for (const SettingsWarning& w : first)
+            report += w.kind == SettingsWarning::Kind::NotSaved ? " [not saved: " + w.reason + "]" : " [other]";
+        return report + " then " + std::to_string(second.size());
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "refused kept [not saved: " + std::make_error_code(std::errc::file_too_large).message()
+                              + "] then 0");
+    EXPECT_EQ(slurp(m_file), before);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST_F(StoreTest, KilledWriteLeavesTheFileWholeAndItsLeftoverGoesWithTheNextWrite) {
+    RegFileStore(m_file).write(HKLM, kProgramKey, "File", "old");
+    const std::string before = slurp(m_file);
+    const ChildRun run = runInChild([&] {
+        limitFileSize(4096); // SIGXFSZ ends the process in the middle of the write
+        RegFileStore store(m_file);
+        WriteSetting(store, HKLM, kProgramKey, "Big", std::string(100000, 'x'));
+        return std::string("not killed");
+    });
+    ASSERT_EQ(run.signal, SIGXFSZ) << run.output;
+    EXPECT_EQ(slurp(m_file), before);
+    EXPECT_EQ(folderEntries().size(), 3u); // a temporary file is left
+
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "old");
+}
+
+TEST_F(StoreTest, WriteNeverGoesThroughWhatHasTheTemporaryName) {
+    const fs::path other = m_folder / "other.txt";
+    spill(other, "someone else's");
+    fs::create_symlink(other, m_folder / "registry.reg.tmp");
+    RegFileStore store(m_file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_EQ(slurp(other), "someone else's");
+    EXPECT_FALSE(fs::is_symlink(m_file));
+    EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "x");
+}
+#endif
+
+TEST_F(StoreTest, FolderInPlaceOfTheFileIsTold) {
+    fs::create_directories(m_file);
+    RegFileStore store(m_file);
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "y");
+    const std::string reason = std::make_error_code(std::errc::is_a_directory).message();
+    EXPECT_EQ(store.takeWarnings(),
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
+                                            {SettingsWarning::Kind::NotSaved, m_file.string(), {}, {}, reason}}));
+}
 
 } // namespace
 } // namespace vexlor

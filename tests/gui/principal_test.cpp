@@ -473,6 +473,47 @@ TEST_F(Window, ModeIsKeptAcrossARestart) {
     EXPECT_TRUE(checked("mnu_EditMode3"));
 }
 
+TEST_F(Window, DamagedLanguagePackIsToldOnceAndItsGoodTextsStay) {
+    const QString file = write(QStringLiteral("registry.reg"),
+                               "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
+                               "\"mnuOpen\"=\"A&brir\"\r\n"
+                               "\"mnuSave\"=\"&Guardar\r\n"
+                               "\"mnuExit\"=\"&Salir\"\r\n");
+    start();
+    EXPECT_EQ(action("mnu_Abrir")->text(), QStringLiteral("A&brir"));
+    EXPECT_EQ(action("mnu_Salir")->text(), QStringLiteral("&Salir"));
+    EXPECT_EQ(action("mnu_Guardar")->text(), QStringLiteral("&Save"));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Part of the settings file %1 could not be read (line 5); "
+                                                       "the rest of it is used.")
+                                            .arg(file));
+    start();
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(Window, ReadOnlySettingsAreToldOnceAndKeptForTheSession) {
+    setSetting(kProgramKey, "NavMode", "0");
+    const QString file = path(QStringLiteral("registry.reg"));
+    const QByteArray before = read(QStringLiteral("registry.reg"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    start();
+    EXPECT_TRUE(prompter.prompts.empty());
+    action("mnu_EditMode3")->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Settings cannot be saved: the file %1 is read-only. Your "
+                                                       "changes are kept until Vexlor closes.")
+                                            .arg(file));
+    action("mnu_EditMode2")->trigger();
+    EXPECT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(read(QStringLiteral("registry.reg")), before);
+    Principal& again = start();
+    EXPECT_EQ(again.NavMode, 1);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
 TEST_F(Window, ShellMarkFollowsTheEntry) {
     shell.installed = true;
     start();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexlor {
 
@@ -16,8 +18,28 @@ inline constexpr RootKey HKEY_LOCAL_MACHINE_VALUE = 0x80000002u;
 inline constexpr std::string_view kProgramKey = "Software\\Tarnwick\\Vexlor";
 inline constexpr std::string_view kLangKey = "Software\\Tarnwick\\Vexlor\\Lang";
 
-// A tree of keys holding named string values under two roots. Every call opens, does its one
-// operation and closes again; no state survives a call. Failures are never raised.
+// Something about the store that the user has to be told, once.
+struct SettingsWarning {
+    enum class Kind {
+        Unreadable,     // nothing in the file could be read: the built-in settings are used
+        PartUnreadable, // some lines could not be read; the rest is used
+        KeptAside,      // a file that could not be read was moved aside before a write
+        PartKeptAside,  // a file with lines that could not be read was moved aside before a
+                        // write kept the rest
+        ReadOnly,       // the file is read-only: changes are kept in memory
+        NotSaved,       // a write failed: changes are kept in memory
+    };
+    Kind kind = Kind::Unreadable;
+    std::string file;               // the settings file, in UTF-8
+    std::vector<std::size_t> lines; // the lines that could not be read, from 1
+    std::string keptAs;             // where the file was moved
+    std::string reason;             // the system's words for a failure to read or write
+
+    bool operator==(const SettingsWarning&) const = default;
+};
+
+// A tree of keys holding named string values under two roots. What another program changes in
+// the store shows at the next call. Failures are never raised.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
@@ -31,6 +53,9 @@ public:
                        std::string_view text) = 0;
     // Deletes one key; an absent key or one with subkeys is left alone.
     virtual void deleteKey(RootKey root, std::string_view keyPath) = 0;
+    // What the user has to be told since the last call; each thing is told once in the store's
+    // life. The registry has nothing to tell.
+    virtual std::vector<SettingsWarning> takeWarnings() { return {}; }
 };
 
 std::string ReadSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,

@@ -1,6 +1,7 @@
 #include "settings/texts.h"
 
 #include <array>
+#include <string>
 
 namespace vexlor {
 
@@ -16,6 +17,8 @@ std::span<const TextEntry> allTexts() {
         NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
         FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,
         ImportWarning, BadGLSFile,     ImportFinish,    FileChangedOutside,
+        SettingsUnreadable, SettingsFileUnreadable, SettingsPartUnreadable, SettingsKeptAside,
+        SettingsPartKeptAside, SettingsReadOnly, SettingsNotSaved,
     };
     return kAll;
 }
@@ -41,6 +44,64 @@ std::string replacePlaceholder(std::string_view text, std::string_view value) {
     }
     out.append(text.substr(from));
     return out;
+}
+
+std::string replacePlaceholders(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto index = static_cast<std::size_t>(text[i + 1] - '1');
+            if (index < values.size()) {
+                out.append(values.begin()[index]);
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+namespace {
+
+// "3", "3, 7" ...; a long list ends after ten numbers.
+std::string lineList(const std::vector<std::size_t>& lines) {
+    constexpr std::size_t kShown = 10;
+    std::string out;
+    for (std::size_t k = 0; k < lines.size() && k < kShown; ++k) {
+        if (k > 0)
+            out += ", ";
+        out += std::to_string(lines[k]);
+    }
+    if (lines.size() > kShown)
+        out += ", \xE2\x80\xA6"; // U+2026
+    return out;
+}
+
+} // namespace
+
+std::string settingsWarningText(const SettingsStore& store, const SettingsWarning& warning) {
+    using Kind = SettingsWarning::Kind;
+    const std::string lines = lineList(warning.lines);
+    switch (warning.kind) {
+    case Kind::Unreadable:
+        if (warning.lines.empty())
+            return replacePlaceholders(GetText(store, texts::SettingsFileUnreadable), {warning.file, warning.reason});
+        return replacePlaceholders(GetText(store, texts::SettingsUnreadable), {warning.file, lines});
+    case Kind::PartUnreadable:
+        return replacePlaceholders(GetText(store, texts::SettingsPartUnreadable), {warning.file, lines});
+    case Kind::KeptAside:
+        return replacePlaceholders(GetText(store, texts::SettingsKeptAside), {warning.file, lines, warning.keptAs});
+    case Kind::PartKeptAside:
+        return replacePlaceholders(GetText(store, texts::SettingsPartKeptAside),
+                                   {warning.file, lines, warning.keptAs});
+    case Kind::ReadOnly:
+        return replacePlaceholders(GetText(store, texts::SettingsReadOnly), {warning.file});
+    case Kind::NotSaved:
+        return replacePlaceholders(GetText(store, texts::SettingsNotSaved), {warning.file, warning.reason});
+    }
+    return {};
 }
 
 } // namespace vexlor

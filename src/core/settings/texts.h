@@ -2,6 +2,7 @@
 
 #include "settings/settingsstore.h"
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,8 +67,30 @@ inline constexpr TextEntry ImportWarning{
     "Continue?"};
 inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
 inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
+// Our own addition: asked before Save overwrites a script another program changed.
 inline constexpr TextEntry FileChangedOutside{
     "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};
+
+// Our own addition: trouble with the settings file. %1 is the file, %2 its lines that could not
+// be read or the system's reason, %3 where the file was kept.
+inline constexpr TextEntry SettingsUnreadable{
+    "SettingsUnreadable", "The settings file %1 could not be read (line %2); Vexlor uses its built-in settings."};
+inline constexpr TextEntry SettingsFileUnreadable{
+    "SettingsFileUnreadable", "The settings file %1 could not be read: %2. Vexlor uses its built-in settings."};
+inline constexpr TextEntry SettingsPartUnreadable{
+    "SettingsPartUnreadable", "Part of the settings file %1 could not be read (line %2); the rest of it is used."};
+inline constexpr TextEntry SettingsKeptAside{
+    "SettingsKeptAside",
+    "The settings file %1 could not be read (line %2); it was kept as %3 and a new one was started."};
+inline constexpr TextEntry SettingsPartKeptAside{
+    "SettingsPartKeptAside",
+    "Part of the settings file %1 could not be read (line %2); it was kept as %3, and the rest of it was saved in "
+    "a new one."};
+inline constexpr TextEntry SettingsReadOnly{
+    "SettingsReadOnly",
+    "Settings cannot be saved: the file %1 is read-only. Your changes are kept until Vexlor closes."};
+inline constexpr TextEntry SettingsNotSaved{
+    "SettingsNotSaved", "Settings cannot be saved in the file %1: %2. Your changes are kept until Vexlor closes."};
 } // namespace texts
 
 // Every interface text, for tools that list or check them.
@@ -79,5 +102,11 @@ std::string GetText(const SettingsStore& store, const TextEntry& entry);
 
 // Every "%1" replaced by `value`; applied after the lookup so that a translation places it.
 std::string replacePlaceholder(std::string_view text, std::string_view value);
+// "%1", "%2", ... replaced by the values in order, in one pass, so that a value that holds
+// "%2" is left as it is.
+std::string replacePlaceholders(std::string_view text, std::initializer_list<std::string_view> values);
+
+// The store's warning in the user's words, through the interface texts it holds.
+std::string settingsWarningText(const SettingsStore& store, const SettingsWarning& warning);
 
 } // namespace vexlor

@@ -221,6 +221,13 @@ std::string Principal::readSetting(std::string_view key, std::string_view name, 
 
 void Principal::writeSetting(std::string_view name, const QString& value) {
     WriteSetting(m_store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, name, value.toStdString());
+    showSettingsWarnings();
+}
+
+void Principal::showSettingsWarnings() {
+    for (const SettingsWarning& warning : m_store.takeWarnings())
+        m_prompter.ask(this, Prompt{fromUtf8(settingsWarningText(m_store, warning)), PromptIcon::Exclamation,
+                                    PromptButtons::Ok});
 }
 
 void Principal::showError(const QString& description, bool withIcon) {
@@ -310,6 +317,7 @@ void Principal::startUp(const QString& commandLine) {
     } catch (const std::exception& failure) {
         showError(QString::fromLocal8Bit(failure.what()), false);
     }
+    showSettingsWarnings();
 }
 
 int Principal::twipsToPixelsX(int twips) const {

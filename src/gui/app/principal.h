@@ -149,6 +149,8 @@ private:
 
     std::string readSetting(std::string_view key, std::string_view name, std::string_view fallback) const;
     void writeSetting(std::string_view name, const QString& value);
+    // Tells the settings store's one-time warnings (a damaged or read-only file, a failed save).
+    void showSettingsWarnings();
     void showError(const QString& description, bool withIcon = true);
 
     SettingsStore& m_store;
