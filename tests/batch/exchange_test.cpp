@@ -108,8 +108,8 @@ TEST_F(Exchange, ImportKeepsTheBytesOfWhatItDidNotReplace) {
     write(QStringLiteral("sjis.txt"), "mes \"\x87\x90\"; // \x87\x90\nmes \"[\x87\x90]\";\n");
     ASSERT_EQ(run({QStringLiteral("export"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
     ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
-    // The record itself went out and came back re-encoded; nothing else changed.
-    EXPECT_EQ(read(QStringLiteral("sjis.txt")), QByteArray("mes \"\x81\xE0\"; // \x87\x90\r\nmes \"[\x87\x90]\";\r\n"));
+    // The record came back as it went out, so even its literal keeps the bytes read.
+    EXPECT_EQ(read(QStringLiteral("sjis.txt")), QByteArray("mes \"\x87\x90\"; // \x87\x90\r\nmes \"[\x87\x90]\";\r\n"));
 }
 
 TEST_F(Exchange, ImportReadsAGlsWithAByteOrderMarkInItsOwnEncoding) {

@@ -66,6 +66,11 @@ TEST(WritePlan, ReplacementsTakeWholeLiterals) {
     EXPECT_EQ(render(*plan), "m \"\x87\x90\",\"{Ja \"x}\"; // \"\x87\x90\"{\r\n}");
     EXPECT_EQ(plan->back().line, 1u);
 
+    // A record with the text as loaded keeps the literal's bytes.
+    const auto same = planScriptWrite(source, view, view, {LiteralReplacement{view.find("~"), 1, "~"}});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(render(*same), "m \"\x87\x90\",\"b\"; // \"\x87\x90\"{\r\n}");
+
     // Part of a literal, or code, is never what a merge replaces.
     EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{view.find("~"), 0, "x"}}));
     EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{0, 1, "x"}}));

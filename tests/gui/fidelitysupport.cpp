@@ -721,63 +721,6 @@ QString written(const QString& editor) {
     return t.isEmpty() ? QStringLiteral(" ") : t;
 }
 
-// ScriptView::selectedUtf8 gives SCI_GETSELTEXT a buffer of the selection's length; a
-// rectangular or multiple selection makes the component write more. The guard looks before
-// each event the window might answer by reading the selection, and stops the session there,
-// so the overrun is reported rather than left to corrupt the heap.
-class OverrunGuard final : public QObject {
-public:
-    explicit OverrunGuard(Principal& window) : m_window(window) { qApp->installEventFilter(this); }
-    ~OverrunGuard() override { qApp->removeEventFilter(this); }
-    OverrunGuard(const OverrunGuard&) = delete;
-    OverrunGuard& operator=(const OverrunGuard&) = delete;
-
-    // A selection the window would read past its buffer: one that already reads longer than its
-    // range, or a mode (rectangle, lines, thin) in which the next range the window sets will.
-    bool overrun() const {
-        ScriptView& view = *m_window.N;
-        const long needed = view.SendScintilla(QsciScintillaBase::SCI_GETSELTEXT, 0UL, static_cast<long>(0));
-        return needed > view.selectionLength() + 1L
-            || view.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE) != QsciScintillaBase::SC_SEL_STREAM
-            || view.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1;
-    }
-    QString describe() const {
-        ScriptView& view = *m_window.N;
-        const char* const modes[] = {"stream", "rectangular", "lines", "thin"};
-        const long mode = view.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE);
-        return QStringLiteral("the view is in %1 selection mode with %2 range(s): the next selection the window reads "
-                              "(ScriptView::selectedUtf8) is longer than the buffer it allots")
-            .arg(QLatin1String(mode >= 0 && mode < 4 ? modes[mode] : "unknown"))
-            .arg(view.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS));
-    }
-    bool hit() const { return m_hit; }
-    const QString& detail() const { return m_detail; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::ContextMenu:
-            break;
-        default:
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (m_hit || widget == nullptr || widget->window() != &m_window || !overrun())
-            return m_hit;
-        m_hit = true;
-        m_detail = describe();
-        return true;
-    }
-
-private:
-    Principal& m_window;
-    bool m_hit = false;
-    QString m_detail;
-};
-
 class Session {
 public:
     explicit Session(const Scenario& scenario) : m_scenario(scenario) {}
@@ -826,7 +769,6 @@ private:
 
     const Scenario& m_scenario;
     std::unique_ptr<WindowFixture> m_fixture;
-    std::unique_ptr<OverrunGuard> m_guard;
     Principal* w = nullptr;
     QString m_path;
     QByteArray m_disk;
@@ -1185,10 +1127,6 @@ bool Session::checkDisk(const QString& when, const QByteArray& before, bool refu
 }
 
 bool Session::check(const Action& a, const Before& before) {
-    if (m_guard->hit())
-        return fail(QStringLiteral("SelectionOverrun"), m_guard->detail());
-    if (m_guard->overrun())
-        return fail(QStringLiteral("SelectionOverrun"), m_guard->describe());
     const std::string_view after = w->N->textView();
     const bool changed = after != before.view;
     const bool stepKey = a.kind == ActionKind::Key && m_mainKey
@@ -1250,7 +1188,6 @@ Outcome Session::run(const std::vector<Action>& actions) {
     m_disk = m_scenario.script;
     QGuiApplication::clipboard()->clear();
     w = &f.start(m_path);
-    m_guard = std::make_unique<OverrunGuard>(*w);
     w->activateWindow();
     (void)QTest::qWaitForWindowActive(w, 1000);
     QApplication::processEvents();
@@ -1314,7 +1251,6 @@ Outcome Session::run(const std::vector<Action>& actions) {
         }
     }
 
-    m_guard.reset();
     m_fixture->window.reset();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

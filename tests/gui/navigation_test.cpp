@@ -425,31 +425,38 @@ TEST_F(Navigation, LineBreakInTheEditorNeverSplitsTheLine) {
               QByteArray(kScript).replace("Hello traveller", "one two 'three'").toStdString());
 }
 
-TEST_F(Navigation, RenamedTitleKeepsTheClassOfEveryOccurrence) {
-    // A mention in a comment comes first; the broken line holds one too.
+TEST_F(Navigation, RenamingATitleChangesLiteralsOnly) {
+    // A mention in a comment comes first and a broken line holds one; code quotes it too.
     load("// old: mes \"[Guard]\";\r\n"
          "mes \"[Guard]\";\r\n"
          "mes \"[Guard]\"; \"\r\n"
+         "set .@n$, \"[GUARD]\";\r\n"
          "mes \"Hi\";\r\n",
          1);
     ASSERT_EQ(current(), QStringLiteral("Guard"));
     w->EDT->setText(QStringLiteral("Wache"));
     key(Qt::Key_Return);
     const std::string text{w->N->textView()};
-    EXPECT_EQ(text, "// old: mes \"[Wache]\";\r\nmes \"[Wache]\";\r\nmes \"[Wache]\"; \"\r\nmes \"Hi\";\r\n");
-    const auto classOf = [&](std::size_t from) {
-        return w->N->classAt(static_cast<int>(text.find("Wache", from)));
-    };
-    EXPECT_EQ(classOf(0), FragmentClass::Comment);
-    EXPECT_EQ(classOf(20), FragmentClass::Title);
-    EXPECT_EQ(classOf(40), FragmentClass::InvalidLine);
-    // The title to go on with is the real one, not the comment's mention.
+    EXPECT_EQ(text, "// old: mes \"[Guard]\";\r\nmes \"[Wache]\";\r\nmes \"[Guard]\"; \"\r\nset .@n$, \"[Wache]\";\r\n"
+                    "mes \"Hi\";\r\n");
+    EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Wache"))), FragmentClass::Title);
+    EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Guard", 30))), FragmentClass::InvalidLine);
     EXPECT_EQ(w->N->classAtCaret(), FragmentClass::Title);
-    EXPECT_EQ(w->Ini, static_cast<int>(text.find("[Wache]", 20)));
-    // A click on the broken line still reports it.
-    prompter.prompts.clear();
-    clickAt(static_cast<int>(text.find("Wache", 40)) + 1);
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("This line contains errors and can't be modified with Vexlor.")});
+    EXPECT_EQ(w->Ini, static_cast<int>(text.find("[Wache]")));
+}
+
+TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {
+    load(kScript);
+    ScriptView& view = *w->N;
+    // Ctrl (or Alt) with the mouse makes a rectangular selection in the component.
+    view.SendScintilla(QsciScintillaBase::SCI_SETSELECTIONMODE, static_cast<unsigned long>(QsciScintillaBase::SC_SEL_RECTANGLE));
+    view.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, static_cast<unsigned long>(at("Second")), static_cast<long>(at("Hello")));
+    view.selectRange(at("Hello"), 5);
+    EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE), 0);
+    EXPECT_EQ(current(), QStringLiteral("Hello"));
+    w->EDT->setText(QStringLiteral("Hallo"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{view.textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,7 +103,11 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
                     // A merge replaces a literal's whole contents, nothing less.
                     if (k % 2 == 0 || replacements[next].length != piece.size())
                         return std::nullopt;
-                    plan.add(false, replacements[next].text, lineNumber);
+                    // A record that brings back the text as it was loaded keeps its bytes too.
+                    if (aligned && replacements[next].text == piece && piece == orgPieces[k])
+                        plan.add(true, srcPieces[k], lineNumber);
+                    else
+                        plan.add(false, replacements[next].text, lineNumber);
                     ++next;
                 } else if (next < replacements.size() && replacements[next].offset < offset + piece.size()) {
                     return std::nullopt;

@@ -32,7 +32,8 @@ struct LiteralReplacement {
 // never changes the number of lines nor the quotes of a line, and in the code pages this is used
 // for a quote byte is never part of another character, so line n of the view is line n of the
 // file and its k-th quote the line's k-th 0x22 byte. `replacements`, sorted by offset, put new
-// texts in place of whole literals of `currentView`.
+// texts in place of whole literals of `currentView`; one that equals the literal as loaded keeps
+// its bytes as well.
 // None when the file's lines do not line up with the view's; the caller then encodes it all.
 // The segments point into the three texts and the replacements' texts.
 std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source, std::string_view loadedView,

@@ -118,13 +118,15 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
              m = findQuotedTitle(original, oldTitle, m.textStart + m.textLength + 2))
             matches.push_back(m);
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            // An occurrence in a comment or a broken line stays what it was; the "[" before
-            // the title text carries its class.
+            // Only literals change: a mention in a comment, or in a line that reads as broken,
+            // is no fragment and stays as it is. The "[" carries the literal's class.
             const int start = static_cast<int>(it->textStart);
-            view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, view.classAt(start - 1));
+            const FragmentClass c = view.classAt(start - 1);
+            if (c != FragmentClass::Title && c != FragmentClass::Message && c != FragmentClass::CodeString)
+                continue;
+            view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
         }
-        // The renamed title to go on with is the first one that is a title, not a mention of
-        // it in a comment.
+        // The renamed title to go on with is the first one that is a title, not a code string.
         TitleMatch first = findQuotedTitle(view.textView(), newText, 0);
         TitleMatch title = first;
         while (title && view.classAt(static_cast<int>(title.textStart) - 1) != FragmentClass::Title)

@@ -186,6 +186,9 @@ int ScriptView::selectionLength() const {
 }
 
 void ScriptView::selectRange(int start, int length) {
+    // A rectangular or multiple selection (Ctrl or Alt with the mouse) would survive a plain
+    // SCI_SETSELECTION; one stream selection is all the window ever reads.
+    SendScintilla(SCI_CLEARSELECTIONS);
     SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(start + length), static_cast<long>(start));
 }
 
@@ -194,12 +197,14 @@ void ScriptView::setCaretOffset(int offset) {
 }
 
 std::string ScriptView::selectedUtf8() const {
-    // Copies the selection alone; reading the whole text would move Scintilla's gap.
+    // Copies the range alone; reading the whole text would move Scintilla's gap. Not
+    // SCI_GETSELTEXT: for a rectangular selection it writes more than the range holds.
     auto* self = const_cast<ScriptView*>(this);
-    const auto length = static_cast<std::size_t>(selectionLength());
-    std::string selected(length + 1, '\0');
-    self->SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<void*>(selected.data()));
-    selected.resize(length);
+    const long start = self->SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = self->SendScintilla(SCI_GETSELECTIONEND);
+    std::string selected(static_cast<std::size_t>(end - start) + 1, '\0');
+    self->SendScintilla(SCI_GETTEXTRANGE, start, end, selected.data());
+    selected.resize(static_cast<std::size_t>(end - start));
     return selected;
 }
 
@@ -247,6 +252,13 @@ void ScriptView::replaceSelectionKeepingClass(std::string_view text) {
 
 void ScriptView::mouseReleaseEvent(QMouseEvent* event) {
     QsciScintilla::mouseReleaseEvent(event);
+    // Ctrl or Alt with the mouse makes a rectangular selection; the window works on one range.
+    if (SendScintilla(SCI_SELECTIONISRECTANGLE) != 0 || SendScintilla(SCI_GETSELECTIONS) > 1) {
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        const long anchor = SendScintilla(SCI_GETANCHOR);
+        SendScintilla(SCI_CLEARSELECTIONS);
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), anchor);
+    }
     emit mouseReleased();
 }
 
