@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -216,6 +217,34 @@ void Save(benchmark::State& state, Bench& bench) {
     setProcessed(state, bench.fileSize());
 }
 
+void Save_Floor(benchmark::State& state, Bench& bench);
+
+// A save after one message changed, so that the lines are looked at and the edit encoded.
+void SaveEdited(benchmark::State& state, Bench& bench) {
+    Principal& window = bench.saveWindow();
+    if (!window.bHasEditable || window.Ini == 0) {
+        state.SkipWithError("the script did not load");
+        return;
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.EDT->setText(flip ? QStringLiteral("Halt, traveller!") : QStringLiteral("Halt, stranger!"));
+        flip = !flip;
+        window.ApplyEdit();
+        state.ResumeTiming();
+        if (!window.Salvar()) {
+            state.SkipWithError("Salvar wrote nothing");
+            break;
+        }
+    }
+    setProcessed(state, bench.fileSize());
+}
+
+void SaveEdited_Floor(benchmark::State& state, Bench& bench) {
+    Save_Floor(state, bench);
+}
+
 void Save_Floor(benchmark::State& state, Bench& bench) {
     const QByteArray& bytes = bench.savedBytes();
     if (bytes.isEmpty()) {
@@ -347,7 +376,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     for (const auto& [name, run] : {std::pair{"Load", &Load}, std::pair{"Load_Floor", &Load_Floor},
-                                    std::pair{"Save", &Save}, std::pair{"Save_Floor", &Save_Floor}}) {
+                                    std::pair{"Save", &Save}, std::pair{"Save_Floor", &Save_Floor},
+                                    std::pair{"SaveEdited", &SaveEdited}, std::pair{"SaveEdited_Floor", &SaveEdited_Floor}}) {
         benchmark::RegisterBenchmark(name, [run = run, &bench](benchmark::State& state) { run(state, bench); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -36,6 +36,13 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
 
 EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
                           const std::vector<LiteralReplacement>& replacements) {
+    // Saved again without a change since the last save: the file's own bytes, as they are.
+    if (file.crLfLines && replacements.empty() && currentView == std::string_view(file.viewText)) {
+        EncodeResult same;
+        same.ok = true;
+        same.bytes = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
+        return same;
+    }
     std::optional<std::vector<WriteSegment>> plan;
     if (keepsUnchangedBytes(file.codePage))
         plan = planScriptWrite(std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())),
@@ -72,6 +79,7 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
     if (file.byteOrderMark && file.bytes.startsWith(kUtf8Mark))
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     file.viewText = std::move(viewText);
+    file.crLfLines = true;
     const QFileInfo info(path);
     file.path = path;
     file.modified = info.lastModified();

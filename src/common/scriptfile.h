@@ -23,6 +23,8 @@ struct ScriptFile {
     bool byteOrderMark = false;
     // The view text those bytes gave: every line followed by CR LF.
     std::string viewText;
+    // The bytes are ones this program wrote: every line already ends in CR LF.
+    bool crLfLines = false;
     // Where it was read from and how the file looked then, to notice another program's change
     // before overwriting it.
     QString path;

@@ -1,6 +1,6 @@
 #include "script/writeplan.h"
 
-#include "script/grammar.h"
+#include <cstring>
 
 namespace vexlor {
 
@@ -8,19 +8,59 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The lines of a view text, each of which ends in CR LF; none when one does not.
-std::optional<std::vector<std::string_view>> viewLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find(kCrLf, start);
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        lines.push_back(text.substr(start, end - start));
-        start = end + kCrLf.size();
+// The lines of a view text, one at a time; each ends in CR LF.
+class ViewLines {
+public:
+    explicit ViewLines(std::string_view text) : m_text(text) {}
+    bool done() const { return m_at >= m_text.size(); }
+    // The next line without its break; false when the text does not end in CR LF.
+    bool next(std::string_view& line) {
+        const void* found = std::memchr(m_text.data() + m_at, '\n', m_text.size() - m_at);
+        if (found == nullptr)
+            return false;
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
+        if (lf == m_at || m_text[lf - 1] != '\r')
+            return false;
+        line = m_text.substr(m_at, lf - 1 - m_at);
+        m_at = lf + 1;
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+// The lines of a file as the loader splits them (CR LF, LF or a lone CR), with their breaks.
+class SourceLines {
+public:
+    explicit SourceLines(std::string_view text) : m_text(text) {}
+    bool done() const { return m_at >= m_text.size(); }
+    void next(std::string_view& line, std::string_view& lineBreak) {
+        const std::size_t size = m_text.size();
+        // The next LF is looked for again only once it is passed, so CR-only files stay linear.
+        if (m_lf < m_at || m_lf == kUnknown) {
+            const void* found = std::memchr(m_text.data() + m_at, '\n', size - m_at);
+            m_lf = found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
+        }
+        const void* cr = std::memchr(m_text.data() + m_at, '\r', m_lf - m_at);
+        std::size_t end = m_lf;
+        std::size_t after = m_lf < size ? m_lf + 1 : size;
+        if (cr != nullptr) {
+            end = static_cast<std::size_t>(static_cast<const char*>(cr) - m_text.data());
+            after = end + 1 == m_lf ? m_lf + 1 : end + 1;
+        }
+        line = m_text.substr(m_at, end - m_at);
+        lineBreak = m_text.substr(end, after - end);
+        m_at = after;
+    }
+
+private:
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    std::size_t m_lf = kUnknown;
+};
 
 std::vector<std::string_view> splitAtQuotes(std::string_view line) {
     std::vector<std::string_view> pieces;
@@ -60,23 +100,20 @@ private:
 std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source, std::string_view loadedView,
                                                          std::string_view currentView,
                                                          const std::vector<LiteralReplacement>& replacements) {
-    const std::vector<std::string_view> sourceLines = splitLines(source);
-    const auto loaded = viewLines(loadedView);
-    const auto current = viewLines(currentView);
-    if (!loaded || !current || loaded->size() != sourceLines.size() || current->size() != sourceLines.size())
-        return std::nullopt;
+    SourceLines sourceLines(source);
+    ViewLines loadedLines(loadedView);
+    ViewLines currentLines(currentView);
 
     Plan plan;
     std::size_t next = 0; // the first replacement not yet used
-    for (std::size_t i = 0; i < sourceLines.size(); ++i) {
-        const std::string_view src = sourceLines[i];
-        const std::string_view cur = (*current)[i];
-        const std::string_view org = (*loaded)[i];
-        const std::size_t lineNumber = i + 1;
-        const std::size_t srcEnd = static_cast<std::size_t>(src.data() - source.data()) + src.size();
-        const std::size_t breakEnd =
-            i + 1 < sourceLines.size() ? static_cast<std::size_t>(sourceLines[i + 1].data() - source.data()) : source.size();
-        const std::string_view lineBreak = source.substr(srcEnd, breakEnd - srcEnd);
+    for (std::size_t lineNumber = 1; !sourceLines.done(); ++lineNumber) {
+        std::string_view src;
+        std::string_view lineBreak;
+        std::string_view org;
+        std::string_view cur;
+        sourceLines.next(src, lineBreak);
+        if (!loadedLines.next(org) || !currentLines.next(cur))
+            return std::nullopt;
         const std::size_t curStart = static_cast<std::size_t>(cur.data() - currentView.data());
         const bool replaced = next < replacements.size() && replacements[next].offset <= curStart + cur.size();
 
@@ -124,7 +161,7 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
             plan.add(false, kCrLf, lineNumber);
         }
     }
-    if (next != replacements.size())
+    if (!loadedLines.done() || !currentLines.done() || next != replacements.size())
         return std::nullopt;
     return plan.take();
 }
