@@ -93,6 +93,9 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
 }
 
 Principal::~Principal() {
+    // Filters that read this window go before the widgets they watch.
+    qApp->removeEventFilter(m_keyboard);
+    EDT->removeEventFilter(m_editor);
     // The search dialog has no owner window; it goes with the window it serves.
     delete SearchForm.data();
 }
