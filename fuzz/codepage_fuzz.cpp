@@ -2,8 +2,12 @@
 // refused with a message that names a character it holds, or written so that reading the bytes
 // back gives exactly the text.
 //
+// And the other way: bytes that read as a script in a code page are written back as the same
+// bytes, so that saving an unedited script changes nothing.
+//
 // Input: one byte choosing the code page, one byte of flags (bit 0: the script had a byte-order
-// mark; bit 1: the rest is raw UTF-16, lone surrogates and all, rather than UTF-8), then the text.
+// mark; bit 1: the rest is raw UTF-16, lone surrogates and all, rather than UTF-8; bit 2: the rest
+// is a file's bytes to read and write back), then the text or the bytes.
 // To look past a finding: VEXLOR_FUZZ_CODEPAGES, a comma-separated list, narrows the pages
 // tried, and VEXLOR_FUZZ_NO_MARK=1 writes no byte-order mark in pages other than UTF-8.
 
@@ -58,8 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString page = pages().at(data[0] % pages().size());
     const bool byteOrderMark = (data[1] & 1) && !(noMark() && page != QLatin1String("UTF-8"));
     const bool utf16 = data[1] & 2;
+    const bool fileBytes = data[1] & 4;
     data += 2;
     size -= 2;
+
+    if (fileBytes) {
+        const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        const DecodeResult read = decodeText(bytes, page);
+        if (!read.ok) {
+            FUZZ_CHECK(read.text.isEmpty() && read.error.contains(QStringLiteral("line ")));
+            return 0;
+        }
+        const EncodeResult saved = encodeText(read.text, page, read.byteOrderMark);
+        if (!saved.ok || saved.bytes != bytes) {
+            qsizetype at = 0;
+            while (at < bytes.size() && at < saved.bytes.size() && bytes.at(at) == saved.bytes.at(at))
+                ++at;
+            std::fprintf(stderr, "%s: read and written again, the bytes differ from offset %lld (%s)\n",
+                         page.toLatin1().constData(), static_cast<long long>(at),
+                         saved.ok ? "written" : qPrintable(saved.error));
+        }
+        FUZZ_CHECK(saved.ok && saved.bytes == bytes);
+        return 0;
+    }
 
     QString text;
     if (utf16) {

@@ -117,6 +117,19 @@ void checkPieces(std::string_view line, const std::vector<Piece>& pieces, bool i
     }
 }
 
+// The word lists' quick look-up answers as the plain comma-framed search does, for the code of
+// the line as it stands and as the grammar strips it.
+void checkLookups(const std::vector<Piece>& pieces, const CommandLists& lists) {
+    for (const Piece& p : pieces) {
+        if (p.fragmentClass != FragmentClass::Code || p.text.empty())
+            continue;
+        for (const std::string& word : {std::string{p.text}, StripCode(p.text, true), SkipBlanks(p.text)}) {
+            FUZZ_CHECK(lists.isAllowed(word) == IsListed(word, lists.allowed()));
+            FUZZ_CHECK(lists.isSpecial(word) == IsListed(word, lists.special()));
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool invalid = results.InvalidLines != before;
         invalidLines += invalid ? 1 : 0;
         checkPieces(line, pieces, invalid);
+        checkLookups(pieces, lists);
         for (const Piece& p : pieces) {
             anyMessage = anyMessage || p.fragmentClass == FragmentClass::Message;
             text.append(p.text);

@@ -168,7 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeAll(file, original);
     RegFileStore store(file);
 
-    const std::vector<ValueRef> others = mentionedValues(original);
+    // A UTF-16 store is looked through for its ASCII names only.
+    std::string scanned{original};
+    if (original.starts_with("\xFF\xFE")) {
+        scanned.clear();
+        for (std::size_t i = 2; i + 1 < original.size(); i += 2) {
+            if (original[i + 1] == '\0')
+                scanned += original[i];
+        }
+    }
+    const std::vector<ValueRef> others = mentionedValues(scanned);
     std::vector<std::string> before;
     for (const ValueRef& ref : others)
         before.push_back(store.read(ref.root, ref.keyPath, ref.name, kFallback));
