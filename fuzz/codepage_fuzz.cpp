@@ -2,8 +2,8 @@
 // refused with a message that names a character it holds, or written so that reading the bytes
 // back gives exactly the text.
 //
-// And the other way: bytes that read as a script in a code page are written back as the same
-// bytes, so that saving an unedited script changes nothing.
+// And the other way: bytes that read as a script in a code page are saved as the same bytes,
+// but for line ends made CR LF, so that saving an unedited script changes nothing else.
 //
 // Input: one byte choosing the code page, one byte of flags (bit 0: the script had a byte-order
 // mark; bit 1: the rest is raw UTF-16, lone surrogates and all, rather than UTF-8; bit 2: the rest
@@ -14,6 +14,9 @@
 #include "fuzzcheck.h"
 
 #include "codepage.h"
+#include "scriptfile.h"
+
+#include "exchange/viewtext.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +41,24 @@ QStringList& pages() {
 bool& noMark() {
     static bool no = false;
     return no;
+}
+
+// A file's bytes with every line ended by CR LF, lines split at CR LF, LF or a lone CR.
+QByteArray withCrLfLines(const QByteArray& bytes) {
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    if (!out.isEmpty() && !out.endsWith("\r\n"))
+        out += "\r\n";
+    return out;
 }
 
 } // namespace
@@ -68,21 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (fileBytes) {
         const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-        const DecodeResult read = decodeText(bytes, page);
+        ScriptReadResult read = scriptFromBytes(bytes, page);
         if (!read.ok) {
             FUZZ_CHECK(read.text.isEmpty() && read.error.contains(QStringLiteral("line ")));
             return 0;
         }
-        const EncodeResult saved = encodeText(read.text, page, read.byteOrderMark);
-        if (!saved.ok || saved.bytes != bytes) {
+        // Saved without an edit, the way the window and the batch tool save: the bytes read,
+        // every line ending in CR LF.
+        read.file.viewText = viewTextOf(read.text.toStdString());
+        const EncodeResult saved = encodeScript(read.file, read.file.viewText, read.file.viewText);
+        // A byte-order mark stays in front, outside the first line.
+        const QByteArray expected =
+            read.file.byteOrderMark ? bytes.first(3) + withCrLfLines(bytes.sliced(3)) : withCrLfLines(bytes);
+        if (!saved.ok || saved.bytes != expected) {
             qsizetype at = 0;
-            while (at < bytes.size() && at < saved.bytes.size() && bytes.at(at) == saved.bytes.at(at))
+            while (at < expected.size() && at < saved.bytes.size() && expected.at(at) == saved.bytes.at(at))
                 ++at;
             std::fprintf(stderr, "%s: read and written again, the bytes differ from offset %lld (%s)\n",
                          page.toLatin1().constData(), static_cast<long long>(at),
                          saved.ok ? "written" : qPrintable(saved.error));
         }
-        FUZZ_CHECK(saved.ok && saved.bytes == bytes);
+        FUZZ_CHECK(saved.ok && saved.bytes == expected);
         return 0;
     }
 

@@ -203,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!fs::exists(workFolder() / "settings.reg.corrupt.1"));
     }
 
-    // Every other value reads as before (all of them absent once a corrupt store was set aside).
+    // Every other value reads as before: a damaged store keeps the lines it could read when it is
+    // set aside and written anew.
     const auto rewritten = [&](const ValueRef& ref) {
         return written && ref.root == root && sameNoCase(ref.keyPath, keyPath) && sameNoCase(ref.name, name);
     };
@@ -211,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rewritten(others[k]))
             continue;
         const std::string now = store.read(others[k].root, others[k].keyPath, others[k].name, kFallback);
-        FUZZ_CHECK(now == (corrupt ? std::string(kFallback) : before[k]));
+        FUZZ_CHECK(now == before[k]);
     }
 
     // A plain write always succeeds on a regular file, whatever it held, and keeps the first.

@@ -127,19 +127,21 @@ CodePageWriter::CodePageWriter(const QString& codePage) : m_codePage(codePage) {
 
 void CodePageWriter::reopen() {
     const QByteArray name = m_codePage.toLatin1();
-    m_encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+    m_encoder.reset();
+    m_decoder.reset();
+    m_encoder.emplace(name.constData(), QStringConverter::Flag::Stateless);
     // A U+FEFF inside a text is a character like any other; the decoder must not drop it.
-    m_decoder = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    m_decoder.emplace(name.constData(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 }
 
 bool CodePageWriter::append(QStringView text, QByteArray& out) {
-    if (!m_encoder.isValid() || !m_decoder.isValid())
+    if (!m_encoder->isValid() || !m_decoder->isValid())
         return false;
-    m_encoder.resetState();
-    m_decoder.resetState();
-    const QByteArray bytes = m_encoder.encode(text);
-    const QString back = m_encoder.hasError() ? QString() : m_decoder.decode(bytes);
-    if (m_encoder.hasError() || m_decoder.hasError() || back != text) {
+    m_encoder->resetState();
+    m_decoder->resetState();
+    const QByteArray bytes = m_encoder->encode(text);
+    const QString back = m_encoder->hasError() ? QString() : m_decoder->decode(bytes);
+    if (m_encoder->hasError() || m_decoder->hasError() || back != text) {
         // Resetting keeps an error reported; only a new converter forgets it.
         reopen();
         return false;
@@ -218,19 +220,20 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
     }
     CodePageWriter writer(codePage);
     // A stateless encoder writes no mark of its own; the mark is the encoded U+FEFF.
-    if ((!byteOrderMark || writer.append(QStringView(u"\uFEFF"), result.bytes)) && writer.append(text, result.bytes)) {
+    const QString full = byteOrderMark ? QChar(0xFEFF) + text : text;
+    if (writer.append(full, result.bytes)) {
         result.ok = true;
         return result;
     }
     result.bytes.clear();
-    const qsizetype at = writer.firstUnwritable(text);
+    const qsizetype at = writer.firstUnwritable(full);
     if (at < 0) {
         result.error = QStringLiteral("the text cannot be written in %1").arg(codePage);
         return result;
     }
-    const QByteArray before = QStringView(text).first(at).toUtf8();
+    const QByteArray before = QStringView(full).first(at).toUtf8();
     const int line = lineOfByte(before, before.size());
-    const QStringView character = QStringView(text).sliced(at, characterWidth(text, at));
+    const QStringView character = QStringView(full).sliced(at, characterWidth(full, at));
     result.error = QStringLiteral("the character \"%1\" (U+%2) on line %3 cannot be written in %4")
                        .arg(character.toString(), codePointOf(character))
                        .arg(line)

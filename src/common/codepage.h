@@ -64,8 +64,10 @@ public:
 private:
     void reopen();
     QString m_codePage;
-    QStringEncoder m_encoder;
-    QStringDecoder m_decoder;
+    // Made in place, never moved: an ICU converter reports its errors to the address it was
+    // made at, so a moved one would report them nowhere.
+    std::optional<QStringEncoder> m_encoder;
+    std::optional<QStringDecoder> m_decoder;
     // Which ASCII characters are their own byte in this page, both ways; found on first use.
     std::optional<std::array<bool, 128>> m_asciiAsItself;
 };

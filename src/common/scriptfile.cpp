@@ -10,11 +10,8 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 } // namespace
 
-ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
+ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage) {
     ScriptReadResult result;
-    QByteArray bytes;
-    if (!readFileBytes(path, bytes, result.error, QStringLiteral("the script")))
-        return result;
     DecodeResult decoded = decodeText(bytes, codePage);
     if (!decoded.ok) {
         result.error = decoded.error;
@@ -27,10 +24,24 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
     if (decoded.byteOrderMark)
         bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     result.file.bytes = std::move(bytes);
-    const QFileInfo info(path);
-    result.file.path = path;
-    result.file.modified = info.lastModified();
-    result.file.size = info.size();
+    return result;
+}
+
+ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
+    QByteArray bytes;
+    QString error;
+    if (!readFileBytes(path, bytes, error, QStringLiteral("the script"))) {
+        ScriptReadResult failed;
+        failed.error = error;
+        return failed;
+    }
+    ScriptReadResult result = scriptFromBytes(std::move(bytes), codePage);
+    if (result.ok) {
+        const QFileInfo info(path);
+        result.file.path = path;
+        result.file.modified = info.lastModified();
+        result.file.size = info.size();
+    }
     return result;
 }
 

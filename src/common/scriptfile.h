@@ -42,6 +42,8 @@ struct ScriptReadResult {
 
 // Reads and decodes a script; the caller fills `file.viewText` from `text`.
 ScriptReadResult readScriptFile(const QString& path, const QString& codePage);
+// The same for bytes already read (no path, nothing on disk to compare with later).
+ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage);
 
 // The bytes to write for `currentView` over `file`. `newText` is the whole text to write (the
 // current view with `replacements` in place); where the file's lines do not line up with the

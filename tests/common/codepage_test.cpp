@@ -76,6 +76,13 @@ TEST(CodePage, LatinOneRefusesWhatItLacks) {
     }
 }
 
+TEST(CodePage, AnEncoderThatSubstitutesIsCaughtEvenWhenItsBytesReadBack) {
+    // CP949 writes AF FE for U+FFFD and reports it; those bytes read back as U+FFFD again.
+    const EncodeResult encoded = encodeText(QStringLiteral("mes \"\uFFFD\""), QStringLiteral("CP949"));
+    EXPECT_FALSE(encoded.ok);
+    EXPECT_EQ(encoded.error, QStringLiteral("the character \"\uFFFD\" (U+FFFD) on line 1 cannot be written in CP949"));
+}
+
 TEST(CodePage, PagesWithStateOrWideUnitsAreWrittenWhole) {
     for (const char* page : {"UTF-16LE", "UTF-16BE", "UTF-32", "ISO-2022-JP", "IBM037", "UTF-7"}) {
         if (isKnownCodePage(QString::fromLatin1(page))) {
