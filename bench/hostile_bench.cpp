@@ -1,6 +1,6 @@
 // Hostile inputs in the real window, each beside a floor measured in the same run: a script
-// that is one 10 MB line, a line of 1,000,000 quotes stepped through 200 times, and a GLS file
-// of 1,000,000 records merged.
+// that is one 10 MB line, a line of 1,000,000 quotes stepped through 200 times, 10 MB of random
+// bytes opened as a script, and a GLS file of 1,000,000 records merged.
 #include "benchwindow.h"
 #include "grammarpass.h"
 
@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -150,6 +151,41 @@ void ManyQuotesSteps_Floor(benchmark::State& state) {
     }
 }
 
+// 10 MB of random bytes opened as a UTF-8 script: refused, naming the first line that is not text.
+std::string binaryBytes() {
+    std::string bytes(kLongLine, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+void BinaryLoad(benchmark::State& state) {
+    Principal& w = shared().window();
+    const QString path = shared().write("binary.txt", binaryBytes());
+    for (auto _ : state) {
+        w.FilePath = path;
+        w.LoadScript();
+        settle();
+    }
+    if (w.bHasEditable)
+        state.SkipWithError("random bytes were taken for a script");
+}
+
+// Reading the same bytes from the file.
+void BinaryLoad_Floor(benchmark::State& state) {
+    const QString path = shared().write("binary.txt", binaryBytes());
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll().size());
+    }
+}
+
 std::string millionRecordScript() {
     std::string text;
     text.reserve(kRecords * 12);
@@ -186,6 +222,8 @@ BENCHMARK(LongLineLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(LongLineLoad_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ManyQuotesSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ManyQuotesSteps_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BinaryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryLoad_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(MillionRecordMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(MillionRecordMerge_Floor)->Unit(benchmark::kMillisecond);
 

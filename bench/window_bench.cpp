@@ -290,12 +290,18 @@ bool resetPeak() {
 // heap. `Window` loads the script into the empty window; `View` gives the bare component the
 // same text (the generated script is already the view's text, CR LF after every line).
 int measureLoadMemory(int argc, char* argv[], MemoryFigure figure) {
+    // `--lines=N` measures another size than the usual script (1,700,000 lines are 50 MB).
+    std::size_t lines = kScriptLines;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).substr(0, 8) == "--lines=")
+            lines = static_cast<std::size_t>(std::stoull(argv[i] + 8));
+    }
     QTemporaryDir dir;
     const QString scriptPath = dir.filePath(QStringLiteral("script.txt"));
     // A child writes the script, so that nothing of the generator lives in this heap.
     const pid_t child = fork();
     if (child == 0)
-        _exit(writeFile(scriptPath, bench::generateScript(kScriptLines)) ? 0 : 1);
+        _exit(writeFile(scriptPath, bench::generateScript(lines)) ? 0 : 1);
     int status = 0;
     if (!dir.isValid() || child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
         || WEXITSTATUS(status) != 0) {

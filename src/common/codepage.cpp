@@ -94,6 +94,14 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
         result.error = QStringLiteral("unknown code page \"%1\"").arg(codePage);
         return result;
     }
+    // No script holds a NUL byte; in a page where ASCII is itself, one means binary data (or a
+    // UTF-16 file), which a single-byte page would otherwise take for text.
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0 && keepsUnchangedBytes(codePage)) {
+        result.error = QStringLiteral("line %1 holds a NUL byte: this is not a %2 text file")
+                           .arg(lineOfByte(bytes, nul))
+                           .arg(codePage);
+        return result;
+    }
     QStringDecoder decoder(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
     result.text = decoder.decode(bytes);
     if (decoder.hasError()) {

@@ -83,6 +83,14 @@ TEST(CodePage, AnEncoderThatSubstitutesIsCaughtEvenWhenItsBytesReadBack) {
     EXPECT_EQ(encoded.error, QStringLiteral("the character \"\uFFFD\" (U+FFFD) on line 1 cannot be written in CP949"));
 }
 
+TEST(CodePage, BinaryDataIsNoScriptEvenWhereEveryByteHasACharacter) {
+    const DecodeResult binary = decodeText(QByteArray("mes \"a\";\r\nx\0y\n", 14), QStringLiteral("windows-1251"));
+    EXPECT_FALSE(binary.ok);
+    EXPECT_EQ(binary.error, QStringLiteral("line 2 holds a NUL byte: this is not a windows-1251 text file"));
+    // UTF-16 is read where it is the page asked for.
+    EXPECT_TRUE(decodeText(QByteArray("a\0", 2), QStringLiteral("UTF-16LE")).ok);
+}
+
 TEST(CodePage, PagesWithStateOrWideUnitsAreWrittenWhole) {
     for (const char* page : {"UTF-16LE", "UTF-16BE", "UTF-32", "ISO-2022-JP", "IBM037", "UTF-7"}) {
         if (isKnownCodePage(QString::fromLatin1(page))) {
