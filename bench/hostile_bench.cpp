@@ -120,6 +120,8 @@ void LongLineLoad_Floor(benchmark::State& state) {
     }
 }
 
+// No floor: the bare component re-lays the whole line for every selection shown on it, which the
+// window's frozen scan does not, so it would stand above the figure it is to bound.
 void ManyQuotesSteps(benchmark::State& state) {
     Principal& w = shared().window();
     w.FilePath = shared().write("quotes.txt", manyQuotes());
@@ -134,24 +136,7 @@ void ManyQuotesSteps(benchmark::State& state) {
         state.SkipWithError("no fragment was reached");
 }
 
-// The same 200 selections made in the bare component, then shown.
-void ManyQuotesSteps_Floor(benchmark::State& state) {
-    QsciScintilla& view = shared().bareView();
-    const std::string text = manyQuotes();
-    view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.c_str());
-    settle();
-    int step = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kSteps; ++i, ++step) {
-            const long at = 5 + 4L * (step % (kQuotes / 2));
-            view.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(at), at + 1);
-        }
-        view.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
-        settle();
-    }
-}
-
-// 10 MB of random bytes opened as a UTF-8 script: refused, naming the first line that is not text.
+// 10 MB of random bytes opened as a script: refused, naming the first line that is not text.
 std::string binaryBytes() {
     std::string bytes(kLongLine, '\0');
     std::uint32_t x = 2463534242u;
@@ -221,7 +206,6 @@ void MillionRecordMerge_Floor(benchmark::State& state) {
 BENCHMARK(LongLineLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(LongLineLoad_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ManyQuotesSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ManyQuotesSteps_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BinaryLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BinaryLoad_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(MillionRecordMerge)->Unit(benchmark::kMillisecond);
