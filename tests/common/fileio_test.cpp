@@ -1,5 +1,7 @@
 #include "fileio.h"
 
+#include "sizelimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 using namespace vexlor;
+using vexlor::testing_support::SizeLimit;
 
 namespace {
 
@@ -32,23 +35,6 @@ void put(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// A file-size limit for the length of a scope, as a quota or a FAT32 stick sets one.
-class SizeLimit final {
-public:
-    explicit SizeLimit(rlim_t bytes) {
-        ignoreFileSizeSignal();
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    SizeLimit(const SizeLimit&) = delete;
-    SizeLimit& operator=(const SizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-};
 
 class WriteFaults : public testing::Test {
 protected:

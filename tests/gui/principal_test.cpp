@@ -4,6 +4,8 @@
 
 #include "settings/texts.h"
 
+#include "sizelimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -251,23 +253,6 @@ TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
     EXPECT_FALSE(w.bDirty);
 }
 
-// A file-size limit for the length of a scope, as a quota or a FAT32 stick sets one.
-class SizeLimit final {
-public:
-    explicit SizeLimit(rlim_t bytes) {
-        ignoreFileSizeSignal();
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    SizeLimit(const SizeLimit&) = delete;
-    SizeLimit& operator=(const SizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-};
 
 struct WriteFault {
     const char* name;
