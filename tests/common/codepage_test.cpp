@@ -76,11 +76,40 @@ TEST(CodePage, LatinOneRefusesWhatItLacks) {
     }
 }
 
-TEST(CodePage, AnEncoderThatSubstitutesIsCaughtEvenWhenItsBytesReadBack) {
-    // CP949 writes AF FE for U+FFFD and reports it; those bytes read back as U+FFFD again.
-    const EncodeResult encoded = encodeText(QStringLiteral("mes \"\uFFFD\""), QStringLiteral("CP949"));
+struct SilentCase {
+    const char* name;
+    const char* page;
+    QString text;
+    QString error;
+};
+
+class SilentEncoders : public testing::TestWithParam<SilentCase> {};
+
+// Characters an encoder writes as something else without a word, found by fuzzing.
+TEST_P(SilentEncoders, AreRefusedByName) {
+    const SilentCase& c = GetParam();
+    const EncodeResult encoded = encodeText(c.text, QString::fromLatin1(c.page));
     EXPECT_FALSE(encoded.ok);
-    EXPECT_EQ(encoded.error, QStringLiteral("the character \"\uFFFD\" (U+FFFD) on line 1 cannot be written in CP949"));
+    EXPECT_EQ(encoded.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, SilentEncoders,
+    testing::Values(
+        // CP949 writes AF FE for U+FFFD, and those bytes read back as U+FFFD again.
+        SilentCase{"Cp949Replacement", "CP949", QStringLiteral("mes \"\uFFFD\""),
+                   QStringLiteral("the character \"\uFFFD\" (U+FFFD) on line 1 cannot be written in CP949")},
+        // Shift_JIS writes U+F86F as 87 82, which reads back as U+2116.
+        SilentCase{"ShiftJisPrivateUse", "Shift_JIS", QStringLiteral("a\r\n\uF86F"),
+                   QStringLiteral("the character \"\uF86F\" (U+F86F) on line 2 cannot be written in Shift_JIS")},
+        SilentCase{"LatinOneSnowman", "ISO-8859-1", QStringLiteral("\u2603"),
+                   QStringLiteral("the character \"\u2603\" (U+2603) on line 1 cannot be written in ISO-8859-1")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePage, AMarkThePageCannotHoldIsNamed) {
+    const EncodeResult encoded = encodeText(QStringLiteral("plain"), QStringLiteral("windows-1252"), true);
+    EXPECT_FALSE(encoded.ok);
+    EXPECT_EQ(encoded.error, QStringLiteral("the character \"\uFEFF\" (U+FEFF) on line 1 cannot be written in windows-1252"));
 }
 
 TEST(CodePage, BinaryDataIsNoScriptEvenWhereEveryByteHasACharacter) {
