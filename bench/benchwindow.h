@@ -2,6 +2,13 @@
 
 #include "app/filedialogs.h"
 #include "app/principal.h"
+#include "app/scriptsession.h"
+#include "app/twips.h"
+#include "editing/fragmenteditor.h"
+#include "editing/fragmentnavigator.h"
+#include "editing/fragmentsearch.h"
+#include "editing/keyboardmap.h"
+#include "exchange/glscommands.h"
 #include "app/prompter.h"
 
 #include <QApplication>

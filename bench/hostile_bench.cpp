@@ -102,11 +102,11 @@ void LongLineLoad(benchmark::State& state) {
     Principal& w = shared().window();
     const QString path = shared().write("long.txt", longLine());
     for (auto _ : state) {
-        w.FilePath = path;
-        w.LoadScript();
+        w.session().setFilePath(path);
+        w.session().LoadScript();
         settle();
     }
-    if (!w.bHasEditable)
+    if (!w.session().bHasEditable)
         state.SkipWithError("the script did not load");
 }
 
@@ -124,15 +124,15 @@ void LongLineLoad_Floor(benchmark::State& state) {
 // window's frozen scan does not, so it would stand above the figure it is to bound.
 void ManyQuotesSteps(benchmark::State& state) {
     Principal& w = shared().window();
-    w.FilePath = shared().write("quotes.txt", manyQuotes());
-    w.LoadScript();
+    w.session().setFilePath(shared().write("quotes.txt", manyQuotes()));
+    w.session().LoadScript();
     settle();
     for (auto _ : state) {
         for (int i = 0; i < kSteps; ++i)
-            w.NextFragment(0);
+            w.navigator().NextFragment(0);
         settle();
     }
-    if (w.Ini == 0)
+    if (w.session().Ini == 0)
         state.SkipWithError("no fragment was reached");
 }
 
@@ -153,11 +153,11 @@ void BinaryLoad(benchmark::State& state) {
     Principal& w = shared().window();
     const QString path = shared().write("binary.txt", binaryBytes());
     for (auto _ : state) {
-        w.FilePath = path;
-        w.LoadScript();
+        w.session().setFilePath(path);
+        w.session().LoadScript();
         settle();
     }
-    if (w.bHasEditable)
+    if (w.session().bHasEditable)
         state.SkipWithError("random bytes were taken for a script");
 }
 

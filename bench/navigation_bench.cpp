@@ -74,8 +74,8 @@ public:
         m_store.write(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "CodePage", "UTF-8");
         m_store.write(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "NavMode", navMode);
         window = bench::makeWindow(m_store, prompter, m_dialogs);
-        window->FilePath = path;
-        window->LoadScript();
+        window->session().setFilePath(path);
+        window->session().LoadScript();
         QApplication::processEvents();
     }
 
@@ -90,10 +90,10 @@ private:
 
 void Step(benchmark::State& state) {
     Window w(crossingScript());
-    const std::int32_t only = w.window->Ini;
+    const std::int32_t only = w.window->session().Ini;
     for (auto _ : state)
-        w.window->NextFragment(0);
-    if (only == 0 || w.window->Ini != only)
+        w.window->navigator().NextFragment(0);
+    if (only == 0 || w.window->session().Ini != only)
         state.SkipWithError("the step did not stay on the only message");
 }
 BENCHMARK(Step)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -110,8 +110,8 @@ void SearchMiss(benchmark::State& state) {
     // In the script, in code only: every quote is visited and every message tested.
     const QString word = QStringLiteral("bc_map");
     for (auto _ : state) {
-        w.window->xIni = 0;
-        w.window->Buscar(word, true);
+        w.window->session().xIni = 0;
+        w.window->search().Buscar(word, true);
     }
     if (w.prompter.beeps != static_cast<int>(state.iterations()))
         state.SkipWithError("the search did not miss");
@@ -133,13 +133,13 @@ void TitleReplace(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // Put the caret on the title and the other name in the editor.
-        p.Buscar(toggle ? QStringLiteral("Kapitan Ulf") : QStringLiteral("Captain Ulf"), true);
+        p.search().Buscar(toggle ? QStringLiteral("Kapitan Ulf") : QStringLiteral("Captain Ulf"), true);
         p.EDT->setText(toggle ? QStringLiteral("Captain Ulf") : QStringLiteral("Kapitan Ulf"));
         toggle = !toggle;
         state.ResumeTiming();
-        p.ApplyEdit();
+        p.editor().ApplyEdit();
     }
-    if (!p.bDirty || p.N->classAtCaret() != FragmentClass::Title)
+    if (!p.session().bDirty() || p.N->classAtCaret() != FragmentClass::Title)
         state.SkipWithError("no title was renamed");
 }
 BENCHMARK(TitleReplace)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -120,8 +120,8 @@ public:
     Principal& saveWindow() {
         if (!m_saveWindow) {
             m_saveWindow = makeWindow(m_store, m_prompter, m_dialogs);
-            m_saveWindow->FilePath = m_savePath;
-            m_saveWindow->LoadScript();
+            m_saveWindow->session().setFilePath(m_savePath);
+            m_saveWindow->session().LoadScript();
             settle();
         }
         return *m_saveWindow;
@@ -136,7 +136,7 @@ public:
 
     // The bytes the window writes when it saves the script.
     const QByteArray& savedBytes() {
-        if (m_savedBytes.isEmpty() && saveWindow().Salvar())
+        if (m_savedBytes.isEmpty() && saveWindow().session().Salvar())
             m_savedBytes = readFile(m_savePath);
         return m_savedBytes;
     }
@@ -178,11 +178,11 @@ void Load(benchmark::State& state, Bench& bench) {
     Principal& window = bench.loadWindow();
     PaintCounter counter(window.N->viewport());
     for (auto _ : state) {
-        window.FilePath = bench.scriptPath();
-        window.LoadScript();
+        window.session().setFilePath(bench.scriptPath());
+        window.session().LoadScript();
         settle();
     }
-    if (!window.bHasEditable || window.N->textLength() == 0)
+    if (!window.session().bHasEditable || window.N->textLength() == 0)
         state.SkipWithError("the script did not load");
     checkPainted(state, counter.paints);
     setProcessed(state, bench.fileSize());
@@ -204,12 +204,12 @@ void Load_Floor(benchmark::State& state, Bench& bench) {
 
 void Save(benchmark::State& state, Bench& bench) {
     Principal& window = bench.saveWindow();
-    if (!window.bHasEditable) {
+    if (!window.session().bHasEditable) {
         state.SkipWithError("the script did not load");
         return;
     }
     for (auto _ : state) {
-        if (!window.Salvar()) {
+        if (!window.session().Salvar()) {
             state.SkipWithError("Salvar wrote nothing");
             break;
         }
@@ -222,7 +222,7 @@ void Save_Floor(benchmark::State& state, Bench& bench);
 // A save after one message changed, so that the lines are looked at and the edit encoded.
 void SaveEdited(benchmark::State& state, Bench& bench) {
     Principal& window = bench.saveWindow();
-    if (!window.bHasEditable || window.Ini == 0) {
+    if (!window.session().bHasEditable || window.session().Ini == 0) {
         state.SkipWithError("the script did not load");
         return;
     }
@@ -231,9 +231,9 @@ void SaveEdited(benchmark::State& state, Bench& bench) {
         state.PauseTiming();
         window.EDT->setText(flip ? QStringLiteral("Halt, traveller!") : QStringLiteral("Halt, stranger!"));
         flip = !flip;
-        window.ApplyEdit();
+        window.editor().ApplyEdit();
         state.ResumeTiming();
-        if (!window.Salvar()) {
+        if (!window.session().Salvar()) {
             state.SkipWithError("Salvar wrote nothing");
             break;
         }
@@ -332,13 +332,13 @@ int measureLoadMemory(int argc, char* argv[], MemoryFigure figure) {
     if (view) {
         view->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
     } else {
-        window->FilePath = scriptPath;
-        window->LoadScript();
+        window->session().setFilePath(scriptPath);
+        window->session().LoadScript();
     }
     settle();
     const long long peak = statusBytes("VmHWM").value_or(0);
     const bool loaded = view ? view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == static_cast<long>(fileSize)
-                             : window->bHasEditable;
+                             : window->session().bHasEditable;
     if (!loaded) {
         std::fprintf(stderr, "the script did not load\n");
         return 1;

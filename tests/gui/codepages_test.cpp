@@ -103,7 +103,7 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         f.dialogs.answers = {f.path(QStringLiteral("gls.gls"))};
         trigger("mnu_Export");
         ASSERT_FALSE(f.prompter.prompts.empty()) << where;
-        ASSERT_EQ(f.prompter.prompts.back().text, w.interfaceText(texts::GLSCreated)) << where;
+        ASSERT_EQ(f.prompter.prompts.back().text, w.session().interfaceText(texts::GLSCreated)) << where;
 
         QStringDecoder decoder(pageName.constData(), QStringConverter::Flag::Stateless);
         const QString records = decoder.decode(f.read(QStringLiteral("gls.gls")));
@@ -127,7 +127,7 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         f.dialogs.answers = {f.path(QStringLiteral("gls.gls"))};
         trigger("mnu_Import");
         ASSERT_FALSE(f.prompter.prompts.empty()) << where;
-        if (f.prompter.prompts.back().text != w.interfaceText(texts::ImportFinish)) {
+        if (f.prompter.prompts.back().text != w.session().interfaceText(texts::ImportFinish)) {
             ADD_FAILURE() << where << ": the import was refused: " << f.prompter.texts().join(QStringLiteral(" | ")).toStdString();
             continue;
         }

@@ -926,9 +926,9 @@ void Session::trigger(const char* name) {
 
 QString Session::fragmentText(bool inner) const {
     const std::string_view text = w->N->textView();
-    if (w->Ini <= 0 || w->Fin <= w->Ini || static_cast<std::size_t>(w->Fin) > text.size())
+    if (w->session().Ini <= 0 || w->session().Fin <= w->session().Ini || static_cast<std::size_t>(w->session().Fin) > text.size())
         return {};
-    std::string_view fragment = text.substr(static_cast<std::size_t>(w->Ini), static_cast<std::size_t>(w->Fin - w->Ini - 1));
+    std::string_view fragment = text.substr(static_cast<std::size_t>(w->session().Ini), static_cast<std::size_t>(w->session().Fin - w->session().Ini - 1));
     if (inner && fragment.size() >= 2 && fragment.front() == '[' && fragment.back() == ']')
         fragment = fragment.substr(1, fragment.size() - 2);
     return fromUtf8(fragment);
@@ -965,7 +965,7 @@ void Session::perform(const Action& a) {
     case ActionKind::Search: {
         QTest::keyClick(keyTarget(), Qt::Key_F, Qt::ControlModifier);
         QApplication::processEvents();
-        auto* dialog = static_cast<frmSearch*>(w->SearchForm.data());
+        auto* dialog = static_cast<frmSearch*>(w->search().SearchForm());
         if (dialog == nullptr) {
             m_landing = QStringLiteral("no dialog");
             break;
@@ -1040,8 +1040,8 @@ void Session::perform(const Action& a) {
     case ActionKind::Rename: {
         activateMain();
         const auto onTitle = [this] {
-            return w->Ini > 0 && static_cast<std::size_t>(w->Ini) < w->N->textView().size()
-                && w->N->classAt(w->Ini) == FragmentClass::Title;
+            return w->session().Ini > 0 && static_cast<std::size_t>(w->session().Ini) < w->N->textView().size()
+                && w->N->classAt(w->session().Ini) == FragmentClass::Title;
         };
         int steps = 0;
         for (; steps < kRenameSteps && !onTitle(); ++steps) {
@@ -1052,7 +1052,7 @@ void Session::perform(const Action& a) {
             m_landing = QStringLiteral("%1 x Shift+Down reached no title").arg(steps);
             break;
         }
-        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->Ini));
+        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->session().Ini));
         QTest::keyClick(w->EDT, Qt::Key_A, Qt::ControlModifier);
         typeInto(w->EDT, a.text, false);
         QTest::keyClick(w->EDT, Qt::Key_Return);
@@ -1092,7 +1092,7 @@ void Session::perform(const Action& a) {
         break;
     }
     case ActionKind::Reopen:
-        if (w->bDirty)
+        if (w->session().bDirty())
             m_fixture->prompter.answers.push_front(static_cast<PromptAnswer>(a.variant & 3));
         m_fixture->dialogs.answers = {m_path};
         trigger("mnu_Abrir");
@@ -1151,7 +1151,7 @@ bool Session::check(const Action& a, const Before& before) {
         if (changed && !before.touched)
             return fail(QStringLiteral("WriteWithoutTyping"),
                         QStringLiteral("nothing was typed, yet ") + describeChange(before.view, after));
-        if (!changed && before.touched && before.ini > 0 && before.fin > before.ini && w->bHasEditable) {
+        if (!changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().bHasEditable) {
             const QString t = written(before.editor);
             const std::string_view text = before.view;
             std::string_view fragment = text.substr(static_cast<std::size_t>(before.ini), static_cast<std::size_t>(before.fin - before.ini - 1));
@@ -1202,8 +1202,8 @@ Outcome Session::run(const std::vector<Action>& actions) {
         const Action& a = actions[i];
         Before before;
         before.view = std::string(w->N->textView());
-        before.ini = w->Ini;
-        before.fin = w->Fin;
+        before.ini = w->session().Ini;
+        before.fin = w->session().Fin;
         before.editor = w->EDT->text();
         before.title = before.ini > 0 && static_cast<std::size_t>(before.ini) < before.view.size()
             && w->N->classAt(before.ini) == FragmentClass::Title;
@@ -1220,12 +1220,12 @@ Outcome Session::run(const std::vector<Action>& actions) {
         if (m_trace) {
             QWidget* focus = QApplication::focusWidget();
             std::cout << "     [" << m_landing.toStdString() << "] focus="
-                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->Ini
-                      << " Fin=" << w->Fin << " sel=" << w->N->selectionStartOffset() << "+" << w->N->selectionLength()
+                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->session().Ini
+                      << " Fin=" << w->session().Fin << " sel=" << w->N->selectionStartOffset() << "+" << w->N->selectionLength()
                       << " selections=" << w->N->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS)
                       << " EDT" << (w->EDT->isVisible() ? "" : "(hidden)") << "="
                       << quoted(w->EDT->text()).toStdString() << (m_touched ? " touched" : "")
-                      << (w->SearchForm ? " search-open" : "") << " prompts=" << f.prompter.prompts.size()
+                      << (w->search().SearchForm() ? " search-open" : "") << " prompts=" << f.prompter.prompts.size()
                       << (f.prompter.prompts.size() > before.prompts ? " \"" + f.prompter.prompts.back().text.left(60).toStdString() + "\"" : std::string())
                       << std::endl;
         }

@@ -39,7 +39,7 @@ TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     load(QByteArray(kScript).replace("Bye", "Caf\xE9"));
     // An edit not yet saved goes out as it stands in the view.
     w->EDT->setText(QStringLiteral("Halt, stranger!"));
-    w->ApplyEdit();
+    w->editor().ApplyEdit();
     dialogs.answers = {path(QStringLiteral("out.gls"))};
     trigger("mnu_Export");
 
@@ -56,13 +56,13 @@ TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     // The editor comes back as it was, ready for the next key.
     EXPECT_TRUE(w->EDT->isVisible());
     EXPECT_EQ(w->EDT->text(), QStringLiteral("Halt, stranger!"));
-    EXPECT_TRUE(w->bDirty);
+    EXPECT_TRUE(w->session().bDirty());
 }
 
 TEST_F(Gls, ExportRefusesWhatTheCodePageCannotHold) {
     load();
     w->EDT->setText(QStringLiteral("\u041F\u0440\u0438"));
-    w->ApplyEdit();
+    w->editor().ApplyEdit();
     dialogs.answers = {path(QStringLiteral("out.gls"))};
     trigger("mnu_Export");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.gls"))));
@@ -80,7 +80,7 @@ TEST_F(Gls, ImportMergesSavesAndReloads) {
     load();
     write(QStringLiteral("guard.gls"), "1:Halte! Wer da?\n2:Tore offen: willkommen!\n3:Tsch\xFC\x73\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
-    w->bDirty = true;
+    w->session().setDirty(true);
     trigger("mnu_Import");
 
     ASSERT_GE(prompter.prompts.size(), 1u);
@@ -94,7 +94,7 @@ TEST_F(Gls, ImportMergesSavesAndReloads) {
               QByteArray("mes \"[Guard]\";\r\nmes \"Halte! Wer da?\";\r\nmapannounce \"town01\",\"Tore offen: willkommen!\",0;"
                          "\r\nmes \"Tsch\xFCs\"; // farewell\r\n"));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
-    EXPECT_FALSE(w->bDirty);
+    EXPECT_FALSE(w->session().bDirty());
     EXPECT_NE(std::string{w->N->textView()}.find("Halte! Wer da?"), std::string::npos);
 }
 
@@ -109,7 +109,7 @@ TEST_F(Gls, CancelledWarningDoesNothing) {
 TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
     load();
     w->EDT->setText(QStringLiteral("Edited"));
-    w->ApplyEdit();
+    w->editor().ApplyEdit();
     w->EDT->setText(QStringLiteral("typing"));
     const std::string before{w->N->textView()};
     write(QStringLiteral("guard.gls"), "1:One\r\n\r\n3:Three\r\n");
@@ -119,7 +119,7 @@ TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
     EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
     EXPECT_EQ(std::string{w->N->textView()}, before);
-    EXPECT_TRUE(w->bDirty);
+    EXPECT_TRUE(w->session().bDirty());
     EXPECT_TRUE(w->EDT->isVisible());
     EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
 }

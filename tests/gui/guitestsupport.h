@@ -2,6 +2,13 @@
 
 #include "app/filedialogs.h"
 #include "app/principal.h"
+#include "app/scriptsession.h"
+#include "app/twips.h"
+#include "editing/fragmenteditor.h"
+#include "editing/fragmentnavigator.h"
+#include "editing/fragmentsearch.h"
+#include "editing/keyboardmap.h"
+#include "exchange/glscommands.h"
 #include "app/prompter.h"
 #include "shell/shellintegration.h"
 #include "view/scriptview.h"
@@ -16,6 +23,12 @@
 #include <vector>
 
 namespace vexlor::testing_support {
+
+// The caption as the title bar shows it: the "[*]" placeholder becomes "*" while there are
+// unsaved changes, and nothing otherwise.
+inline QString shownTitle(const QWidget& window) {
+    return QString(window.windowTitle()).replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+}
 
 // Answers message boxes from a queue (OK/Yes when empty) and remembers every one.
 class TestPrompter final : public Prompter {

@@ -80,8 +80,8 @@ TEST_F(Navigation, LoadingLandsOnTheFirstReachableFragment) {
     EXPECT_EQ(current(), QStringLiteral("Hello traveller"));
     EXPECT_EQ(editor(), QStringLiteral("Hello traveller"));
     EXPECT_EQ(w->focusWidget(), w->EDT);
-    EXPECT_EQ(w->xIni, w->Ini);
-    EXPECT_EQ(w->UndoText, QStringLiteral("Hello traveller"));
+    EXPECT_EQ(w->session().xIni, w->session().Ini);
+    EXPECT_EQ(w->session().UndoText, QStringLiteral("Hello traveller"));
     EXPECT_EQ(editorText(), QColor(255, 255, 255));
     EXPECT_EQ(editorBackground(), kBlack);
 }
@@ -132,23 +132,23 @@ TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
 
 TEST_F(Navigation, TitlesOnlyScriptIsInert) {
     load("mes \"[A]\";\r\nmes \"[B]\";\r\n");
-    EXPECT_FALSE(w->bHasEditable);
+    EXPECT_FALSE(w->session().bHasEditable);
     w->N->setFocus();
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     clickAt(at("A"));
-    EXPECT_EQ(w->Ini, 0);
-    EXPECT_EQ(w->Fin, 0);
+    EXPECT_EQ(w->session().Ini, 0);
+    EXPECT_EQ(w->session().Fin, 0);
     EXPECT_FALSE(w->EDT->isVisible());
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
 TEST_F(Navigation, SingleFragmentStaysCurrentAndTheViewComesBack) {
     load("L_A:\r\nmes \"Only\";\r\nend;\r\n");
-    const int ini = w->Ini;
+    const int ini = w->session().Ini;
     w->EDT->setText(QStringLiteral("Only"));
     key(Qt::Key_Down);
-    EXPECT_EQ(w->Ini, ini);
+    EXPECT_EQ(w->session().Ini, ini);
     EXPECT_EQ(editor(), QStringLiteral("Only"));
     EXPECT_TRUE(w->N->updatesEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -163,9 +163,9 @@ TEST_F(Navigation, ClickSelectsTheFragmentUnderTheCaret) {
     EXPECT_EQ(current(), S);
     EXPECT_EQ(editor(), S);
     EXPECT_EQ(w->focusWidget(), w->EDT);
-    EXPECT_EQ(w->UndoText, S);
+    EXPECT_EQ(w->session().UndoText, S);
     // A click does not move the search cursor.
-    EXPECT_NE(w->xIni, w->Ini);
+    EXPECT_NE(w->session().xIni, w->session().Ini);
 
     // A title is selected without its brackets.
     clickAt(at("Guard") + 2);
@@ -224,7 +224,7 @@ TEST_F(Navigation, EnterWritesTheEditorBetweenTheQuotes) {
     w->EDT->setText(QStringLiteral("Hi \"friend\""));
     EXPECT_EQ(editorBackground(), kDarkRed);
     key(Qt::Key_Return);
-    EXPECT_TRUE(w->bDirty);
+    EXPECT_TRUE(w->session().bDirty());
     EXPECT_EQ(editor(), QStringLiteral("Hi 'friend'"));
     EXPECT_EQ(editorBackground(), kBlack);
     QByteArray expected = kScript;
@@ -263,7 +263,7 @@ TEST_F(Navigation, EscapeGivesOneLevelOfUndo) {
 TEST_F(Navigation, UnchangedEnterWritesNothing) {
     load(kScript);
     key(Qt::Key_Return);
-    EXPECT_FALSE(w->bDirty);
+    EXPECT_FALSE(w->session().bDirty());
     EXPECT_EQ(current(), H);
 }
 
@@ -273,7 +273,7 @@ TEST_F(Navigation, StepAppliesThePendingEditFirst) {
     key(Qt::Key_Down);
     EXPECT_EQ(current(), S);
     EXPECT_NE(std::string{w->N->textView()}.find("mes \"Translated\";"), std::string::npos);
-    EXPECT_TRUE(w->bDirty);
+    EXPECT_TRUE(w->session().bDirty());
     w->EDT->setText(QStringLiteral("Back"));
     key(Qt::Key_Up);
     EXPECT_NE(std::string{w->N->textView()}.find("mes \"Back\";"), std::string::npos);
@@ -294,10 +294,10 @@ TEST_F(Navigation, TitleIsReplacedEverywhereWithoutRegardToCase) {
     expected += "mes \"The Guard is here, not [Guard] quoted\";\r\n";
     EXPECT_EQ(std::string{w->N->textView()}, expected.toStdString());
     // The new title is current at its first occurrence.
-    EXPECT_EQ(w->Ini, 5);
+    EXPECT_EQ(w->session().Ini, 5);
     EXPECT_EQ(current(), QStringLiteral("Wache"));
-    EXPECT_EQ(w->UndoText, QStringLiteral("Wache"));
-    EXPECT_TRUE(w->bDirty);
+    EXPECT_EQ(w->session().UndoText, QStringLiteral("Wache"));
+    EXPECT_TRUE(w->session().bDirty());
     EXPECT_EQ(w->N->classAt(7), FragmentClass::Title);
 }
 
@@ -393,14 +393,14 @@ TEST_F(Navigation, WithNoCurrentFragmentEnterWritesNothing) {
     // A title makes the script editable, but Secure mode reaches none.
     const QByteArray script = "mes \"[Guard]\";\r\nend;\r\n";
     load(script);
-    ASSERT_EQ(w->Ini, 0);
+    ASSERT_EQ(w->session().Ini, 0);
     w->EDT->setText(QStringLiteral("typed"));
     key(Qt::Key_Return);
     key(Qt::Key_Down);
     w->N->selectRange(0, 5);
     key(Qt::Key_Return);
     EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
-    EXPECT_FALSE(w->bDirty);
+    EXPECT_FALSE(w->session().bDirty());
 }
 
 TEST_F(Navigation, LongMessageIsKeptWhole) {
@@ -442,7 +442,7 @@ TEST_F(Navigation, RenamingATitleChangesLiteralsOnly) {
     EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Wache"))), FragmentClass::Title);
     EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Guard", 30))), FragmentClass::InvalidLine);
     EXPECT_EQ(w->N->classAtCaret(), FragmentClass::Title);
-    EXPECT_EQ(w->Ini, static_cast<int>(text.find("[Wache]")));
+    EXPECT_EQ(w->session().Ini, static_cast<int>(text.find("[Wache]")));
 }
 
 TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {
@@ -464,62 +464,62 @@ TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {
 
 class Search : public Navigation {
 protected:
-    frmSearch* dialog() const { return static_cast<frmSearch*>(w->SearchForm.data()); }
+    frmSearch* dialog() const { return static_cast<frmSearch*>(w->search().SearchForm()); }
     void openDialog() { key(Qt::Key_F, Qt::ControlModifier); }
 };
 
 TEST_F(Search, FindsForwardAndBackwardWithoutWrapping) {
     load(kScript);
-    w->Buscar(QStringLiteral("message"), true);
+    w->search().Buscar(QStringLiteral("message"), true);
     EXPECT_EQ(current(), S);
-    EXPECT_EQ(w->LastSearch, QStringLiteral("message"));
+    EXPECT_EQ(w->session().LastSearch, QStringLiteral("message"));
     EXPECT_EQ(w->EDT->selectedText(), QStringLiteral("message"));
     EXPECT_EQ(prompter.beeps, 0);
     // No further hit forward: a beep, the cursor back, the fragment kept.
-    const int cursor = w->xIni;
-    w->Buscar(QStringLiteral("message"), true);
+    const int cursor = w->session().xIni;
+    w->search().Buscar(QStringLiteral("message"), true);
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(w->xIni, cursor);
+    EXPECT_EQ(w->session().xIni, cursor);
     EXPECT_EQ(current(), S);
     EXPECT_EQ(w->EDT->selectedText(), S);
     // Backward from the first message there is nothing either.
-    w->Buscar(QStringLiteral("e"), false);
+    w->search().Buscar(QStringLiteral("e"), false);
     EXPECT_EQ(current(), H);
-    w->Buscar(QStringLiteral("e"), false);
+    w->search().Buscar(QStringLiteral("e"), false);
     EXPECT_EQ(prompter.beeps, 2);
     EXPECT_EQ(current(), H);
 }
 
 TEST_F(Search, IgnoresCaseAndSkipsWhatTheModeDoesNotReach) {
     load(kScript);
-    w->Buscar(QStringLiteral("gate"), true);
+    w->search().Buscar(QStringLiteral("gate"), true);
     EXPECT_EQ(current(), T);
     EXPECT_EQ(w->EDT->selectedText(), QStringLiteral("GATE"));
     // In the script, but only in a title or a code string: the scan ends in a beep.
-    w->Ini = w->xIni = 0;
-    w->Buscar(QStringLiteral("code"), true);
+    w->session().Ini = w->session().xIni = 0;
+    w->search().Buscar(QStringLiteral("code"), true);
     EXPECT_EQ(prompter.beeps, 1);
     // Nowhere at all: a beep and LastSearch untouched.
-    w->Buscar(QStringLiteral("zebra"), true);
+    w->search().Buscar(QStringLiteral("zebra"), true);
     EXPECT_EQ(prompter.beeps, 2);
-    EXPECT_EQ(w->LastSearch, QStringLiteral("code"));
+    EXPECT_EQ(w->session().LastSearch, QStringLiteral("code"));
 }
 
 TEST_F(Search, TitlesAreSearchedWithoutTheirBrackets) {
     load(kScript, 1);
-    w->xIni = 0;
-    w->Buscar(QStringLiteral("]"), true);
+    w->session().xIni = 0;
+    w->search().Buscar(QStringLiteral("]"), true);
     EXPECT_EQ(prompter.beeps, 1);
-    w->Buscar(QStringLiteral("uar"), true);
+    w->search().Buscar(QStringLiteral("uar"), true);
     EXPECT_EQ(current(), G);
 }
 
 TEST_F(Search, BackwardFromCursorZeroMissesAtOnce) {
     load(kScript);
-    w->xIni = 0;
-    w->Buscar(QStringLiteral("Hello"), false);
+    w->session().xIni = 0;
+    w->search().Buscar(QStringLiteral("Hello"), false);
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(w->xIni, 0);
+    EXPECT_EQ(w->session().xIni, 0);
 }
 
 TEST_F(Search, DialogKeysAndF3) {
@@ -529,7 +529,7 @@ TEST_F(Search, DialogKeysAndF3) {
     EXPECT_EQ(dialog()->windowTitle(), QStringLiteral(" Search"));
     EXPECT_EQ(dialog()->parentWidget(), nullptr);
     EXPECT_EQ(dialog()->btnNext->text(), QStringLiteral("Next"));
-    EXPECT_EQ(dialog()->size(), QSize(w->twipsToPixelsX(3450), w->twipsToPixelsY(585)));
+    EXPECT_EQ(dialog()->size(), QSize(twipsToPixelsX(*w, 3450), twipsToPixelsY(*w, 585)));
     // Enter with an empty box does nothing.
     QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
     EXPECT_EQ(current(), H);
@@ -539,7 +539,7 @@ TEST_F(Search, DialogKeysAndF3) {
     EXPECT_NE(dialog(), nullptr);
     // Escape closes it and sends the user to the editor.
     QTest::keyClick(dialog()->txtSearch, Qt::Key_Escape);
-    EXPECT_EQ(w->SearchForm, nullptr);
+    EXPECT_EQ(w->search().SearchForm(), nullptr);
     EXPECT_EQ(w->focusWidget(), w->EDT);
     // Escape in the editor after a hit shows the found fragment's own text.
     w->EDT->setText(QStringLiteral("draft"));
@@ -554,19 +554,19 @@ TEST_F(Search, DialogKeysAndF3) {
 
 TEST_F(Search, F3WithoutAPreviousSearchOpensTheDialog) {
     load(kScript);
-    w->LastSearch.clear();
+    w->session().LastSearch.clear();
     key(Qt::Key_F3);
     ASSERT_NE(dialog(), nullptr);
     // Next with an empty box steps to the next reachable fragment and empties LastSearch.
-    w->LastSearch = QStringLiteral("x");
+    w->session().LastSearch = QStringLiteral("x");
     dialog()->btnNext->click();
     EXPECT_EQ(current(), S);
-    EXPECT_TRUE(w->LastSearch.isEmpty());
+    EXPECT_TRUE(w->session().LastSearch.isEmpty());
     // The editor receiving the focus closes the dialog.
     QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(w->EDT, &focusIn);
     QApplication::processEvents();
-    EXPECT_EQ(w->SearchForm, nullptr);
+    EXPECT_EQ(w->search().SearchForm(), nullptr);
 }
 
 TEST_F(Search, LeavingTheDialogWindowClosesIt) {
@@ -576,20 +576,20 @@ TEST_F(Search, LeavingTheDialogWindowClosesIt) {
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(dialog(), &deactivate);
     QApplication::processEvents();
-    EXPECT_EQ(w->SearchForm, nullptr);
+    EXPECT_EQ(w->search().SearchForm(), nullptr);
     EXPECT_EQ(w->focusWidget(), w->EDT);
 }
 
 TEST_F(Search, MenuCommandOpensTheDialogAtTheCurrentFragment) {
     load(kScript);
-    w->LastSearch = QStringLiteral("gate");
+    w->session().LastSearch = QStringLiteral("gate");
     w->findChild<QAction*>(QStringLiteral("mnu_Search"))->trigger();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->txtSearch->text(), QStringLiteral("gate"));
     EXPECT_EQ(dialog()->txtSearch->selectedText(), QStringLiteral("gate"));
-    EXPECT_EQ(w->xIni, w->Ini);
+    EXPECT_EQ(w->session().xIni, w->session().Ini);
     dialog()->CancelButton->click();
-    EXPECT_EQ(w->SearchForm, nullptr);
+    EXPECT_EQ(w->search().SearchForm(), nullptr);
 }
 
 } // namespace

@@ -56,15 +56,15 @@ class WindowLoad : public Window, public testing::WithParamInterface<LoadCase> {
 TEST_P(WindowLoad, SetsFlagsMenusAndReports) {
     const auto& c = GetParam();
     Principal& w = open(QStringLiteral("s.txt"), c.bytes);
-    EXPECT_EQ(w.bHasText, c.hasText);
-    EXPECT_EQ(w.bHasCode, c.hasCode);
+    EXPECT_EQ(w.session().bHasText, c.hasText);
+    EXPECT_EQ(w.session().bHasCode, c.hasCode);
     const bool editable = c.hasText || c.hasCode;
-    EXPECT_EQ(w.bHasEditable, editable);
-    EXPECT_FALSE(w.bDirty);
+    EXPECT_EQ(w.session().bHasEditable, editable);
+    EXPECT_FALSE(w.session().bDirty());
     for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
         EXPECT_EQ(enabled(name), editable) << name;
     EXPECT_EQ(w.EDT->isVisible(), editable);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexlor [%1]").arg(path(QStringLiteral("s.txt"))));
+    EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(path(QStringLiteral("s.txt"))));
     EXPECT_EQ(prompter.texts(), c.reports);
 }
 
@@ -87,9 +87,9 @@ TEST_F(Window, LoadShowsTheWholeScriptWithCrLfAfterEveryLine) {
     Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";");
     EXPECT_EQ(w.N->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
     // A second load of the same file gives the same view and flags.
-    w.LoadScript();
+    w.session().LoadScript();
     EXPECT_EQ(w.N->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
-    EXPECT_TRUE(w.bHasText);
+    EXPECT_TRUE(w.session().bHasText);
 }
 
 TEST_F(Window, TranslatedReportPlacesTheCountAnywhere) {
@@ -105,13 +105,13 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     for (const QString& name : {QStringLiteral("missing.txt"), QStringLiteral("folder"), QStringLiteral("bad.txt")}) {
         prompter.prompts.clear();
-        w.FilePath = path(name);
-        w.LoadScript();
+        w.session().setFilePath(path(name));
+        w.session().LoadScript();
         EXPECT_EQ(std::string{w.N->textView()}, before) << name.toStdString();
-        EXPECT_FALSE(w.bHasEditable);
+        EXPECT_FALSE(w.session().bHasEditable);
         EXPECT_FALSE(enabled("mnu_Guardar"));
         EXPECT_FALSE(w.EDT->isVisible());
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexlor [%1]").arg(path(name)));
+        EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(path(name)));
         ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
         EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << prompter.prompts[0].text.toStdString();
@@ -134,12 +134,12 @@ TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
 TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\nclose;");
-    w.bDirty = true;
+    w.session().setDirty(true);
     action("mnu_Guardar")->trigger();
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\r\nclose;\r\n"));
-    EXPECT_FALSE(w.bDirty);
+    EXPECT_FALSE(w.session().bDirty());
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + w.FilePath);
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + w.session().FilePath());
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
     // Saving again writes the same bytes and confirms again.
     action("mnu_Guardar")->trigger();
@@ -150,15 +150,15 @@ TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
 TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
     Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n");
     EXPECT_EQ(w.N->classAt(6), FragmentClass::Message);
-    ASSERT_TRUE(w.Salvar());
+    ASSERT_TRUE(w.session().Salvar());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n"));
 }
 
 TEST_F(Window, TranslatedConfirmationKeepsThePathBelow) {
     setSetting(kLangKey, "FileSaved", "Gravado!");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    ASSERT_TRUE(w.Salvar());
-    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Gravado!\r\n\r\n") + w.FilePath);
+    ASSERT_TRUE(w.session().Salvar());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Gravado!\r\n\r\n") + w.session().FilePath());
 }
 
 TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
@@ -166,9 +166,9 @@ TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
     Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";\n");
     const int at = static_cast<int>(std::string{w.N->textView()}.find('b'));
     w.N->replaceRangeKeepingClass(at, 1, "\xD0\x96", FragmentClass::Message); // Cyrillic Zhe
-    w.bDirty = true;
-    EXPECT_FALSE(w.Salvar());
-    EXPECT_TRUE(w.bDirty);
+    w.session().setDirty(true);
+    EXPECT_FALSE(w.session().Salvar());
+    EXPECT_TRUE(w.session().bDirty());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"a\";\nmes \"b\";\n"));
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
@@ -199,7 +199,7 @@ TEST_P(PageSave, WritesOnlyTheEditAndRefusesWhatThePageLacks) {
     if (c.saved.isEmpty()) {
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
         EXPECT_EQ(read(QStringLiteral("s.txt")), c.file);
-        EXPECT_TRUE(w.bDirty);
+        EXPECT_TRUE(w.session().bDirty());
     } else {
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information) << prompter.prompts[0].text.toStdString();
         EXPECT_EQ(read(QStringLiteral("s.txt")), c.saved);
@@ -239,18 +239,18 @@ TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
                  QStringLiteral("%1 is a folder, not a file.").arg(native(path(QStringLiteral("folder.txt"))))},
           Target{"ReadOnly", readOnly, QStringLiteral("%1 is read-only.").arg(native(readOnly))}}) {
         prompter.prompts.clear();
-        w.FilePath = t.path;
-        w.bDirty = true;
-        EXPECT_FALSE(w.Salvar()) << t.name;
-        EXPECT_TRUE(w.bDirty) << t.name;
+        w.session().setFilePath(t.path);
+        w.session().setDirty(true);
+        EXPECT_FALSE(w.session().Salvar()) << t.name;
+        EXPECT_TRUE(w.session().bDirty()) << t.name;
         ASSERT_EQ(prompter.prompts.size(), 1u) << t.name;
         EXPECT_EQ(prompter.prompts[0].text, errorText(t.message)) << t.name;
     }
     EXPECT_EQ(read(QStringLiteral("ro.txt")), QByteArray("old"));
     // A later save to a writable file clears the flag.
-    w.FilePath = path(QStringLiteral("s.txt"));
-    EXPECT_TRUE(w.Salvar());
-    EXPECT_FALSE(w.bDirty);
+    w.session().setFilePath(path(QStringLiteral("s.txt")));
+    EXPECT_TRUE(w.session().Salvar());
+    EXPECT_FALSE(w.session().bDirty());
 }
 
 
@@ -294,7 +294,7 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
     EXPECT_EQ(read(QFileInfo(target).fileName()), before);
     EXPECT_EQ(std::string{w.N->textView()}, view);
-    EXPECT_TRUE(w.bDirty);
+    EXPECT_TRUE(w.session().bDirty());
     EXPECT_EQ(w.EDT->text(), QStringLiteral("typing"));
     EXPECT_TRUE(w.EDT->isVisible());
 }
@@ -315,12 +315,12 @@ TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     QTest::keyClick(w.EDT, Qt::Key_Return);
 
     // Touched but not changed: saved without a question.
-    QFile touched(w.FilePath);
+    QFile touched(w.session().FilePath());
     ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
     touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     touched.close();
     prompter.prompts.clear();
-    ASSERT_TRUE(w.Salvar());
+    ASSERT_TRUE(w.session().Salvar());
     EXPECT_EQ(prompter.prompts.size(), 1u);
 
     // Changed by another program: No, the default, keeps its work and the edits.
@@ -329,24 +329,24 @@ TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     write(QStringLiteral("s.txt"), "mes \"other program\";\r\n");
     prompter.prompts.clear();
     prompter.answers = {PromptAnswer::No};
-    EXPECT_FALSE(w.Salvar());
+    EXPECT_FALSE(w.session().Salvar());
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text,
               QStringLiteral("The file was changed by another program since it was opened. Overwrite it?"));
     EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::No);
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"other program\";\r\n"));
-    EXPECT_TRUE(w.bDirty);
+    EXPECT_TRUE(w.session().bDirty());
 
     // Yes overwrites it.
     prompter.answers = {PromptAnswer::Yes};
-    EXPECT_TRUE(w.Salvar());
+    EXPECT_TRUE(w.session().Salvar());
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
 TEST_F(Window, NothingToSave) {
     Principal& w = start();
-    w.Salvar();
+    w.session().Salvar();
     EXPECT_EQ(prompter.beeps, 1);
     EXPECT_TRUE(prompter.prompts.empty());
     // The command itself names the problem when it is reached with nothing loaded.
@@ -364,8 +364,8 @@ TEST_F(Window, CommandLineOpensAPathWithBlanksWithoutRememberingIt) {
                                           QStringLiteral("script.txt\"")}),
               script);
     Principal& w = start(Principal::commandLinePath({QStringLiteral("\"") + script + QStringLiteral("\"")}));
-    EXPECT_EQ(w.FilePath, script);
-    EXPECT_TRUE(w.bHasText);
+    EXPECT_EQ(w.session().FilePath(), script);
+    EXPECT_TRUE(w.session().bHasText);
     EXPECT_EQ(setting("File"), "<absent>");
 }
 
@@ -377,13 +377,13 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
     ASSERT_FALSE(prompter.prompts.empty());
     EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(missing));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
-    EXPECT_EQ(w.FilePath, last);
-    EXPECT_TRUE(w.bHasText);
+    EXPECT_EQ(w.session().FilePath(), last);
+    EXPECT_TRUE(w.session().bHasText);
 }
 
 TEST_F(Window, NoScriptAtAll) {
     Principal& w = start();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexlor"));
+    EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor"));
     EXPECT_FALSE(w.EDT->isVisible());
     for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
         EXPECT_FALSE(enabled(name)) << name;
@@ -428,7 +428,7 @@ TEST_P(WindowModeSetting, ParsedAtStartUp) {
     if (!c.stored.empty())
         setSetting(kProgramKey, "NavMode", c.stored);
     Principal& w = start();
-    EXPECT_EQ(w.NavMode, c.mode);
+    EXPECT_EQ(w.session().NavMode, c.mode);
     EXPECT_EQ(checked("mnu_EditMode1"), c.markedItem == 1);
     EXPECT_EQ(checked("mnu_EditMode2"), c.markedItem == 2);
     EXPECT_EQ(checked("mnu_EditMode3"), c.markedItem == 3);
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, WindowModeSetting,
 TEST_F(Window, ModeIsKeptAcrossARestart) {
     start();
     action("mnu_EditMode3")->trigger();
-    EXPECT_EQ(window->NavMode, 2);
+    EXPECT_EQ(window->session().NavMode, 2);
     EXPECT_EQ(setting("NavMode"), "2");
     EXPECT_FALSE(checked("mnu_EditMode1"));
     // Choosing the marked item again keeps one mark and writes again.
@@ -454,7 +454,7 @@ TEST_F(Window, ModeIsKeptAcrossARestart) {
     EXPECT_FALSE(checked("mnu_EditMode3"));
     action("mnu_EditMode3")->trigger();
     Principal& again = start();
-    EXPECT_EQ(again.NavMode, 2);
+    EXPECT_EQ(again.session().NavMode, 2);
     EXPECT_TRUE(checked("mnu_EditMode3"));
 }
 
@@ -495,7 +495,7 @@ TEST_F(Window, ReadOnlySettingsAreToldOnceAndKeptForTheSession) {
     EXPECT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(read(QStringLiteral("registry.reg")), before);
     Principal& again = start();
-    EXPECT_EQ(again.NavMode, 1);
+    EXPECT_EQ(again.session().NavMode, 1);
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
@@ -532,19 +532,19 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewAndEditor) {
     Principal& w = start();
     w.resize(50, 50);
     QApplication::processEvents();
-    EXPECT_GE(w.frameGeometry().width(), w.twipsToPixelsX(4500));
-    EXPECT_GE(w.frameGeometry().height(), w.twipsToPixelsY(4000));
+    EXPECT_GE(w.frameGeometry().width(), twipsToPixelsX(w, 4500));
+    EXPECT_GE(w.frameGeometry().height(), twipsToPixelsY(w, 4000));
     const QWidget* client = w.centralWidget();
     EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height()));
 
-    w.FilePath = write(QStringLiteral("s.txt"), kScript);
-    w.LoadScript();
+    w.session().setFilePath(write(QStringLiteral("s.txt"), kScript));
+    w.session().LoadScript();
     w.resize(700, 500);
     QApplication::processEvents();
-    const int editorHeight = w.twipsToPixelsY(315);
+    const int editorHeight = twipsToPixelsY(w, 315);
     EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height() - editorHeight));
     EXPECT_EQ(w.EDT->geometry(),
-              QRect(0, client->height() - editorHeight + w.twipsToPixelsY(10), client->width(), editorHeight));
+              QRect(0, client->height() - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -552,7 +552,7 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewAndEditor) {
 
 TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.bDirty = true;
+    w.session().setDirty(true);
     const QString other = write(QStringLiteral("other.txt"), "mes \"Other\";\r\n");
 
     prompter.answers = {PromptAnswer::Cancel};
@@ -562,8 +562,8 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::Cancel);
     EXPECT_TRUE(dialogs.requests.empty());
-    EXPECT_TRUE(w.bDirty);
-    EXPECT_EQ(w.FilePath, path(QStringLiteral("s.txt")));
+    EXPECT_TRUE(w.session().bDirty());
+    EXPECT_EQ(w.session().FilePath(), path(QStringLiteral("s.txt")));
 
     prompter.answers = {PromptAnswer::No};
     dialogs.answers = {other};
@@ -572,34 +572,34 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Please, select a NPC Script File"));
     EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*"));
     EXPECT_EQ(dialogs.requests[0].initialFolder, QDir::toNativeSeparators(dir.path()) + QDir::separator());
-    EXPECT_EQ(w.FilePath, other);
+    EXPECT_EQ(w.session().FilePath(), other);
     EXPECT_EQ(setting("File"), other.toStdString());
-    EXPECT_FALSE(w.bDirty);
+    EXPECT_FALSE(w.session().bDirty());
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
 TEST_F(Window, OpenStopsWhenTheChosenSaveFails) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.FilePath = path(QStringLiteral("nowhere/s.txt"));
-    w.bDirty = true;
+    w.session().setFilePath(path(QStringLiteral("nowhere/s.txt")));
+    w.session().setDirty(true);
     prompter.answers = {PromptAnswer::Yes};
     action("mnu_Abrir")->trigger();
     EXPECT_TRUE(dialogs.requests.empty());
-    EXPECT_TRUE(w.bDirty);
+    EXPECT_TRUE(w.session().bDirty());
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ")));
 }
 
 TEST_F(Window, CancelledOpenDialogChangesNothing) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     action("mnu_Abrir")->trigger();
-    EXPECT_EQ(w.FilePath, path(QStringLiteral("s.txt")));
+    EXPECT_EQ(w.session().FilePath(), path(QStringLiteral("s.txt")));
     EXPECT_EQ(setting("File"), "<absent>");
 }
 
 TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.bDirty = true;
-    w.LastSearch = QStringLiteral("gate");
+    w.session().setDirty(true);
+    w.session().LastSearch = QStringLiteral("gate");
     prompter.answers = {PromptAnswer::No};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Save before exit?.")});
@@ -609,31 +609,31 @@ TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
 
     // An empty search text leaves the stored one alone.
     Principal& again = start();
-    again.LastSearch.clear();
+    again.session().LastSearch.clear();
     EXPECT_TRUE(again.close());
     EXPECT_EQ(setting("LastSearch"), "gate");
 }
 
 TEST_F(Window, CloseStaysOpenWhenTheChosenSaveFails) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.FilePath = path(QStringLiteral("nowhere/s.txt"));
-    w.bDirty = true;
+    w.session().setFilePath(path(QStringLiteral("nowhere/s.txt")));
+    w.session().setDirty(true);
     prompter.answers = {PromptAnswer::Yes};
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.bDirty);
+    EXPECT_TRUE(w.session().bDirty());
 }
 
 TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xE9\";\r\n");
-    EXPECT_FALSE(w.bHasEditable); // not UTF-8: refused
+    EXPECT_FALSE(w.session().bHasEditable); // not UTF-8: refused
     action("mnu_CodePage_windows-1251")->trigger();
     EXPECT_EQ(setting("CodePage"), "windows-1251");
     EXPECT_EQ(QString::fromUtf8(w.N->textView()), QStringLiteral("mes \"\u0439\";\r\n"));
-    EXPECT_TRUE(w.bHasEditable);
+    EXPECT_TRUE(w.session().bHasEditable);
 
     // Pending changes are asked about first; Cancel keeps the page.
-    w.bDirty = true;
+    w.session().setDirty(true);
     prompter.answers = {PromptAnswer::Cancel};
     action("mnu_CodePage_windows-1252")->trigger();
     EXPECT_EQ(setting("CodePage"), "windows-1251");

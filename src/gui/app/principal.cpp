@@ -1,6 +1,8 @@
 #include "principal.h"
 
 #include "busycursor.h"
+#include "scriptsession.h"
+#include "twips.h"
 #include "editing/fragmenteditor.h"
 #include "editing/fragmentnavigator.h"
 #include "editing/fragmentsearch.h"
@@ -12,9 +14,7 @@
 #include "shell/shellintegration.h"
 #include "view/scriptview.h"
 
-#include "script/colorcodes.h"
 #include "script/fragments.h"
-#include "script/render.h"
 #include "settings/numericvalue.h"
 #include "settings/settingsstore.h"
 #include "settings/texts.h"
@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QVersionNumber>
 
 #include <exception>
@@ -37,8 +38,6 @@ namespace vexlor {
 
 namespace {
 
-// Twips are 1/1440 inch.
-constexpr int kTwipsPerInch = 1440;
 constexpr int kMinOuterWidthTwips = 4500;
 constexpr int kMinOuterHeightTwips = 4000;
 constexpr int kClientWidthTwips = 8880;
@@ -69,37 +68,38 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kProductName));
     buildControls();
     buildMenus();
-    m_navigator = std::make_unique<FragmentNavigator>(*this);
-    m_editor = new FragmentEditor(*this);
-    m_search = std::make_unique<FragmentSearch>(*this);
-    m_gls = std::make_unique<GlsCommands>(*this);
-    m_keyboard = new KeyboardMap(*this);
-    qApp->installEventFilter(m_keyboard);
+    m_session = std::make_unique<ScriptSession>(m_store, m_prompter, *N, *this);
+    m_navigator = std::make_unique<FragmentNavigator>(*m_session, *N, *EDT, m_prompter);
+    m_editor = std::make_unique<FragmentEditor>(*m_session, *N, *EDT, *m_navigator);
+    m_search = std::make_unique<FragmentSearch>(*m_session, *N, *EDT, m_prompter, *m_navigator, *this);
+    m_gls = std::make_unique<GlsCommands>(*m_session, *N, *EDT, m_dialogs);
+    m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *EDT, *m_navigator, *m_editor, *m_search);
 
-    connect(N, &ScriptView::mouseReleased, this, [this] { Seleccionar(true, true, true); });
+    connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
+    connect(m_session.get(), &ScriptSession::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_keyboard.get(), &KeyboardMap::aboutRequested, this, &Principal::mnu_AcercaD_Click);
+    // The colour picker arrives with its dialog; until then F5 only selects.
+    connect(N, &ScriptView::mouseReleased, this, [this] { m_navigator->Seleccionar(true, true, true); });
     connect(N, &ScriptView::stepRequested, this, [this](bool forward, Qt::KeyboardModifiers modifiers) {
         const int mask = KeyboardMap::modifierMask(modifiers);
         if (forward)
-            NextFragment(mask);
+            m_navigator->NextFragment(mask);
         else
-            PrevFragment(mask);
+            m_navigator->PrevFragment(mask);
     });
     connect(N, &ScriptView::editorFocusRequested, this, [this] {
         if (EDT->isVisibleTo(this))
             EDT->setFocus();
     });
-    connect(mnu_Search, &QAction::triggered, this, [this] { handleKey(Qt::Key_F, kCtrlMask); });
+    connect(mnu_Search, &QAction::triggered, this, [this] { m_keyboard->handleKey(Qt::Key_F, kCtrlMask); });
     connect(mnu_Export, &QAction::triggered, this, [this] { m_gls->mnu_Export_Click(); });
     connect(mnu_Import, &QAction::triggered, this, [this] { m_gls->mnu_Import_Click(); });
+    // At logout the session manager asks as closing does, so no edit is lost.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Principal::commitData);
 }
 
-Principal::~Principal() {
-    // Filters that read this window go before the widgets they watch.
-    qApp->removeEventFilter(m_keyboard);
-    EDT->removeEventFilter(m_editor);
-    // The search dialog has no owner window; it goes with the window it serves.
-    delete SearchForm.data();
-}
+// The controllers go first, in the reverse of their making; each takes back its filters.
+Principal::~Principal() = default;
 
 void Principal::buildControls() {
     m_client = new QWidget(this);
@@ -191,8 +191,9 @@ void Principal::rebuildCodePageMenu() {
     QStringList pages{QString()};
     pages += commonCodePages();
     // A page set by hand in the store is offered too, so that its mark shows.
-    if (!m_codePage.isEmpty() && !pages.contains(m_codePage, Qt::CaseInsensitive))
-        pages += m_codePage;
+    const QString stored = m_session ? m_session->codePageSetting() : QString();
+    if (!stored.isEmpty() && !pages.contains(stored, Qt::CaseInsensitive))
+        pages += stored;
     for (const QString& page : pages) {
         const QString caption = page.isEmpty()
             ? fromUtf8(replacePlaceholder(GetText(m_store, kCodePageDefault), systemCodePageName().toStdString()))
@@ -207,12 +208,13 @@ void Principal::rebuildCodePageMenu() {
 }
 
 void Principal::markCodePage() {
+    const QString stored = m_session ? m_session->codePageSetting() : QString();
     for (QAction* a : m_codePageGroup->actions())
-        a->setChecked(a->data().toString().compare(m_codePage, Qt::CaseInsensitive) == 0);
+        a->setChecked(a->data().toString().compare(stored, Qt::CaseInsensitive) == 0);
 }
 
 QString Principal::interfaceText(const TextEntry& entry) const {
-    return fromUtf8(GetText(m_store, entry));
+    return m_session->interfaceText(entry);
 }
 
 std::string Principal::readSetting(std::string_view key, std::string_view name, std::string_view fallback) const {
@@ -230,32 +232,16 @@ void Principal::showSettingsWarnings() {
                                     PromptButtons::Ok});
 }
 
-void Principal::showError(const QString& description, bool withIcon) {
-    m_prompter.ask(this, Prompt{QStringLiteral("Error: ") + description,
-                                withIcon ? PromptIcon::Critical : PromptIcon::None, PromptButtons::Ok});
-}
-
-CommandLists Principal::commandLists() const {
-    return CommandLists{AllowedCommands, SpecialAllowedCommands};
-}
-
-QString Principal::effectiveScriptCodePage() const {
-    return effectiveCodePage(m_codePage);
-}
-
 QString Principal::commandLinePath(const QStringList& argumentsAfterProgram) {
     QString path = argumentsAfterProgram.join(QLatin1Char(' '));
     path.remove(QLatin1Char('"'));
     return path;
 }
 
-std::string Principal::RemoveColor(std::string_view text) {
-    return vexlor::RemoveColor(text);
-}
-
 void Principal::startUp(const QString& commandLine) {
     try {
-        FilePath = fromUtf8(readSetting(kProgramKey, kFileValue, ""));
+        ScriptSession& script = *m_session;
+        script.setFilePath(fromUtf8(readSetting(kProgramKey, kFileValue, "")));
 
         for (const auto& [menu, entry] : {std::pair{mnu_Archivo->menuAction(), &texts::mnuFile},
                                           std::pair{mnu_Abrir, &texts::mnuOpen},
@@ -285,16 +271,16 @@ void Principal::startUp(const QString& commandLine) {
         mnu_EditMode3->setText(interfaceText(texts::NavAdvanced));
         mnu_CodePage->menuAction()->setText(interfaceText(texts::mnuCodePage));
 
-        LastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
-        NavMode = roundToInt16(storedMode);
-        AllowedCommands = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
-        SpecialAllowedCommands = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
-        m_codePage = fromUtf8(readSetting(kProgramKey, kCodePageValue, "")).trimmed();
+        script.LastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
+        script.NavMode = roundToInt16(storedMode);
+        script.AllowedCommands = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
+        script.SpecialAllowedCommands = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
+        script.setCodePageSetting(fromUtf8(readSetting(kProgramKey, kCodePageValue, "")).trimmed());
         rebuildCodePageMenu();
 
         if (!commandLine.isEmpty()) {
             if (QFileInfo::exists(commandLine)) {
-                FilePath = commandLine;
+                script.setFilePath(commandLine);
             } else {
                 m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileNotFound),
                                                                         commandLine.toStdString())),
@@ -303,7 +289,7 @@ void Principal::startUp(const QString& commandLine) {
         }
 
         // The initial client area, centred on the screen.
-        const QSize client(twipsToPixelsX(kClientWidthTwips), twipsToPixelsY(kClientHeightTwips));
+        const QSize client(twipsToPixelsX(*this, kClientWidthTwips), twipsToPixelsY(*this, kClientHeightTwips));
         resize(client.width(), client.height() + menuBar()->sizeHint().height());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
@@ -311,21 +297,13 @@ void Principal::startUp(const QString& commandLine) {
             move(frame.topLeft());
         }
 
-        if (!FilePath.isEmpty())
-            LoadScript();
+        if (!script.FilePath().isEmpty())
+            script.LoadScript();
         applyResizeRule();
     } catch (const std::exception& failure) {
-        showError(QString::fromLocal8Bit(failure.what()), false);
+        m_session->showError(QString::fromLocal8Bit(failure.what()), false);
     }
     showSettingsWarnings();
-}
-
-int Principal::twipsToPixelsX(int twips) const {
-    return qRound(twips * logicalDpiX() / double(kTwipsPerInch));
-}
-
-int Principal::twipsToPixelsY(int twips) const {
-    return qRound(twips * logicalDpiY() / double(kTwipsPerInch));
 }
 
 void Principal::resizeEvent(QResizeEvent* event) {
@@ -338,8 +316,8 @@ void Principal::applyResizeRule() {
         return;
     const QSize outer = frameGeometry().size();
     const QSize frameExtra = outer - size();
-    const int minWidth = twipsToPixelsX(kMinOuterWidthTwips);
-    const int minHeight = twipsToPixelsY(kMinOuterHeightTwips);
+    const int minWidth = twipsToPixelsX(*this, kMinOuterWidthTwips);
+    const int minHeight = twipsToPixelsY(*this, kMinOuterHeightTwips);
     if (outer.width() < minWidth)
         resize(minWidth - frameExtra.width(), height());
     if (frameGeometry().height() < minHeight)
@@ -356,11 +334,11 @@ bool Principal::eventFilter(QObject* watched, QEvent* event) {
 void Principal::LayoutControls() {
     const int clientWidth = m_client->width();
     const int clientHeight = m_client->height();
-    const int editorHeight = twipsToPixelsY(kEditorHeightTwips);
+    const int editorHeight = twipsToPixelsY(*this, kEditorHeightTwips);
     if (EDT->isVisibleTo(this)) {
         const int viewHeight = std::max(0, clientHeight - editorHeight);
         N->setGeometry(0, 0, clientWidth, viewHeight);
-        EDT->setGeometry(0, viewHeight + twipsToPixelsY(kEditorGapTwips), clientWidth, editorHeight);
+        EDT->setGeometry(0, viewHeight + twipsToPixelsY(*this, kEditorGapTwips), clientWidth, editorHeight);
     } else {
         N->setGeometry(0, 0, clientWidth, clientHeight);
     }
@@ -371,242 +349,99 @@ void Principal::setEditableMenus(bool enabled) {
         a->setEnabled(enabled);
 }
 
-void Principal::LoadScript() {
-    UndoText.clear();
-    bHasEditable = false;
-    bDirty = false;
-    bHasText = false;
-    bHasCode = false;
-
-    QString failure;
-    PassResults results;
-    {
-        ScriptReadResult read = readScriptFile(FilePath, effectiveScriptCodePage());
-        if (!read.ok) {
-            failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(FilePath));
-            m_scriptFile = ScriptFile{};
-        } else {
-            // The view does not repaint while a large script goes in.
-            N->setUpdatesEnabled(false);
-            Ini = 0;
-            Fin = 0;
-            const BusyCursor busy;
-            EDT->hide();
-            QByteArray source = read.text.toUtf8();
-            read.text = QString();
-            RenderedScript rendered =
-                renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
-            source = QByteArray();
-            N->setStyledText(rendered.text, rendered.classes);
-            results = rendered.results;
-            m_scriptFile = std::move(read.file);
-            m_scriptFile.viewText = std::move(rendered.text);
-        }
-    }
-
-    bHasText = results.bHasText;
-    bHasCode = results.bHasCode;
-    bHasEditable = bHasText || bHasCode;
-    setEditableMenus(bHasEditable);
+void Principal::scriptLoaded() {
+    const ScriptSession& script = *m_session;
+    setEditableMenus(script.bHasEditable);
     EDT->clear();
-    EDT->setVisible(bHasEditable);
+    EDT->setVisible(script.bHasEditable);
     LayoutControls();
-    N->setUpdatesEnabled(true);
-    setWindowTitle(QStringLiteral("%1 [%2]").arg(QString::fromLatin1(kProductName), FilePath));
-    if (bHasEditable)
-        enterFirstFragment();
+    setWindowTitle(QStringLiteral("%1 [%2][*]").arg(QString::fromLatin1(kProductName), script.FilePath()));
+    // Loading ends on the first fragment the current mode reaches.
+    if (script.bHasEditable)
+        m_navigator->NextFragment(0);
     else
         N->setCaretOffset(0);
-
-    if (!failure.isEmpty()) {
-        showError(failure);
-        return;
-    }
-    if (!bHasText && bHasCode)
-        m_prompter.ask(this, Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
-    else if (!bHasEditable)
-        m_prompter.ask(this, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
-    if (results.InvalidLines > 0) {
-        m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileWithErrors),
-                                                                std::to_string(results.InvalidLines))),
-                                    PromptIcon::Exclamation, PromptButtons::Ok});
-    }
-}
-
-void Principal::enterFirstFragment() {
-    m_navigator->NextFragment(0);
-}
-
-void Principal::Seleccionar(bool ShowContextWarning, bool SetEdt, bool Focus) {
-    m_navigator->Seleccionar(ShowContextWarning, SetEdt, Focus);
-}
-
-void Principal::NextFragment(int modifierMask) {
-    m_navigator->NextFragment(modifierMask);
-}
-
-void Principal::PrevFragment(int modifierMask) {
-    m_navigator->PrevFragment(modifierMask);
-}
-
-void Principal::ShowFragment() {
-    m_navigator->ShowFragment();
-}
-
-void Principal::ApplyEdit() {
-    m_editor->ApplyEdit();
-}
-
-void Principal::RestoreUndo() {
-    m_editor->RestoreUndo();
-}
-
-void Principal::Buscar(const QString& Texto, bool bForward) {
-    m_search->Buscar(Texto, bForward);
-}
-
-void Principal::ReturnFromSearch() {
-    m_search->ReturnFromSearch();
-}
-
-void Principal::openSearch() {
-    m_search->openDialog();
-}
-
-void Principal::searchAgain(int modifierMask) {
-    m_search->searchAgain(modifierMask);
-}
-
-void Principal::showAbout() {
-    mnu_AcercaD_Click();
-}
-
-void Principal::openColourPicker() {
-    // The colour picker arrives with its dialog; until then F5 only selects.
-}
-
-bool Principal::handleKey(int key, int modifierMask) {
-    return m_keyboard->handleKey(key, modifierMask);
 }
 
 void Principal::mnu_Guardar_Click() {
-    if (FilePath.isEmpty() || !bHasEditable) {
+    ScriptSession& script = *m_session;
+    if (script.FilePath().isEmpty() || !script.bHasEditable) {
         m_prompter.ask(this, Prompt{interfaceText(texts::NoFileSelected), PromptIcon::Exclamation, PromptButtons::Ok});
         return;
     }
-    Salvar();
-}
-
-bool Principal::Salvar() {
-    if (!bHasEditable) {
-        m_prompter.beep();
-        return false;
-    }
-    const std::string_view content = N->textView();
-    // Every character must fit the code page before a byte is written; what nobody changed is
-    // written as it was read.
-    const EncodeResult encoded = encodeScript(m_scriptFile, content, content);
-    if (!encoded.ok) {
-        showError(encoded.error);
-        return false;
-    }
-    if (!mayOverwriteScriptFile())
-        return false;
-    if (const QString failure = writeWholeFile(FilePath, encoded.bytes); !failure.isEmpty()) {
-        showError(failure);
-        return false;
-    }
-    scriptFileWritten(encoded.bytes, std::string(content));
-    bDirty = false;
-    m_prompter.ask(this, Prompt{interfaceText(texts::FileSaved) + QStringLiteral("\r\n\r\n") + FilePath,
-                                PromptIcon::Information, PromptButtons::Ok});
-    return true;
-}
-
-void Principal::scriptFileWritten(const QByteArray& bytes, std::string viewText) {
-    rememberWritten(m_scriptFile, FilePath, bytes, std::move(viewText));
-}
-
-bool Principal::mayOverwriteScriptFile() {
-    if (!changedOnDisk(m_scriptFile, FilePath))
-        return true;
-    // Overwriting would lose the other program's work without a word; No is the default.
-    return m_prompter.ask(this, Prompt{interfaceText(texts::FileChangedOutside), PromptIcon::Question,
-                                       PromptButtons::YesNo, PromptAnswer::No})
-        == PromptAnswer::Yes;
-}
-
-bool Principal::settleUnsavedChanges() {
-    if (!bDirty)
-        return true;
-    const PromptAnswer answer = m_prompter.ask(
-        this, Prompt{interfaceText(texts::mnuSaveBeforeOpen), PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Cancel});
-    if (answer == PromptAnswer::Cancel)
-        return false;
-    // A save that fails keeps the edits: the command stops rather than throw them away.
-    if (answer == PromptAnswer::Yes)
-        return Salvar();
-    return true;
+    script.Salvar();
 }
 
 void Principal::OpenScript() {
-    if (!settleUnsavedChanges())
+    ScriptSession& script = *m_session;
+    if (!script.settleUnsavedChanges())
         return;
     FileDialogRequest request;
     request.title = interfaceText(texts::dialogOpen);
     request.filter = QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*");
-    if (!FilePath.isEmpty()) {
-        const QString native = QDir::toNativeSeparators(FilePath);
+    if (!script.FilePath().isEmpty()) {
+        const QString native = QDir::toNativeSeparators(script.FilePath());
         const qsizetype cut = native.lastIndexOf(QDir::separator());
         request.initialFolder = cut < 0 ? QString() : native.left(cut + 1);
     }
     const std::optional<QString> chosen = m_dialogs.openFile(this, request);
     if (!chosen || chosen->isEmpty())
         return;
-    FilePath = *chosen;
-    writeSetting(kFileValue, FilePath);
-    LoadScript();
+    script.setFilePath(*chosen);
+    writeSetting(kFileValue, script.FilePath());
+    script.LoadScript();
 }
 
 void Principal::chooseCodePage(QAction* action) {
+    ScriptSession& script = *m_session;
     const QString page = action->data().toString();
-    if (page.compare(m_codePage, Qt::CaseInsensitive) == 0)
+    if (page.compare(script.codePageSetting(), Qt::CaseInsensitive) == 0)
         return;
-    if (!settleUnsavedChanges()) {
+    if (!script.settleUnsavedChanges()) {
         markCodePage();
         return;
     }
-    m_codePage = page;
-    writeSetting(kCodePageValue, m_codePage);
+    script.setCodePageSetting(page);
+    writeSetting(kCodePageValue, page);
     markCodePage();
-    if (!FilePath.isEmpty())
-        LoadScript();
+    if (!script.FilePath().isEmpty())
+        script.LoadScript();
+}
+
+bool Principal::mayClose() {
+    ScriptSession& script = *m_session;
+    if (!script.bDirty())
+        return true;
+    const PromptAnswer answer =
+        m_prompter.ask(this, Prompt{interfaceText(texts::SaveBeforeExit), PromptIcon::Question, PromptButtons::YesNo,
+                                    PromptAnswer::Yes});
+    // The window stays open when the chosen save fails, so no translation is lost.
+    return answer != PromptAnswer::Yes || script.Salvar();
 }
 
 void Principal::closeEvent(QCloseEvent* event) {
-    if (bDirty) {
-        const PromptAnswer answer =
-            m_prompter.ask(this, Prompt{interfaceText(texts::SaveBeforeExit), PromptIcon::Question, PromptButtons::YesNo,
-                                        PromptAnswer::Yes});
-        // The window stays open when the chosen save fails, so no translation is lost.
-        if (answer == PromptAnswer::Yes && !Salvar()) {
-            event->ignore();
-            return;
-        }
+    if (!mayClose()) {
+        event->ignore();
+        return;
     }
-    if (SearchForm)
-        SearchForm->close();
-    if (!LastSearch.isEmpty())
-        writeSetting(kLastSearchValue, LastSearch);
+    m_search->ReturnFromSearch();
+    if (!m_session->LastSearch.isEmpty())
+        writeSetting(kLastSearchValue, m_session->LastSearch);
     event->accept();
 }
 
+void Principal::commitData(QSessionManager& manager) {
+    // Without leave to ask there is nothing safe to do: neither save unasked nor drop the edits.
+    if (manager.allowsInteraction() && !mayClose())
+        manager.cancel();
+}
+
 void Principal::setNavMode(int item) {
-    NavMode = static_cast<std::int16_t>(item - 1);
+    m_session->NavMode = static_cast<std::int16_t>(item - 1);
     mnu_EditMode1->setChecked(item == 1);
     mnu_EditMode2->setChecked(item == 2);
     mnu_EditMode3->setChecked(item == 3);
-    writeSetting(kNavModeValue, QString::number(NavMode));
+    writeSetting(kNavModeValue, QString::number(m_session->NavMode));
 }
 
 void Principal::mnu_Shell_Click() {

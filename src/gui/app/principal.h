@@ -1,14 +1,8 @@
 #pragma once
 
-#include "scriptfile.h"
-
-#include "script/grammar.h"
-
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,20 +11,21 @@ class QAction;
 class QActionGroup;
 class QLineEdit;
 class QMenu;
+class QSessionManager;
 
 namespace vexlor {
 
 class FileDialogs;
 class FragmentEditor;
-class GlsCommands;
 class FragmentNavigator;
 class FragmentSearch;
+class GlsCommands;
 class KeyboardMap;
 class Prompter;
+class ScriptSession;
 class ScriptView;
 class SettingsStore;
 class ShellIntegration;
-struct Prompt;
 struct TextEntry;
 
 // What the window needs from the world; tests hand in their own.
@@ -41,8 +36,8 @@ struct PrincipalServices {
     ShellIntegration* shell = nullptr;
 };
 
-// The main window: the script view, the line editor, the menus and the state of the open
-// script.
+// The main window: the script view, the line editor, the menus, their layout and wiring, and
+// closing. The open script is the session's; the commands are the controllers'.
 class Principal final : public QMainWindow {
     Q_OBJECT
 
@@ -55,73 +50,20 @@ public:
     // The path the command line names: the arguments joined by one blank, quotes removed.
     static QString commandLinePath(const QStringList& argumentsAfterProgram);
 
-    void LoadScript();
-    // Stepping, selection, editing and search, each in its own room.
-    void Seleccionar(bool ShowContextWarning = false, bool SetEdt = false, bool Focus = false);
-    void NextFragment(int modifierMask);
-    void PrevFragment(int modifierMask);
-    void ShowFragment();
-    void ApplyEdit();
-    void RestoreUndo();
-    void Buscar(const QString& Texto, bool bForward = false);
-    void ReturnFromSearch();
-    void openSearch();
-    void searchAgain(int modifierMask);
-    void showAbout();
-    // F5: the colour picker for the line editor.
-    void openColourPicker();
-    // The window key handler, also called for the keys it sends itself.
-    bool handleKey(int key, int modifierMask);
-
-    FragmentNavigator& navigator() { return *m_navigator; }
-    FragmentEditor& editor() { return *m_editor; }
-    Prompter& prompter() { return m_prompter; }
-    FileDialogs& dialogs() { return m_dialogs; }
-    const SettingsStore& store() const { return m_store; }
-    GlsCommands& gls() { return *m_gls; }
-    CommandLists commandLists() const;
-    // The open script as read from its file, for writing back what nobody changed as it was.
-    const ScriptFile& scriptFile() const { return m_scriptFile; }
-    // After the program wrote the file itself: `bytes` are on disk and show as `viewText`.
-    void scriptFileWritten(const QByteArray& bytes, std::string viewText);
-    // Before the script file is overwritten: when another program changed it since, asks
-    // whether to overwrite; false when the user says no.
-    bool mayOverwriteScriptFile();
-
-    QString interfaceText(const TextEntry& entry) const;
-    // Writes the view over the script file; false when nothing was written.
-    bool Salvar();
-    static std::string RemoveColor(std::string_view text);
-
     // Runs the layout step for the current size of the client area.
     void LayoutControls();
-    int twipsToPixelsX(int twips) const;
-    int twipsToPixelsY(int twips) const;
-
-    // The state of the open script.
-    QString FilePath;
-    bool bDirty = false;
-    bool bHasText = false;
-    bool bHasCode = false;
-    bool bHasEditable = false;
-    std::int16_t NavMode = 0;
-    std::string AllowedCommands{kDefaultAllowedCommands};
-    std::string SpecialAllowedCommands{kDefaultSpecialAllowedCommands};
-    QString LastSearch;
-    std::int32_t Ini = 0;
-    std::int32_t xIni = 0;
-    std::int32_t Fin = 0;
-    QString UndoText;
-    QPointer<QWidget> ColorForm;
-    QPointer<QWidget> SearchForm;
+    QString aboutText() const;
 
     ScriptView* N = nullptr;
     QLineEdit* EDT = nullptr;
 
-    // The stored code page ("" for the system's) and the one scripts are read in.
-    QString codePageSetting() const { return m_codePage; }
-    QString effectiveScriptCodePage() const;
-    QString aboutText() const;
+    // The parts, for tests and benchmarks that drive one of them directly.
+    ScriptSession& session() const { return *m_session; }
+    FragmentNavigator& navigator() const { return *m_navigator; }
+    FragmentEditor& editor() const { return *m_editor; }
+    FragmentSearch& search() const { return *m_search; }
+    GlsCommands& gls() const { return *m_gls; }
+    KeyboardMap& keyboard() const { return *m_keyboard; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +77,11 @@ private:
     void mnu_AcercaD_Click();
     void setNavMode(int item);
     void chooseCodePage(QAction* action);
+    // What the window shows of a script just loaded: editor, menus, caption, first fragment.
+    void scriptLoaded();
+    // Closing and the session manager's logout ask the same; false when the window must stay.
+    bool mayClose();
+    void commitData(QSessionManager& manager);
 
     void buildControls();
     void buildMenus();
@@ -142,29 +89,25 @@ private:
     void markCodePage();
     void applyResizeRule();
     void setEditableMenus(bool enabled);
-    // Loading ends on the first fragment the current mode reaches.
-    void enterFirstFragment();
-    // Asks to save pending changes; false when the caller must not go on.
-    bool settleUnsavedChanges();
 
     std::string readSetting(std::string_view key, std::string_view name, std::string_view fallback) const;
     void writeSetting(std::string_view name, const QString& value);
-    // Tells the settings store's one-time warnings (a damaged or read-only file, a failed save).
+    // The settings store's one-time warnings, each in a message box.
     void showSettingsWarnings();
-    void showError(const QString& description, bool withIcon = true);
+    QString interfaceText(const TextEntry& entry) const;
 
     SettingsStore& m_store;
     Prompter& m_prompter;
     FileDialogs& m_dialogs;
     ShellIntegration* m_shell;
+    QWidget* m_client = nullptr;
+    // Made after the widgets they work on and gone before them; each removes what it installed.
+    std::unique_ptr<ScriptSession> m_session;
     std::unique_ptr<FragmentNavigator> m_navigator;
-    FragmentEditor* m_editor = nullptr;
+    std::unique_ptr<FragmentEditor> m_editor;
     std::unique_ptr<FragmentSearch> m_search;
     std::unique_ptr<GlsCommands> m_gls;
-    KeyboardMap* m_keyboard = nullptr;
-    QString m_codePage;
-    ScriptFile m_scriptFile;
-    QWidget* m_client = nullptr;
+    std::unique_ptr<KeyboardMap> m_keyboard;
 
     QMenu* mnu_Archivo = nullptr;
     QAction* mnu_Abrir = nullptr;

@@ -4,12 +4,12 @@
 #include "titlefinder.h"
 
 #include "app/busycursor.h"
-#include "app/principal.h"
+#include "app/frozenview.h"
+#include "app/scriptsession.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -17,34 +17,8 @@
 
 namespace vexlor {
 
-FragmentEditor::FragmentEditor(Principal& window) : QObject(&window), m_window(window) {
-    connect(m_window.EDT, &QLineEdit::textChanged, this, &FragmentEditor::updateBackground);
-    m_window.EDT->installEventFilter(this);
-    updateBackground();
-}
-
-bool FragmentEditor::eventFilter(QObject* watched, QEvent* event) {
-    // Entering the editor closes the search dialog.
-    if (watched == m_window.EDT && event->type() == QEvent::FocusIn && m_window.SearchForm) {
-        QWidget* dialog = m_window.SearchForm;
-        m_window.SearchForm = nullptr;
-        dialog->close();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void FragmentEditor::updateBackground() {
-    QLineEdit& editor = *m_window.EDT;
-    // Compared with the fragment itself: the view's selection may be anything the user made it.
-    const std::optional<FragmentNavigator::Range> range = m_window.navigator().currentRange();
-    const std::string fragment = range ? std::string(m_window.N->textView().substr(static_cast<std::size_t>(range->start),
-                                                                                   static_cast<std::size_t>(range->length)))
-                                       : m_window.N->selectedUtf8();
-    const bool same = editor.text() == QString::fromStdString(fragment);
-    QPalette palette = editor.palette();
-    palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
-    editor.setPalette(palette);
-}
+FragmentEditor::FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FragmentNavigator& navigator)
+    : m_session(session), m_view(view), m_editor(EDT), m_navigator(navigator) {}
 
 QString FragmentEditor::fragmentTextFor(QString editorText) {
     // A quote would end the literal early; it becomes an apostrophe. A line break would split
@@ -56,18 +30,18 @@ QString FragmentEditor::fragmentTextFor(QString editorText) {
 }
 
 void FragmentEditor::ApplyEdit() {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     if (w.Ini == 0 || w.Fin == 0)
         return;
-    ScriptView& view = *w.N;
+    ScriptView& view = m_view;
     // The edit goes into the current fragment, never into whatever the view has selected.
-    const std::optional<FragmentNavigator::Range> range = w.navigator().currentRange();
+    const std::optional<FragmentNavigator::Range> range = m_navigator.currentRange();
     if (!range)
         return;
     const std::string fragment(
         view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length)));
     const QString original = QString::fromStdString(fragment);
-    QString t = fragmentTextFor(w.EDT->text());
+    QString t = fragmentTextFor(m_editor.text());
     int length = range->length;
     bool renamed = false;
     if (t != original) {
@@ -84,30 +58,30 @@ void FragmentEditor::ApplyEdit() {
             view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
             length = static_cast<int>(bytes.size());
         }
-        w.bDirty = true;
+        w.setDirty(true);
     }
     // A rename has already selected the title it goes on with.
     if (!renamed)
         view.selectRange(range->start, length);
-    w.navigator().Seleccionar(false, true, true);
+    m_navigator.Seleccionar(false, true, true);
 }
 
 void FragmentEditor::RestoreUndo() {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     if (w.Ini == 0 || w.Fin == 0)
         return;
-    w.EDT->setText(w.UndoText);
-    w.EDT->selectAll();
-    w.EDT->setVisible(!w.UndoText.isEmpty());
+    m_editor.setText(w.UndoText);
+    m_editor.selectAll();
+    m_editor.setVisible(!w.UndoText.isEmpty());
 }
 
 void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& newTitle) {
-    Principal& w = m_window;
-    ScriptView& view = *w.N;
+    ScriptSession& w = m_session;
+    ScriptView& view = m_view;
     const std::string newText = newTitle.toStdString();
     {
         const BusyCursor busy;
-        view.setUpdatesEnabled(false);
+        const FrozenView frozen(view);
         // Every occurrence there at the start is replaced once, also one that equals the new
         // title but for letter case: the scan goes on after each occurrence's closing quote,
         // and the text after that point is still the original. Replacing from the last one
@@ -134,9 +108,8 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
         if (title)
             first = title;
         w.Ini = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
-        view.setUpdatesEnabled(true);
     }
-    w.navigator().ShowFragment();
+    m_navigator.ShowFragment();
 }
 
 } // namespace vexlor

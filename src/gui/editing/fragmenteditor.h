@@ -1,36 +1,35 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <string>
 
+class QLineEdit;
+
 namespace vexlor {
 
-class Principal;
+class FragmentNavigator;
+class ScriptSession;
+class ScriptView;
 
-// The line editor's commands: Enter writes the editor into the view, Escape takes the last
-// change back, and a changed title is replaced wherever it occurs.
-class FragmentEditor final : public QObject {
-    Q_OBJECT
-
+// The line editor's commands: Enter writes the editor into the current fragment, Escape takes
+// the last change back, and a changed title is replaced wherever it occurs.
+class FragmentEditor final {
 public:
-    explicit FragmentEditor(Principal& window);
+    FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FragmentNavigator& navigator);
 
     void ApplyEdit();
     void RestoreUndo();
-    // Renames every `"[oldTitle]"` of the script; each occurrence keeps its own class.
+    // Renames every `"[oldTitle]"` literal of the script; each keeps its own class.
     void ReplaceTitle(const std::string& oldTitle, const QString& newTitle);
-    // What Enter writes for an editor text: no quote, no line break, never empty.
+    // What Enter writes for an editor text: no quote, no line break.
     static QString fragmentTextFor(QString editorText);
-    // Black while the editor equals the view's selection, dark red while a change is pending.
-    void updateBackground();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Principal& m_window;
+    ScriptSession& m_session;
+    ScriptView& m_view;
+    QLineEdit& m_editor;
+    FragmentNavigator& m_navigator;
 };
 
 } // namespace vexlor

@@ -1,10 +1,9 @@
 #include "fragmentnavigator.h"
 
-#include "fragmenteditor.h"
-
 #include "app/busycursor.h"
-#include "app/principal.h"
+#include "app/frozenview.h"
 #include "app/prompter.h"
+#include "app/scriptsession.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
@@ -21,24 +20,32 @@ bool isFragmentClass(std::optional<FragmentClass> c) {
     return c == FragmentClass::Message || c == FragmentClass::Title || c == FragmentClass::CodeString;
 }
 
-// Keeps the view from repainting during a scan; shows it again on every path out.
-class FrozenView final {
-public:
-    explicit FrozenView(QWidget* view) : m_view(view) { m_view->setUpdatesEnabled(false); }
-    ~FrozenView() { m_view->setUpdatesEnabled(true); }
-    FrozenView(const FrozenView&) = delete;
-    FrozenView& operator=(const FrozenView&) = delete;
-
-private:
-    QWidget* m_view;
-};
-
 } // namespace
 
-FragmentNavigator::FragmentNavigator(Principal& window) : m_window(window) {}
+FragmentNavigator::FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter)
+    : m_session(session), m_view(view), m_editor(EDT), m_prompter(prompter) {
+    connect(&m_editor, &QLineEdit::textChanged, this, &FragmentNavigator::updateBackground);
+    updateBackground();
+}
+
+void FragmentNavigator::showEditor(bool shown) {
+    m_editor.setVisible(shown);
+}
+
+void FragmentNavigator::updateBackground() {
+    // Compared with the fragment itself: the view's selection may be anything the user made it.
+    const std::optional<Range> range = currentRange();
+    const std::string fragment = range ? std::string(m_view.textView().substr(static_cast<std::size_t>(range->start),
+                                                                              static_cast<std::size_t>(range->length)))
+                                       : m_view.selectedUtf8();
+    const bool same = m_editor.text() == QString::fromStdString(fragment);
+    QPalette palette = m_editor.palette();
+    palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
+    m_editor.setPalette(palette);
+}
 
 void FragmentNavigator::selectBetween(int opening, int closing) {
-    ScriptView& view = *m_window.N;
+    ScriptView& view = m_view;
     view.selectRange(opening, closing - opening - 1);
     m_withoutBrackets = isBracketed(view.selectedUtf8());
     if (m_withoutBrackets)
@@ -46,9 +53,9 @@ void FragmentNavigator::selectBetween(int opening, int closing) {
 }
 
 std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const {
-    const std::int32_t ini = m_window.Ini;
-    const std::int32_t fin = m_window.Fin;
-    const std::string_view text = m_window.N->textView();
+    const std::int32_t ini = m_session.Ini;
+    const std::int32_t fin = m_session.Fin;
+    const std::string_view text = m_view.textView();
     // Both must still be the quotes around one literal, or an edit would land in code.
     if (ini <= 0 || fin <= ini || static_cast<std::size_t>(fin) > text.size() || text[ini - 1] != '"'
         || text[fin - 1] != '"' || firstQuoteAfter(text, ini) != fin)
@@ -63,31 +70,31 @@ std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const 
 }
 
 void FragmentNavigator::reselectCurrent(bool SetEdt) {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     if (w.Ini + w.Fin == 0)
         return;
     selectBetween(w.Ini, w.Fin);
     if (SetEdt) {
-        w.EDT->selectAll();
-        w.EDT->setVisible(w.N->selectionLength() > 0);
+        m_editor.selectAll();
+        showEditor(m_view.selectionLength() > 0);
     }
 }
 
 void FragmentNavigator::setEditorTextColour() {
-    // The view's selection may have moved under an unchanged editor text.
-    m_window.editor().updateBackground();
-    QPalette palette = m_window.EDT->palette();
-    const bool message = m_window.N->classAtCaret() == FragmentClass::Message;
+    // The current fragment may have moved under an unchanged editor text.
+    updateBackground();
+    QPalette palette = m_editor.palette();
+    const bool message = m_view.classAtCaret() == FragmentClass::Message;
     palette.setColor(QPalette::Text, message ? QColor(255, 255, 255) : QColor(0, 255, 255));
-    m_window.EDT->setPalette(palette);
+    m_editor.setPalette(palette);
 }
 
 void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool Focus) {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     if (!w.bHasEditable)
         return;
-    ScriptView& view = *w.N;
-    QLineEdit& editor = *w.EDT;
+    ScriptView& view = m_view;
+    QLineEdit& editor = m_editor;
     const std::optional<FragmentClass> atCaret = view.classAtCaret();
 
     if (isFragmentClass(atCaret)) {
@@ -107,13 +114,13 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
         if (w.Ini != oldIni)
             w.UndoText = editor.text();
         if (atCaret == FragmentClass::CodeString && ShowContextWarning && w.NavMode < 2) {
-            w.prompter().ask(&w, Prompt{w.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
-                                        PromptButtons::Ok});
+            m_prompter.ask(&w.window(), Prompt{w.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
+                                               PromptButtons::Ok});
         }
     } else {
         if (atCaret == FragmentClass::InvalidLine) {
-            w.prompter().ask(&w, Prompt{w.interfaceText(texts::LineWithErrors), PromptIcon::Information,
-                                        PromptButtons::Ok});
+            m_prompter.ask(&w.window(), Prompt{w.interfaceText(texts::LineWithErrors), PromptIcon::Information,
+                                               PromptButtons::Ok});
         }
         if (w.Ini + w.Fin == 0)
             return;
@@ -121,29 +128,29 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
     }
 
     setEditorTextColour();
-    if (Focus && editor.isVisibleTo(&w))
+    if (Focus && editor.isVisibleTo(&w.window()))
         editor.setFocus();
 }
 
 void FragmentNavigator::NextFragment(int modifierMask) {
-    if (m_window.bHasEditable)
+    if (m_session.bHasEditable)
         StepFragment(true, modifierMask);
 }
 
 void FragmentNavigator::PrevFragment(int modifierMask) {
-    if (m_window.bHasEditable)
+    if (m_session.bHasEditable)
         StepFragment(false, modifierMask);
 }
 
 void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
-    Principal& w = m_window;
-    ScriptView& view = *w.N;
+    ScriptSession& w = m_session;
+    ScriptView& view = m_view;
     const std::string_view text = view.textView();
     const std::int32_t start = w.Ini;
     std::int32_t examined = -1;
     bool found = false;
     {
-        const FrozenView frozen(&view);
+        const FrozenView frozen(view);
         const BusyCursor busy;
         while (true) {
             const std::int32_t previous = w.Ini;
@@ -174,11 +181,11 @@ void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
 }
 
 void FragmentNavigator::ShowFragment() {
-    Principal& w = m_window;
-    ScriptView& view = *w.N;
-    QLineEdit& editor = *w.EDT;
+    ScriptSession& w = m_session;
+    ScriptView& view = m_view;
+    QLineEdit& editor = m_editor;
     {
-        const FrozenView frozen(&view);
+        const FrozenView frozen(view);
         view.setCaretOffset(w.Ini);
         if (w.Ini > 0) {
             w.Fin = firstQuoteAfter(view.textView(), w.Ini);
@@ -189,9 +196,9 @@ void FragmentNavigator::ShowFragment() {
             editor.setText(QString::fromStdString(view.selectedUtf8()));
         }
         editor.selectAll();
-        editor.setVisible(!editor.text().isEmpty());
+        showEditor(!editor.text().isEmpty());
         setEditorTextColour();
-        if (editor.isVisibleTo(&w))
+        if (editor.isVisibleTo(&w.window()))
             editor.setFocus();
         w.UndoText = QString::fromStdString(view.selectedUtf8());
     }

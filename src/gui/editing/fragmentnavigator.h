@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QObject>
+
 #include <optional>
+
+class QLineEdit;
 
 namespace vexlor {
 
-class Principal;
+class Prompter;
+class ScriptSession;
+class ScriptView;
 
 // Which fragment is current, found from the class at the view's caret and the quotes around
-// it; stepping to the next or previous reachable one.
-class FragmentNavigator final {
+// it; stepping to the next or previous reachable one; the line editor's colours.
+class FragmentNavigator final : public QObject {
+    Q_OBJECT
+
 public:
-    explicit FragmentNavigator(Principal& window);
+    FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter);
 
     void Seleccionar(bool ShowContextWarning = false, bool SetEdt = false, bool Focus = false);
     void NextFragment(int modifierMask);
@@ -22,6 +30,8 @@ public:
     void reselectCurrent(bool SetEdt);
     // White for a message, cyan for anything else, from the class at the caret.
     void setEditorTextColour();
+    // Black while the editor equals the current fragment, dark red while a change is pending.
+    void updateBackground();
 
     // Where the current fragment's text lies in the view: what an edit replaces. None when no
     // fragment is current or `Ini` and `Fin` no longer stand on a pair of quotes.
@@ -34,7 +44,12 @@ public:
 private:
     // The text between two quotes; a bracketed one without its brackets.
     void selectBetween(int opening, int closing);
-    Principal& m_window;
+    void showEditor(bool shown);
+
+    ScriptSession& m_session;
+    ScriptView& m_view;
+    QLineEdit& m_editor;
+    Prompter& m_prompter;
     // Whether the current fragment is shown without its brackets; decided when it becomes current.
     bool m_withoutBrackets = false;
 };

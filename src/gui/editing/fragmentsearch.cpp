@@ -5,8 +5,9 @@
 #include "titlefinder.h"
 
 #include "app/busycursor.h"
-#include "app/principal.h"
+#include "app/frozenview.h"
 #include "app/prompter.h"
+#include "app/scriptsession.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
@@ -15,23 +16,48 @@
 
 namespace vexlor {
 
-namespace {
+FragmentSearch::FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter,
+                               FragmentNavigator& navigator, QWidget& window)
+    : m_session(session), m_view(view), m_editor(EDT), m_prompter(prompter), m_navigator(navigator), m_window(window) {
+    m_editor.installEventFilter(this);
+}
 
-} // namespace
+FragmentSearch::~FragmentSearch() {
+    m_editor.removeEventFilter(this);
+    // The dialog has no owner window; it goes with the search it serves.
+    delete m_dialog.data();
+}
 
-FragmentSearch::FragmentSearch(Principal& window) : m_window(window) {}
+frmSearch* FragmentSearch::SearchForm() const {
+    return m_dialog.data();
+}
+
+bool FragmentSearch::eventFilter(QObject* watched, QEvent* event) {
+    // Entering the editor closes the search dialog.
+    if (watched == &m_editor && event->type() == QEvent::FocusIn && m_dialog)
+        closeDialog();
+    return QObject::eventFilter(watched, event);
+}
+
+void FragmentSearch::closeDialog() {
+    // Cleared first, so that a close raised by this close does nothing more.
+    QWidget* dialog = m_dialog.data();
+    m_dialog = nullptr;
+    if (dialog != nullptr)
+        dialog->close();
+}
 
 void FragmentSearch::openDialog() {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     w.xIni = w.Ini;
-    if (!w.SearchForm) {
-        w.SearchForm = new frmSearch(w);
+    if (!m_dialog) {
+        m_dialog = new frmSearch(*this, w, m_window);
         // Over the script it searches, not wherever the system puts a new window.
-        QRect frame = w.SearchForm->frameGeometry();
-        frame.moveCenter(w.frameGeometry().center());
-        w.SearchForm->move(frame.topLeft());
+        QRect frame = m_dialog->frameGeometry();
+        frame.moveCenter(m_window.frameGeometry().center());
+        m_dialog->move(frame.topLeft());
     }
-    auto* dialog = static_cast<frmSearch*>(w.SearchForm.data());
+    frmSearch* dialog = m_dialog.data();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -41,30 +67,25 @@ void FragmentSearch::openDialog() {
 }
 
 void FragmentSearch::searchAgain(int modifierMask) {
-    if (m_window.LastSearch.isEmpty())
+    if (m_session.LastSearch.isEmpty())
         openDialog();
     else
-        Buscar(m_window.LastSearch, modifierMask == 0);
+        Buscar(m_session.LastSearch, modifierMask == 0);
 }
 
 void FragmentSearch::ReturnFromSearch() {
-    Principal& w = m_window;
-    if (QWidget* dialog = w.SearchForm) {
-        // Cleared first, so that a close raised by this close does nothing more.
-        w.SearchForm = nullptr;
-        dialog->close();
-    }
-    if (w.EDT->isVisibleTo(&w))
-        w.EDT->setFocus();
+    closeDialog();
+    if (m_editor.isVisibleTo(&m_window))
+        m_editor.setFocus();
 }
 
 void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
-    Principal& w = m_window;
-    ScriptView& view = *w.N;
+    ScriptSession& w = m_session;
+    ScriptView& view = m_view;
     const std::string needle = Texto.toStdString();
     const std::string_view text = view.textView();
     if (!containsNoCase(text, needle)) {
-        w.prompter().beep();
+        m_prompter.beep();
         return;
     }
 
@@ -73,7 +94,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
     std::int32_t closing = 0;
     {
         const BusyCursor busy;
-        view.setUpdatesEnabled(false);
+        const FrozenView frozen(view);
         w.LastSearch = Texto;
         while (true) {
             w.xIni = bForward ? firstQuoteAfter(text, w.xIni) : lastQuoteBefore(text, w.xIni);
@@ -101,22 +122,21 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
             w.Fin = closing;
             w.Ini = w.xIni;
             w.UndoText = QString::fromStdString(view.selectedUtf8());
-            w.navigator().Seleccionar(false, true, false);
+            m_navigator.Seleccionar(false, true, false);
             // The word found, highlighted in the editor; the focus stays where it was.
-            const QString edited = w.EDT->text();
+            const QString edited = m_editor.text();
             const qsizetype at = edited.indexOf(Texto, 0, Qt::CaseInsensitive);
             if (at >= 0)
-                w.EDT->setSelection(static_cast<int>(at), static_cast<int>(Texto.size()));
+                m_editor.setSelection(static_cast<int>(at), static_cast<int>(Texto.size()));
         } else {
-            w.prompter().beep();
+            m_prompter.beep();
             // A miss leaves the current fragment current, whatever the scan passed over last.
             if (w.Ini + w.Fin != 0) {
-                w.navigator().reselectCurrent(true);
-                w.navigator().setEditorTextColour();
+                m_navigator.reselectCurrent(true);
+                m_navigator.setEditorTextColour();
             }
             w.xIni = start;
         }
-        view.setUpdatesEnabled(true);
     }
     view.ensureCursorVisible();
 }

@@ -1,15 +1,29 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+
+class QLineEdit;
+class QWidget;
 
 namespace vexlor {
 
-class Principal;
+class FragmentNavigator;
+class Prompter;
+class ScriptSession;
+class ScriptView;
+class frmSearch;
 
-// Finds the next or previous reachable fragment that contains a text, and the dialog's life.
-class FragmentSearch final {
+// Finds the next or previous reachable fragment that contains a text, and owns the search
+// dialog while it is open. Entering the line editor closes the dialog.
+class FragmentSearch final : public QObject {
+    Q_OBJECT
+
 public:
-    explicit FragmentSearch(Principal& window);
+    FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter,
+                   FragmentNavigator& navigator, QWidget& window);
+    ~FragmentSearch() override;
 
     void Buscar(const QString& Texto, bool bForward = false);
     void ReturnFromSearch();
@@ -17,9 +31,22 @@ public:
     void openDialog();
     // F3: the last search again, or the dialog when there was none.
     void searchAgain(int modifierMask);
+    // The open search dialog, or none.
+    frmSearch* SearchForm() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Principal& m_window;
+    void closeDialog();
+
+    ScriptSession& m_session;
+    ScriptView& m_view;
+    QLineEdit& m_editor;
+    Prompter& m_prompter;
+    FragmentNavigator& m_navigator;
+    QWidget& m_window;
+    QPointer<frmSearch> m_dialog;
 };
 
 } // namespace vexlor

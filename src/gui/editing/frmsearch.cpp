@@ -1,6 +1,9 @@
 #include "frmsearch.h"
 
-#include "app/principal.h"
+#include "fragmentsearch.h"
+
+#include "app/scriptsession.h"
+#include "app/twips.h"
 
 #include "settings/texts.h"
 
@@ -10,14 +13,15 @@
 
 namespace vexlor {
 
-frmSearch::frmSearch(Principal& window) : QWidget(nullptr, Qt::Tool), m_window(window) {
+frmSearch::frmSearch(FragmentSearch& search, const ScriptSession& session, const QWidget& window)
+    : QWidget(nullptr, Qt::Tool), m_search(search) {
     setObjectName(QStringLiteral("frmSearch"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const auto x = [&window](int twips) { return window.twipsToPixelsX(twips); };
-    const auto y = [&window](int twips) { return window.twipsToPixelsY(twips); };
+    const auto x = [&window](int twips) { return twipsToPixelsX(window, twips); };
+    const auto y = [&window](int twips) { return twipsToPixelsY(window, twips); };
     setFixedSize(x(3450), y(585));
 
-    QString caption = window.interfaceText(texts::mnuSearch);
+    QString caption = session.interfaceText(texts::mnuSearch);
     caption.remove(QLatin1Char('&'));
     setWindowTitle(QStringLiteral(" ") + caption);
 
@@ -26,7 +30,7 @@ frmSearch::frmSearch(Principal& window) : QWidget(nullptr, Qt::Tool), m_window(w
     txtSearch->setGeometry(0, 0, x(3435), y(285));
 
     const auto button = [&](const char* name, const TextEntry& text, int left) {
-        auto* b = new QPushButton(window.interfaceText(text), this);
+        auto* b = new QPushButton(session.interfaceText(text), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(x(left), y(300), x(1125), y(285));
         b->setAutoDefault(false);
@@ -38,19 +42,19 @@ frmSearch::frmSearch(Principal& window) : QWidget(nullptr, Qt::Tool), m_window(w
     CancelButton = button("CancelButton", texts::btnClose, 2310);
     txtSearch->installEventFilter(this);
 
-    connect(btnNext, &QPushButton::clicked, this, [this] { m_window.Buscar(txtSearch->text(), true); });
-    connect(btnPrevious, &QPushButton::clicked, this, [this] { m_window.Buscar(txtSearch->text(), false); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { m_window.ReturnFromSearch(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { m_search.Buscar(txtSearch->text(), true); });
+    connect(btnPrevious, &QPushButton::clicked, this, [this] { m_search.Buscar(txtSearch->text(), false); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { m_search.ReturnFromSearch(); });
 }
 
 bool frmSearch::handleKey(int key) {
     if (key == Qt::Key_Escape) {
-        m_window.ReturnFromSearch();
+        m_search.ReturnFromSearch();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!txtSearch->text().isEmpty())
-            m_window.Buscar(txtSearch->text(), true);
+            m_search.Buscar(txtSearch->text(), true);
         return true;
     }
     return false;
@@ -67,8 +71,8 @@ bool frmSearch::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
         return true;
     // Leaving the dialog window closes it, as the Close button does.
-    if (event->type() == QEvent::WindowDeactivate && m_window.SearchForm == this)
-        m_window.ReturnFromSearch();
+    if (event->type() == QEvent::WindowDeactivate && m_search.SearchForm() == this)
+        m_search.ReturnFromSearch();
     return QWidget::event(event);
 }
 

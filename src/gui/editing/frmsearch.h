@@ -7,14 +7,16 @@ class QPushButton;
 
 namespace vexlor {
 
-class Principal;
+class FragmentSearch;
+class ScriptSession;
 
 // The search dialog: modeless and without an owner, so the main window keeps working.
 class frmSearch final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmSearch(Principal& window);
+    // Laid out in the twips of `window`, which it is shown over.
+    frmSearch(FragmentSearch& search, const ScriptSession& session, const QWidget& window);
 
     QLineEdit* txtSearch = nullptr;
     QPushButton* btnNext = nullptr;
@@ -27,7 +29,7 @@ protected:
 
 private:
     bool handleKey(int key);
-    Principal& m_window;
+    FragmentSearch& m_search;
 };
 
 } // namespace vexlor

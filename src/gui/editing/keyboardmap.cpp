@@ -1,18 +1,30 @@
 #include "keyboardmap.h"
 
+#include "fragmenteditor.h"
 #include "fragmentnavigator.h"
+#include "fragmentsearch.h"
 
-#include "app/principal.h"
+#include "app/scriptsession.h"
 
 #include "script/fragments.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
 namespace vexlor {
 
-KeyboardMap::KeyboardMap(Principal& window) : QObject(&window), m_window(window) {}
+KeyboardMap::KeyboardMap(QWidget& window, ScriptSession& session, QLineEdit& EDT, FragmentNavigator& navigator,
+                         FragmentEditor& editor, FragmentSearch& search)
+    : m_window(window), m_session(session), m_editor(EDT), m_navigator(navigator), m_fragmentEditor(editor),
+      m_search(search) {
+    qApp->installEventFilter(this);
+}
+
+KeyboardMap::~KeyboardMap() {
+    qApp->removeEventFilter(this);
+}
 
 int KeyboardMap::modifierMask(Qt::KeyboardModifiers modifiers) {
     int mask = 0;
@@ -26,44 +38,43 @@ int KeyboardMap::modifierMask(Qt::KeyboardModifiers modifiers) {
 }
 
 bool KeyboardMap::handleKey(int key, int mask) {
-    Principal& w = m_window;
-    if (!w.bHasEditable)
+    if (!m_session.bHasEditable)
         return false;
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        w.ApplyEdit();
+        m_fragmentEditor.ApplyEdit();
         return true;
     case Qt::Key_Escape:
-        w.RestoreUndo();
+        m_fragmentEditor.RestoreUndo();
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         // A pending edit is written first, so that stepping never loses it.
-        if (w.EDT->isVisibleTo(&w))
+        if (m_editor.isVisibleTo(&m_window))
             handleKey(Qt::Key_Return, 0);
         if (key == Qt::Key_Up)
-            w.navigator().PrevFragment(mask);
+            m_navigator.PrevFragment(mask);
         else
-            w.navigator().NextFragment(mask);
+            m_navigator.NextFragment(mask);
         return true;
     case Qt::Key_F:
         if (mask != kCtrlMask)
             return false;
-        w.openSearch();
+        m_search.openDialog();
         return true;
     case Qt::Key_F1:
-        w.showAbout();
+        emit aboutRequested();
         return true;
     case Qt::Key_F3:
-        w.searchAgain(mask);
+        m_search.searchAgain(mask);
         return true;
     case Qt::Key_F5:
         // The caret may have been moved in the view; the picker works on the fragment the
         // editor holds, not on whatever the caret now stands in.
-        w.navigator().reselectCurrent(false);
-        w.navigator().Seleccionar(false, false, false);
-        w.openColourPicker();
+        m_navigator.reselectCurrent(false);
+        m_navigator.Seleccionar(false, false, false);
+        emit colourPickerRequested();
         return true;
     default:
         return false;

@@ -2,27 +2,47 @@
 
 #include <QObject>
 
+class QLineEdit;
+class QWidget;
+
 namespace vexlor {
 
-class Principal;
+class FragmentEditor;
+class FragmentNavigator;
+class FragmentSearch;
+class ScriptSession;
 
 // The main window sees every key before the focused control: this filter, installed on the
-// application, routes the window's key commands and consumes the keys it acts on.
+// application for its own lifetime, routes the window's key commands and consumes the keys it
+// acts on.
 class KeyboardMap final : public QObject {
     Q_OBJECT
 
 public:
-    explicit KeyboardMap(Principal& window);
+    KeyboardMap(QWidget& window, ScriptSession& session, QLineEdit& EDT, FragmentNavigator& navigator,
+                FragmentEditor& editor, FragmentSearch& search);
+    ~KeyboardMap() override;
 
     // The window key handler; true when the key is consumed.
     bool handleKey(int key, int modifierMask);
     static int modifierMask(Qt::KeyboardModifiers modifiers);
 
+signals:
+    // F1.
+    void aboutRequested();
+    // F5, once the current fragment is selected again.
+    void colourPickerRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Principal& m_window;
+    QWidget& m_window;
+    ScriptSession& m_session;
+    QLineEdit& m_editor;
+    FragmentNavigator& m_navigator;
+    FragmentEditor& m_fragmentEditor;
+    FragmentSearch& m_search;
 };
 
 } // namespace vexlor

@@ -2,8 +2,8 @@
 
 #include "app/busycursor.h"
 #include "app/filedialogs.h"
-#include "app/principal.h"
 #include "app/prompter.h"
+#include "app/scriptsession.h"
 #include "codepage.h"
 #include "exchangefiles.h"
 #include "scriptfile.h"
@@ -67,7 +67,8 @@ private:
 
 } // namespace
 
-GlsCommands::GlsCommands(Principal& window) : m_window(window) {}
+GlsCommands::GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs)
+    : m_session(session), m_view(view), m_editor(EDT), m_dialogs(dialogs) {}
 
 QString GlsCommands::proposedGlsName(const QString& scriptPath) {
     const qsizetype dot = scriptPath.lastIndexOf(QLatin1Char('.'));
@@ -78,54 +79,52 @@ void GlsCommands::mnu_Export_Click() {
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = QStringLiteral("GLS (*.gls)|*.gls");
-    request.initialFolder = folderOf(m_window.FilePath);
-    request.proposedName = proposedGlsName(m_window.FilePath);
+    request.initialFolder = folderOf(m_session.FilePath());
+    request.proposedName = proposedGlsName(m_session.FilePath());
     request.confirmOverwrite = true;
-    const std::optional<QString> chosen = m_window.dialogs().saveFile(&m_window, request);
+    const std::optional<QString> chosen = m_dialogs.saveFile(&m_session.window(), request);
     if (chosen && !chosen->isEmpty())
         CreateGlsFile(*chosen);
 }
 
 void GlsCommands::CreateGlsFile(const QString& path) {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     QString failure;
-    const EditorKept editor(*w.EDT, w);
+    const EditorKept editor(m_editor, w.window());
     {
         const BusyCursor busy;
-        const std::string records = exportGls(w.N->textView(), w.commandLists());
+        const std::string records = exportGls(m_view.textView(), w.commandLists());
         // The records are the view's own text, edits included, so they may hold a character
         // the code page has no byte for.
         const EncodeResult encoded = encodeText(fromUtf8(records), w.effectiveScriptCodePage());
         failure = encoded.ok ? writeWholeFile(path, encoded.bytes) : encoded.error;
     }
     if (!failure.isEmpty()) {
-        w.prompter().ask(&w, Prompt{QStringLiteral("Error: ") + failure, PromptIcon::Critical, PromptButtons::Ok});
+        w.showError(failure);
         return;
     }
-    w.prompter().ask(&w, Prompt{w.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
+    w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
 }
 
 void GlsCommands::mnu_Import_Click() {
-    Principal& w = m_window;
+    ScriptSession& w = m_session;
     const PromptAnswer answer = w.prompter().ask(
-        &w, Prompt{w.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});
+        &w.window(), Prompt{w.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});
     if (answer != PromptAnswer::Ok)
         return;
     FileDialogRequest request;
     request.title = QStringLiteral("Export");
     request.filter = QStringLiteral("Translator File (*.gls)|*.gls");
-    request.initialFolder = folderOf(w.FilePath);
-    request.proposedName = proposedGlsName(w.FilePath);
-    const std::optional<QString> chosen = w.dialogs().openFile(&w, request);
+    request.initialFolder = folderOf(w.FilePath());
+    request.proposedName = proposedGlsName(w.FilePath());
+    const std::optional<QString> chosen = m_dialogs.openFile(&w.window(), request);
     if (chosen && !chosen->isEmpty())
         ImportGlsFile(*chosen);
 }
 
 void GlsCommands::ImportGlsFile(const QString& path) {
-    Principal& w = m_window;
-    const auto error = [&w](const QString& description) {
-        w.prompter().ask(&w, Prompt{QStringLiteral("Error: ") + description, PromptIcon::Critical, PromptButtons::Ok});
-    };
+    ScriptSession& w = m_session;
+    const auto error = [&w](const QString& description) { w.showError(description); };
 
     const DecodeResult gls = readGlsFile(path, w.effectiveScriptCodePage());
     if (!gls.ok) {
@@ -133,13 +132,13 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         return;
     }
 
-    EditorKept editor(*w.EDT, w);
+    EditorKept editor(m_editor, w.window());
     const std::string glsText = gls.text.toStdString();
     MergeResult merged;
     QString failure;
     {
         const BusyCursor busy;
-        merged = mergeGls(w.N->textView(), glsText, w.commandLists());
+        merged = mergeGls(m_view.textView(), glsText, w.commandLists());
         if (merged.outcome == MergeOutcome::EmptyGls) {
             failure = QStringLiteral("the GLS file is empty (%1)").arg(QDir::toNativeSeparators(path));
         } else if (merged.outcome == MergeOutcome::MissingRecord) {
@@ -156,9 +155,9 @@ void GlsCommands::ImportGlsFile(const QString& path) {
 
     if (merged.outcome == MergeOutcome::BadRecord) {
         // Nothing was written: the view keeps its edits and the editor comes back as it was.
-        w.prompter().ask(&w, Prompt{fromUtf8(replacePlaceholder(GetText(w.store(), texts::BadGLSFile),
-                                                                std::to_string(merged.glsLine))),
-                                    PromptIcon::Critical, PromptButtons::Ok});
+        w.prompter().ask(&w.window(), Prompt{fromUtf8(replacePlaceholder(GetText(w.store(), texts::BadGLSFile),
+                                                                         std::to_string(merged.glsLine))),
+                                             PromptIcon::Critical, PromptButtons::Ok});
         return;
     }
     if (!failure.isEmpty()) {
@@ -167,20 +166,20 @@ void GlsCommands::ImportGlsFile(const QString& path) {
     }
 
     // Only the literals the merge replaced are encoded anew; the rest is written as it was read.
-    const EncodeResult encoded = encodeScript(w.scriptFile(), w.N->textView(), merged.text, literalReplacements(merged));
+    const EncodeResult encoded = encodeScript(w.scriptFile(), m_view.textView(), merged.text, literalReplacements(merged));
     if (!encoded.ok) {
         error(encoded.error);
         return;
     }
     if (!w.mayOverwriteScriptFile())
         return;
-    if (const QString written = writeWholeFile(w.FilePath, encoded.bytes); !written.isEmpty()) {
+    if (const QString written = writeWholeFile(w.FilePath(), encoded.bytes); !written.isEmpty()) {
         error(written);
         return;
     }
     editor.reloaded();
     w.LoadScript();
-    w.prompter().ask(&w, Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
+    w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
 }
 
 } // namespace vexlor

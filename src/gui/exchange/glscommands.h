@@ -2,15 +2,19 @@
 
 #include <QString>
 
+class QLineEdit;
+
 namespace vexlor {
 
-class Principal;
+class FileDialogs;
+class ScriptSession;
+class ScriptView;
 
 // Create GLS File and Import from GLS File: the script's messages out to a numbered file, and a
 // translated file merged back into the script, which is saved and loaded again.
 class GlsCommands final {
 public:
-    explicit GlsCommands(Principal& window);
+    GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs);
 
     void mnu_Export_Click();
     void mnu_Import_Click();
@@ -21,7 +25,10 @@ public:
     static QString proposedGlsName(const QString& scriptPath);
 
 private:
-    Principal& m_window;
+    ScriptSession& m_session;
+    ScriptView& m_view;
+    QLineEdit& m_editor;
+    FileDialogs& m_dialogs;
 };
 
 } // namespace vexlor

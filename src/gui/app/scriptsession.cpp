@@ -1,0 +1,152 @@
+#include "scriptsession.h"
+
+#include "busycursor.h"
+#include "codepage.h"
+#include "frozenview.h"
+#include "prompter.h"
+#include "view/scriptview.h"
+
+#include "script/render.h"
+#include "settings/settingsstore.h"
+#include "settings/texts.h"
+
+#include <QDir>
+
+namespace vexlor {
+
+ScriptSession::ScriptSession(SettingsStore& store, Prompter& prompter, ScriptView& view, QWidget& window)
+    : m_store(store), m_prompter(prompter), m_view(view), m_window(window) {}
+
+void ScriptSession::setFilePath(const QString& path) {
+    if (path == m_filePath)
+        return;
+    m_filePath = path;
+    emit fileChanged(m_filePath);
+}
+
+void ScriptSession::setDirty(bool dirty) {
+    if (dirty == m_dirty)
+        return;
+    m_dirty = dirty;
+    emit modifiedChanged(m_dirty);
+}
+
+QString ScriptSession::effectiveScriptCodePage() const {
+    return effectiveCodePage(m_codePage);
+}
+
+QString ScriptSession::interfaceText(const TextEntry& entry) const {
+    return fromUtf8(GetText(m_store, entry));
+}
+
+void ScriptSession::showError(const QString& description, bool withIcon) const {
+    m_prompter.ask(&m_window, Prompt{QStringLiteral("Error: ") + description,
+                                     withIcon ? PromptIcon::Critical : PromptIcon::None, PromptButtons::Ok});
+}
+
+void ScriptSession::LoadScript() {
+    UndoText.clear();
+    bHasEditable = false;
+    setDirty(false);
+    bHasText = false;
+    bHasCode = false;
+
+    QString failure;
+    PassResults results;
+    {
+        ScriptReadResult read = readScriptFile(m_filePath, effectiveScriptCodePage());
+        if (!read.ok) {
+            failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath));
+            m_scriptFile = ScriptFile{};
+        } else {
+            // The view does not repaint while a large script goes in.
+            const FrozenView frozen(m_view);
+            const BusyCursor busy;
+            Ini = 0;
+            Fin = 0;
+            QByteArray source = read.text.toUtf8();
+            read.text = QString();
+            RenderedScript rendered =
+                renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
+            source = QByteArray();
+            m_view.setStyledText(rendered.text, rendered.classes);
+            results = rendered.results;
+            m_scriptFile = std::move(read.file);
+            m_scriptFile.viewText = std::move(rendered.text);
+        }
+    }
+
+    bHasText = results.bHasText;
+    bHasCode = results.bHasCode;
+    bHasEditable = bHasText || bHasCode;
+    emit loaded();
+
+    if (!failure.isEmpty()) {
+        showError(failure);
+        return;
+    }
+    if (!bHasText && bHasCode)
+        m_prompter.ask(&m_window, Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
+    else if (!bHasEditable)
+        m_prompter.ask(&m_window, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
+    if (results.InvalidLines > 0) {
+        m_prompter.ask(&m_window, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileWithErrors),
+                                                                     std::to_string(results.InvalidLines))),
+                                         PromptIcon::Exclamation, PromptButtons::Ok});
+    }
+}
+
+bool ScriptSession::Salvar() {
+    if (!bHasEditable) {
+        m_prompter.beep();
+        return false;
+    }
+    const std::string_view content = m_view.textView();
+    // Every character must fit the code page before a byte is written; what nobody changed is
+    // written as it was read.
+    const EncodeResult encoded = encodeScript(m_scriptFile, content, content);
+    if (!encoded.ok) {
+        showError(encoded.error);
+        return false;
+    }
+    if (!mayOverwriteScriptFile())
+        return false;
+    if (const QString failure = writeWholeFile(m_filePath, encoded.bytes); !failure.isEmpty()) {
+        showError(failure);
+        return false;
+    }
+    scriptFileWritten(encoded.bytes, std::string(content));
+    setDirty(false);
+    m_prompter.ask(&m_window, Prompt{interfaceText(texts::FileSaved) + QStringLiteral("\r\n\r\n") + m_filePath,
+                                     PromptIcon::Information, PromptButtons::Ok});
+    return true;
+}
+
+void ScriptSession::scriptFileWritten(const QByteArray& bytes, std::string viewText) {
+    rememberWritten(m_scriptFile, m_filePath, bytes, std::move(viewText));
+}
+
+bool ScriptSession::mayOverwriteScriptFile() {
+    if (!changedOnDisk(m_scriptFile, m_filePath))
+        return true;
+    // Overwriting would lose the other program's work without a word; No is the default.
+    return m_prompter.ask(&m_window, Prompt{interfaceText(texts::FileChangedOutside), PromptIcon::Question,
+                                            PromptButtons::YesNo, PromptAnswer::No})
+        == PromptAnswer::Yes;
+}
+
+bool ScriptSession::settleUnsavedChanges() {
+    if (!m_dirty)
+        return true;
+    const PromptAnswer answer =
+        m_prompter.ask(&m_window, Prompt{interfaceText(texts::mnuSaveBeforeOpen), PromptIcon::Question,
+                                         PromptButtons::YesNoCancel, PromptAnswer::Cancel});
+    if (answer == PromptAnswer::Cancel)
+        return false;
+    // A save that fails keeps the edits: the command stops rather than throw them away.
+    if (answer == PromptAnswer::Yes)
+        return Salvar();
+    return true;
+}
+
+} // namespace vexlor

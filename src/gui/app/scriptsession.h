@@ -1,0 +1,93 @@
+#pragma once
+
+#include "scriptfile.h"
+
+#include "script/grammar.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+namespace vexlor {
+
+class Prompter;
+class ScriptView;
+class SettingsStore;
+struct TextEntry;
+
+// The open script: its file, code page and state, loading it into the view, saving it, and the
+// question about unsaved changes. The window follows it through its signals.
+class ScriptSession final : public QObject {
+    Q_OBJECT
+
+public:
+    // `window` is the parent of the message boxes; `view` holds the script's text.
+    ScriptSession(SettingsStore& store, Prompter& prompter, ScriptView& view, QWidget& window);
+
+    const QString& FilePath() const { return m_filePath; }
+    void setFilePath(const QString& path);
+    bool bDirty() const { return m_dirty; }
+    void setDirty(bool dirty);
+
+    // The state of the open script, as every part of the window reads and sets it.
+    bool bHasText = false;
+    bool bHasCode = false;
+    bool bHasEditable = false;
+    std::int16_t NavMode = 0;
+    std::string AllowedCommands{kDefaultAllowedCommands};
+    std::string SpecialAllowedCommands{kDefaultSpecialAllowedCommands};
+    QString LastSearch;
+    std::int32_t Ini = 0;
+    std::int32_t xIni = 0;
+    std::int32_t Fin = 0;
+    QString UndoText;
+
+    CommandLists commandLists() const { return CommandLists{AllowedCommands, SpecialAllowedCommands}; }
+    // The stored code page ("" for the system's) and the one scripts are read in.
+    const QString& codePageSetting() const { return m_codePage; }
+    void setCodePageSetting(const QString& page) { m_codePage = page; }
+    QString effectiveScriptCodePage() const;
+    // The script as read from its file, for writing back what nobody changed as it was.
+    const ScriptFile& scriptFile() const { return m_scriptFile; }
+
+    // Reads `FilePath` into the view; emits `loaded` before it reports what it found.
+    void LoadScript();
+    // Writes the view over the script file; false when nothing was written.
+    bool Salvar();
+    // Asks to save pending changes; false when the caller must not go on.
+    bool settleUnsavedChanges();
+    // Before the script file is overwritten: when another program changed it since, asks
+    // whether to overwrite; false when the user says no.
+    bool mayOverwriteScriptFile();
+    // After the script file was written by the program: `bytes` are on disk and show as `viewText`.
+    void scriptFileWritten(const QByteArray& bytes, std::string viewText);
+
+    QString interfaceText(const TextEntry& entry) const;
+    const SettingsStore& store() const { return m_store; }
+    Prompter& prompter() const { return m_prompter; }
+    QWidget& window() const { return m_window; }
+    // "Error: " and the description, in a message box with the critical-stop icon.
+    void showError(const QString& description, bool withIcon = true) const;
+
+signals:
+    void modifiedChanged(bool modified);
+    void fileChanged(const QString& path);
+    // A load ended; the view holds what could be read. The window sets its editor and menus.
+    void loaded();
+
+private:
+    SettingsStore& m_store;
+    Prompter& m_prompter;
+    ScriptView& m_view;
+    QWidget& m_window;
+    QString m_filePath;
+    bool m_dirty = false;
+    QString m_codePage;
+    ScriptFile m_scriptFile;
+};
+
+} // namespace vexlor
