@@ -80,7 +80,7 @@ TEST_F(Gls, ImportMergesSavesAndReloads) {
     load();
     write(QStringLiteral("guard.gls"), "1:Halte! Wer da?\n2:Tore offen: willkommen!\n3:Tsch\xFC\x73\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
-    w->session().setDirty(true);
+    editAndUndo(*w);
     trigger("mnu_Import");
 
     ASSERT_GE(prompter.prompts.size(), 1u);

@@ -15,7 +15,10 @@
 
 #include "settings/regfilestore.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -86,6 +89,16 @@ public:
     void remove() override { installed = false; ++removals; }
 };
 
+// An edit written and taken back with Enter, as a translator might: the script has unsaved
+// changes and reads as before.
+inline void editAndUndo(Principal& w) {
+    const QString text = w.EDT->text();
+    w.EDT->setText(text + QStringLiteral("!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.EDT->setText(text);
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+}
+
 // A window over a store, prompter and dialogs of its own, in a temporary folder.
 class WindowFixture {
 public:
@@ -132,6 +145,12 @@ public:
 
     Principal& open(const QString& name, const QByteArray& bytes) {
         return start(write(name, bytes));
+    }
+
+    // File ▸ Open with the dialog answering `name`.
+    void openThroughTheMenu(const QString& name) {
+        dialogs.answers.push_back(path(name));
+        child<QAction>("mnu_Abrir")->trigger();
     }
 
     template <typename T>

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -104,9 +106,8 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
     write(QStringLiteral("bad.txt"), "mes \"\xFF\";\r\n");
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     for (const QString& name : {QStringLiteral("missing.txt"), QStringLiteral("folder"), QStringLiteral("bad.txt")}) {
-        prompter.prompts.clear();
-        w.session().setFilePath(path(name));
-        w.session().LoadScript();
+        openThroughTheMenu(name);
+        prompter.prompts.erase(prompter.prompts.begin(), prompter.prompts.end() - 1);
         EXPECT_EQ(std::string{w.N->textView()}, before) << name.toStdString();
         EXPECT_FALSE(w.session().bHasEditable);
         EXPECT_FALSE(enabled("mnu_Guardar"));
@@ -134,7 +135,8 @@ TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
 TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\nclose;");
-    w.session().setDirty(true);
+    editAndUndo(w);
+    prompter.prompts.clear();
     action("mnu_Guardar")->trigger();
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\r\nclose;\r\n"));
     EXPECT_FALSE(w.session().bDirty());
@@ -164,9 +166,10 @@ TEST_F(Window, TranslatedConfirmationKeepsThePathBelow) {
 TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";\n");
-    const int at = static_cast<int>(std::string{w.N->textView()}.find('b'));
-    w.N->replaceRangeKeepingClass(at, 1, "\xD0\x96", FragmentClass::Message); // Cyrillic Zhe
-    w.session().setDirty(true);
+    QTest::keyClick(w.EDT, Qt::Key_Down);
+    w.EDT->setText(QStringLiteral("\u0416")); // Cyrillic Zhe
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    prompter.prompts.clear();
     EXPECT_FALSE(w.session().Salvar());
     EXPECT_TRUE(w.session().bDirty());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"a\";\nmes \"b\";\n"));
@@ -220,37 +223,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
-    Principal& w = open(QStringLiteral("s.txt"), kScript);
     struct Target {
         const char* name;
-        QString path;
+        QString file;
+        // What happens to the file between the edit and the save.
+        std::function<void()> fault;
         QString message;
     };
-    QDir(dir.path()).mkdir(QStringLiteral("folder.txt"));
-    const QString readOnly = write(QStringLiteral("ro.txt"), "old");
-    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QDir(dir.path()).mkpath(QStringLiteral("gone"));
     const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
+    const QString gone = path(QStringLiteral("gone/s.txt"));
+    const QString folder = path(QStringLiteral("folder.txt"));
+    const QString readOnly = path(QStringLiteral("ro.txt"));
     // Read-only is respected even for root, whom the system would let write.
     for (const Target& t :
-         {Target{"MissingFolder", path(QStringLiteral("nowhere/s.txt")),
+         {Target{"MissingFolder", gone, [&] { QDir(path(QStringLiteral("gone"))).removeRecursively(); },
                  QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
-                     .arg(native(path(QStringLiteral("nowhere"))), native(path(QStringLiteral("nowhere/s.txt"))))},
-          Target{"AFolder", path(QStringLiteral("folder.txt")),
-                 QStringLiteral("%1 is a folder, not a file.").arg(native(path(QStringLiteral("folder.txt"))))},
-          Target{"ReadOnly", readOnly, QStringLiteral("%1 is read-only.").arg(native(readOnly))}}) {
+                     .arg(native(path(QStringLiteral("gone"))), native(gone))},
+          Target{"AFolder", folder, [&] { QFile::remove(folder); QDir(dir.path()).mkdir(QStringLiteral("folder.txt")); },
+                 QStringLiteral("%1 is a folder, not a file.").arg(native(folder))},
+          Target{"ReadOnly", readOnly, [&] { QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); },
+                 QStringLiteral("%1 is read-only.").arg(native(readOnly))}}) {
+        write(QDir(dir.path()).relativeFilePath(t.file), kScript);
+        Principal& w = start(t.file);
+        editAndUndo(w);
+        t.fault();
         prompter.prompts.clear();
-        w.session().setFilePath(t.path);
-        w.session().setDirty(true);
         EXPECT_FALSE(w.session().Salvar()) << t.name;
         EXPECT_TRUE(w.session().bDirty()) << t.name;
         ASSERT_EQ(prompter.prompts.size(), 1u) << t.name;
         EXPECT_EQ(prompter.prompts[0].text, errorText(t.message)) << t.name;
     }
-    EXPECT_EQ(read(QStringLiteral("ro.txt")), QByteArray("old"));
-    // A later save to a writable file clears the flag.
-    w.session().setFilePath(path(QStringLiteral("s.txt")));
-    EXPECT_TRUE(w.session().Salvar());
-    EXPECT_FALSE(w.session().bDirty());
+    EXPECT_EQ(read(QStringLiteral("ro.txt")), kScript);
+    // Once the file may be written again, the save goes through and clears the flag.
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(window->session().Salvar());
+    EXPECT_FALSE(window->session().bDirty());
 }
 
 
@@ -537,8 +545,8 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewAndEditor) {
     const QWidget* client = w.centralWidget();
     EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height()));
 
-    w.session().setFilePath(write(QStringLiteral("s.txt"), kScript));
-    w.session().LoadScript();
+    write(QStringLiteral("s.txt"), kScript);
+    openThroughTheMenu(QStringLiteral("s.txt"));
     w.resize(700, 500);
     QApplication::processEvents();
     const int editorHeight = twipsToPixelsY(w, 315);
@@ -552,7 +560,7 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewAndEditor) {
 
 TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.session().setDirty(true);
+    editAndUndo(w);
     const QString other = write(QStringLiteral("other.txt"), "mes \"Other\";\r\n");
 
     prompter.answers = {PromptAnswer::Cancel};
@@ -580,8 +588,8 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
 
 TEST_F(Window, OpenStopsWhenTheChosenSaveFails) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.session().setFilePath(path(QStringLiteral("nowhere/s.txt")));
-    w.session().setDirty(true);
+    editAndUndo(w);
+    QFile::setPermissions(path(QStringLiteral("s.txt")), QFile::ReadOwner);
     prompter.answers = {PromptAnswer::Yes};
     action("mnu_Abrir")->trigger();
     EXPECT_TRUE(dialogs.requests.empty());
@@ -598,7 +606,8 @@ TEST_F(Window, CancelledOpenDialogChangesNothing) {
 
 TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.session().setDirty(true);
+    editAndUndo(w);
+    prompter.prompts.clear();
     w.session().LastSearch = QStringLiteral("gate");
     prompter.answers = {PromptAnswer::No};
     EXPECT_TRUE(w.close());
@@ -616,8 +625,8 @@ TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
 
 TEST_F(Window, CloseStaysOpenWhenTheChosenSaveFails) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.session().setFilePath(path(QStringLiteral("nowhere/s.txt")));
-    w.session().setDirty(true);
+    editAndUndo(w);
+    QFile::setPermissions(path(QStringLiteral("s.txt")), QFile::ReadOwner);
     prompter.answers = {PromptAnswer::Yes};
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -633,7 +642,7 @@ TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
     EXPECT_TRUE(w.session().bHasEditable);
 
     // Pending changes are asked about first; Cancel keeps the page.
-    w.session().setDirty(true);
+    editAndUndo(w);
     prompter.answers = {PromptAnswer::Cancel};
     action("mnu_CodePage_windows-1252")->trigger();
     EXPECT_EQ(setting("CodePage"), "windows-1251");
