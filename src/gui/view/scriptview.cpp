@@ -144,23 +144,6 @@ void ScriptView::setStyledText(std::string_view text, const std::vector<Fragment
     }
 }
 
-void ScriptView::appendRun(std::string_view text, FragmentClass c) {
-    if (text.empty())
-        return;
-    const Writable writable(*this);
-    const int start = textLength();
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
-    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(text.size()), static_cast<long>(styleOf(c)));
-    if (c == FragmentClass::InvalidLine)
-        markStrike(start, static_cast<int>(text.size()), true);
-}
-
-void ScriptView::clearScript() {
-    const Writable writable(*this);
-    SendScintilla(SCI_CLEARALL);
-}
-
 std::string_view ScriptView::textView() const {
     auto* self = const_cast<ScriptView*>(this);
     const auto length = static_cast<std::size_t>(self->SendScintilla(SCI_GETLENGTH));

@@ -26,11 +26,9 @@ public:
 
     // Replaces the whole text; `classes` holds one class per byte of `text`.
     void setStyledText(std::string_view text, const std::vector<FragmentClass>& classes);
-    // Appends one run at the end in the style of its class.
-    void appendRun(std::string_view text, FragmentClass c);
-    void clearScript();
 
-    // The view's text as it stands, without a copy into a QString.
+    // The view's text as it stands, without a copy into a QString. Valid until the next change
+    // of the text: any edit may move the component's buffer.
     std::string_view textView() const;
     int textLength() const;
 
