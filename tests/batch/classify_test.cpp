@@ -1,32 +1,32 @@
+#include "batchrun.h"
+#include "files.h"
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
+
+using namespace vexlor;
+using testing_support::BatchRun;
 
 namespace {
 
-struct BatchRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QList<QJsonObject> objects() const {
-        QList<QJsonObject> list;
-        for (const QByteArray& line : out.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-            EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
-            list.append(doc.object());
-        }
-        return list;
+// The JSON objects classify printed, one a line.
+QList<QJsonObject> jsonLines(const BatchRun& run) {
+    QList<QJsonObject> list;
+    for (const QByteArray& line : run.out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+        list.append(doc.object());
     }
-};
+    return list;
+}
 
 class Classify : public testing::Test {
 protected:
@@ -34,20 +34,12 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        testing_support::writeFile(path, bytes);
         return path;
     }
 
     BatchRun run(const QStringList& arguments) {
-        QProcess process;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VEXLOR_REGISTRY"), m_dir.filePath(QStringLiteral("registry.reg")));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VEXLOR_BATCH_EXE), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return BatchRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return testing_support::runBatch(arguments, m_dir.filePath(QStringLiteral("registry.reg")), {}, 30000);
     }
 };
 
@@ -57,7 +49,7 @@ TEST_F(Classify, PrintsEveryPieceAndTheFileSummary) {
                                  "mes \"[Guard]\";\r\nmes \"Hi\tthere\"; // greet\nset x,1;\rmes \"odd;");
     const BatchRun r = run({QStringLiteral("classify"), script});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-    const auto objects = r.objects();
+    const auto objects = jsonLines(r);
     QStringList got;
     for (const QJsonObject& o : objects) {
         if (o.contains(QStringLiteral("file")))
@@ -85,6 +77,7 @@ TEST_F(Classify, PrintsEveryPieceAndTheFileSummary) {
 
 struct EncodingCase {
     const char* name;
+    VEXLOR_NAMED_ROW(EncodingCase)
     QByteArray bytes;
     QStringList options;
     QString storedCodePage;
@@ -104,7 +97,7 @@ TEST_P(ClassifyEncodings, DecodesInTheChosenCodePage) {
     const BatchRun r = run(QStringList{QStringLiteral("classify")} + c.options + QStringList{script});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     bool found = false;
-    for (const QJsonObject& o : r.objects())
+    for (const QJsonObject& o : jsonLines(r))
         found = found || o.value(QStringLiteral("text")).toString() == c.expectedMessage;
     EXPECT_TRUE(found) << r.out.constData();
 }
@@ -122,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"OptionBeatsSetting", QByteArray("mes \"\xE9\";\n"),
                      {QStringLiteral("--encoding"), QStringLiteral("ISO-8859-1")}, QStringLiteral("windows-1251"),
                      QStringLiteral("\u00E9")}),
-    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST_F(Classify, DamagedSettingsAreToldOnceAndTheirGoodLinesUsed) {
     const QString settings = write(QStringLiteral("registry.reg"),
@@ -139,7 +132,7 @@ TEST_F(Classify, DamagedSettingsAreToldOnceAndTheirGoodLinesUsed) {
                              "used.\n")
                   .arg(settings));
     bool found = false;
-    for (const QJsonObject& o : r.objects())
+    for (const QJsonObject& o : jsonLines(r))
         found = found || o.value(QStringLiteral("text")).toString() == QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
     EXPECT_TRUE(found) << r.out.constData();
 }
@@ -158,7 +151,7 @@ TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     EXPECT_TRUE(err.contains(folder + QStringLiteral(": the script is a folder, not a file"))) << err.toStdString();
     // Only the good file was classified; nothing of the bad one was printed.
     QStringList files;
-    for (const QJsonObject& o : r.objects()) {
+    for (const QJsonObject& o : jsonLines(r)) {
         if (o.contains(QStringLiteral("file")))
             files << o.value(QStringLiteral("file")).toString();
     }

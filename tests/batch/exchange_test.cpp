@@ -1,3 +1,7 @@
+#include "batchrun.h"
+#include "files.h"
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -6,13 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
+using namespace vexlor;
+using testing_support::BatchRun;
 
-struct BatchRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+namespace {
 
 class Exchange : public testing::Test {
 protected:
@@ -22,27 +23,14 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes) {
         const QString file = path(name);
-        QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
+        testing_support::writeFile(file, bytes);
         return file;
     }
 
-    QByteArray read(const QString& name) const {
-        QFile in(path(name));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name.toStdString();
-        return in.readAll();
-    }
+    QByteArray read(const QString& name) const { return testing_support::readFile(path(name)); }
 
     BatchRun run(const QStringList& arguments) {
-        QProcess process;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VEXLOR_REGISTRY"), path(QStringLiteral("registry.reg")));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VEXLOR_BATCH_EXE), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return BatchRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return testing_support::runBatch(arguments, path(QStringLiteral("registry.reg")));
     }
 };
 
@@ -175,6 +163,7 @@ TEST_F(Exchange, ImportTakesALastRecordWithoutALineBreak) {
 
 struct RefusalCase {
     const char* name;
+    VEXLOR_NAMED_ROW(RefusalCase)
     QByteArray gls; // absent when null
     QString expected;
     QString encoding = QStringLiteral("--encoding=windows-1252");
@@ -210,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                "windows-1252")},
                     RefusalCase{"BytesNotInTheCodePage", "1:a\r\n2:\xFF\r\n",
                                 QStringLiteral("s.gls: line 2 is not valid UTF-8 text"), kUtf8}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST_F(Exchange, ImportWarnsOfAQuoteThatUnbalancesALine) {
     write(QStringLiteral("s.txt"), "mes \"x\";\nmes \"y\";\n");
@@ -264,6 +253,7 @@ TEST_F(Exchange, TreeWithOneBrokenGls) {
 
 struct UsageCase {
     const char* name;
+    VEXLOR_NAMED_ROW(UsageCase)
     QStringList arguments;
     int exitCode;
     QString expected;
@@ -311,6 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("x.gls: its GLS file would be the script itself")},
         UsageCase{"TwoScriptsOneGls", {QStringLiteral("export"), QStringLiteral("b.txt"), QStringLiteral("b.dat")}, 1,
                   QStringLiteral("b.dat: its GLS file")}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "codepage.h"
 #include "scriptfile.h"
 
+#include "qtprinters.h"
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringDecoder>
@@ -78,6 +81,7 @@ TEST(CodePage, LatinOneRefusesWhatItLacks) {
 
 struct SilentCase {
     const char* name;
+    VEXLOR_NAMED_ROW(SilentCase)
     const char* page;
     QString text;
     QString error;
@@ -104,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("the character \"\uF86F\" (U+F86F) on line 2 cannot be written in Shift_JIS")},
         SilentCase{"LatinOneSnowman", "ISO-8859-1", QStringLiteral("\u2603"),
                    QStringLiteral("the character \"\u2603\" (U+2603) on line 1 cannot be written in ISO-8859-1")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST(CodePage, AMarkThePageCannotHoldIsNamed) {
     const EncodeResult encoded = encodeText(QStringLiteral("plain"), QStringLiteral("windows-1252"), true);

@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include "files.h"
 #include "sizelimit.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,13 @@
 #include <unistd.h>
 
 using namespace vexlor;
+using vexlor::testing_support::readFile;
 using vexlor::testing_support::SizeLimit;
+using vexlor::testing_support::writeFile;
 
 namespace {
 
 const QByteArray kOld = "old content\r\n";
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 
 class WriteFaults : public testing::Test {
 protected:
@@ -45,7 +36,7 @@ protected:
     void SetUp() override {
         target = dir.filePath(QStringLiteral("s.txt"));
         name = QDir::toNativeSeparators(target);
-        put(target, kOld);
+        writeFile(target, kOld);
     }
 };
 
@@ -54,7 +45,7 @@ TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
     QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_EQ(writeWholeFile(target, "new"), QStringLiteral("%1 is read-only.").arg(name));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(contents(target), kOld);
+    EXPECT_EQ(readFile(target), kOld);
 
     EXPECT_EQ(writeWholeFile(dir.path(), "new"), QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(dir.path())));
 
@@ -68,7 +59,7 @@ TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
         EXPECT_EQ(writeWholeFile(target, QByteArray(5000, 'x')),
                   QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name));
     }
-    EXPECT_EQ(contents(target), kOld);
+    EXPECT_EQ(readFile(target), kOld);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
 }
 
@@ -80,7 +71,7 @@ TEST_F(WriteFaults, FolderThatCannotBeWrittenTo) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(message, QStringLiteral("The folder %1 cannot be written to, so %2 cannot be saved.")
                            .arg(QDir::toNativeSeparators(dir.path()), name));
-    EXPECT_EQ(contents(target), kOld);
+    EXPECT_EQ(readFile(target), kOld);
 }
 
 TEST_F(WriteFaults, DiskFullPartWay) {
@@ -89,9 +80,9 @@ TEST_F(WriteFaults, DiskFullPartWay) {
     if (::mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no small disk can be mounted here";
     const QString file = mountPoint + QStringLiteral("/s.txt");
-    put(file, kOld);
+    writeFile(file, kOld);
     const QString message = writeWholeFile(file, QByteArray(200 * 1024, 'x'));
-    const QByteArray after = contents(file);
+    const QByteArray after = readFile(file);
     const QStringList left = QDir(mountPoint).entryList(QDir::Files);
     ::umount(mountPoint.toLocal8Bit().constData());
     EXPECT_EQ(message, QStringLiteral("No space left on the disk to save %1.").arg(QDir::toNativeSeparators(file)));
@@ -104,7 +95,7 @@ TEST_F(WriteFaults, KilledMidWriteLeavesTheOldOrTheNewFile) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> delayUs(0, 40000);
     for (int round = 0; round < 12; ++round) {
-        put(target, kOld);
+        writeFile(target, kOld);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -115,7 +106,7 @@ TEST_F(WriteFaults, KilledMidWriteLeavesTheOldOrTheNewFile) {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        const QByteArray after = contents(target);
+        const QByteArray after = readFile(target);
         EXPECT_TRUE(after == kOld || after == big) << "round " << round << ": " << after.size() << " bytes";
     }
 }

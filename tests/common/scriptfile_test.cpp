@@ -1,8 +1,10 @@
 #include "scriptfile.h"
 
+#include "files.h"
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vexlor;
@@ -12,6 +14,7 @@ namespace {
 // Byte pairs that decode to a character which encodes back to other bytes.
 struct PageCase {
     const char* name;
+    VEXLOR_NAMED_ROW(PageCase)
     const char* page;
     QByteArray odd;    // not given back by decode and encode
     QByteArray native; // a character of the page for the edit
@@ -21,11 +24,9 @@ class KeptBytes : public testing::TestWithParam<PageCase> {};
 
 ScriptFile read(const QByteArray& bytes, const QString& page, QString* text = nullptr) {
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("s.txt")));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    file.close();
-    ScriptReadResult result = readScriptFile(file.fileName(), page);
+    const QString path = dir.filePath(QStringLiteral("s.txt"));
+    testing_support::writeFile(path, bytes);
+    ScriptReadResult result = readScriptFile(path, page);
     EXPECT_TRUE(result.ok) << result.error.toStdString();
     QString decoded = result.text;
     result.file.viewText = decoded.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, KeptBytes,
                          testing::Values(PageCase{"ShiftJisNecSymbol", "Shift_JIS", "\x87\x90", "\x82\xA0"},
                                          PageCase{"ShiftJisIbmKanji", "Shift_JIS", "\xED\x40", "\x88\x9F"},
                                          PageCase{"Big5", "Big5", "\xA2\xA4", "\xA4\x40"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::RowName{});
 
 TEST(ScriptFileWrite, RefusesAnEditTheCodePageCannotHoldNamingItsLine) {
     const ScriptFile file = read("a;\nmes \"x\";\n", QStringLiteral("windows-1252"));

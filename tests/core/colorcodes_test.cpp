@@ -1,5 +1,7 @@
 #include "script/colorcodes.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@ namespace {
 
 struct RemoveColorCase {
     const char* name;
+    VEXLOR_NAMED_ROW(RemoveColorCase)
     std::string input;
     std::string expected;
 };
@@ -45,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveColorCase{"Utf8InsideCandidate", "^FF\xC3\xA9" "000x", "^FF\xC3\xA9" "000x"},
         RemoveColorCase{"Utf8RightAfterCaret", "^\xC3\xA9" "ABCDEF", "^\xC3\xA9" "ABCDEF"},
         RemoveColorCase{"Utf8BetweenCodes", "\xE4\xBD\xA0^00FF00\xE5\xA5\xBD^0000FF!", "\xE4\xBD\xA0\xE5\xA5\xBD!"}),
-    [](const ::testing::TestParamInfo<RemoveColorCase>& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 // The scan exactly as described: delete in place, recheck at the same position, never go back.
 std::string removeColorByDeletion(std::string t) {

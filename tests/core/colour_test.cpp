@@ -1,5 +1,7 @@
 #include "colour/colour.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ namespace {
 
 struct HslCase {
     const char* name;
+    VEXLOR_NAMED_ROW(HslCase)
     int hue;
     int saturation;
     int luminance;
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HslCase{"SaturationBelowRangeClamped", 128, -40, 90, {90, 90, 90}},
                       HslCase{"LuminanceAboveRangeClamped", 765, 255, 300, {0, 255, 255}},
                       HslCase{"LuminanceBelowRangeClamped", 765, 255, -3, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<HslCase>& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST(HslToRgb, FullColourCircleIsContinuous) {
     // At full saturation and luminance every hue has one component 255 and one 0, and
@@ -108,6 +111,7 @@ TEST(HslToRgb, LuminanceIsTheLargestComponent) {
 
 struct HtmlCase {
     const char* name;
+    VEXLOR_NAMED_ROW(HtmlCase)
     Rgb colour;
     const char* expected;
 };
@@ -125,10 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Values, Rgb2HtmlColorTable,
                                            HtmlCase{"BlueBelowSixteen", {255, 0, 16}, "^FF0010"},
                                            HtmlCase{"RedBelowSixteen", {10, 171, 205}, "^0AABCD"},
                                            HtmlCase{"SingleDigits", {1, 2, 15}, "^01020F"}),
-                         [](const ::testing::TestParamInfo<HtmlCase>& info) { return std::string(info.param.name); });
+                         testing_support::RowName{});
 
 struct HexCase {
     const char* name;
+    VEXLOR_NAMED_ROW(HexCase)
     ColorValue value;
     const char* expected;
 };
@@ -148,13 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                       HexCase{"GreenAndBlue", toColorValue(Rgb{0, 128, 255}), "0080FF"},
                       HexCase{"RedBelowSixteen", toColorValue(Rgb{10, 0, 0}), "0A0000"},
                       HexCase{"TopByteIgnored", 0xAB102030, "302010"}),
-    [](const ::testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 // --- colour box ---------------------------------------------------------------------------
+
+// Rows of the colour box go by their number, in the printout and in the test name alike.
+template <class Case>
+std::string rowNumber(const Case& c) {
+    return "Row" + std::to_string(c.row);
+}
 
 struct RowHueCase {
     int row;
     int hue;
+    friend void PrintTo(const RowHueCase& c, std::ostream* os) { *os << rowNumber(c); }
 };
 
 class ColorBoxRowHueTable : public ::testing::TestWithParam<RowHueCase> {};
@@ -170,9 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ColorBoxRowHueTable,
                                            RowHueCase{126, 764}, RowHueCase{127, 765}, RowHueCase{169, 1019},
                                            RowHueCase{170, 1020}, RowHueCase{211, 1274}, RowHueCase{212, 1275},
                                            RowHueCase{254, 1529}),
-                         [](const ::testing::TestParamInfo<RowHueCase>& info) {
-                             return "Row" + std::to_string(info.param.row);
-                         });
+                         [](const auto& info) { return rowNumber(info.param); });
 
 TEST(ColorBox, RowsOutsideTheBoxTakeTheEdgeRow) {
     EXPECT_EQ(colorBoxRowHue(-1), 0);
@@ -189,6 +199,7 @@ TEST(ColorBox, RowHueRisesEveryRow) {
 struct GreyCase {
     int row;
     int level;
+    friend void PrintTo(const GreyCase& c, std::ostream* os) { *os << rowNumber(c); }
 };
 
 class ColorBoxGreyTable : public ::testing::TestWithParam<GreyCase> {};
@@ -202,9 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ColorBoxGreyTable,
                                            GreyCase{100, 62}, GreyCase{127, 112}, GreyCase{136, 128},
                                            GreyCase{137, 131}, GreyCase{150, 163}, GreyCase{170, 211},
                                            GreyCase{187, 253}, GreyCase{188, 255}, GreyCase{254, 255}),
-                         [](const ::testing::TestParamInfo<GreyCase>& info) {
-                             return "Row" + std::to_string(info.param.row);
-                         });
+                         [](const auto& info) { return rowNumber(info.param); });
 
 TEST(ColorBox, GreyRampIsMonotonicAndRisesStrictlyInTheMiddle) {
     for (int y = 1; y < kColorBoxHeight; ++y) {

@@ -4,6 +4,8 @@
 #include "exchange/viewtext.h"
 #include "script/render.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -49,6 +51,7 @@ TEST(GlsGolden, ExportThenImportGivesTheScriptBackWithoutColourCodesInMessages) 
 
 struct ExportCase {
     const char* name;
+    VEXLOR_NAMED_ROW(ExportCase)
     std::string view;
     std::string gls;
     CommandLists lists = {};
@@ -93,10 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"OwnCommandLists", "say \"a\";\r\nmes \"b\";\r\nshout \"c\",\"d\";\r\n", "1:a\r\n2:d\r\n",
                    CommandLists{",say,shout,", ",shout,"}},
         ExportCase{"EmptyScript", "", ""}),
-    [](const testing::TestParamInfo<ExportCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 struct MergeCase {
     const char* name;
+    VEXLOR_NAMED_ROW(MergeCase)
     std::string view;
     std::string gls;
     MergeOutcome outcome;
@@ -177,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, 3, 1},
         MergeCase{"LineNeedsARecordAfterTheLast", kThreeInOneLine, "1:A\r\n2:B", MergeOutcome::MissingRecord, {}, 2,
                   1}),
-    [](const testing::TestParamInfo<MergeCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST(GlsMerge, TellsWhereEveryRecordWent) {
     const MergeResult r = mergeGls("mes \"[T]\";\r\nmenu \"a\",A,\"b\",B;\r\nL:\r\nmes \"c\";\r\n",
@@ -193,6 +197,7 @@ TEST(GlsMerge, TellsWhereEveryRecordWent) {
 
 struct PathCase {
     const char* name;
+    VEXLOR_NAMED_ROW(PathCase)
     const char* script;
     const char* gls;
 };
@@ -213,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"NoFullStopAnywhere", "script", "script.gls"},
                     PathCase{"HiddenFile", "npc/.guard", "npc/.guard.gls"},
                     PathCase{"TrailingFullStop", "guard.", "guard.gls"}),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST(ViewText, IsTheTextTheViewHolds) {
     for (const std::string source : {"", "\n", "a", "a\nb", "a\r\nb\r\n", "a\rb\n\nc", "mes \"x\"; // c\n"})

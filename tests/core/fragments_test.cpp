@@ -1,5 +1,7 @@
 #include "script/fragments.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +34,7 @@ TEST(Fragments, QuoteWalksWrapAtBothEnds) {
 
 struct ReachCase {
     const char* name;
+    VEXLOR_NAMED_ROW(ReachCase)
     FragmentClass fragmentClass;
     int navMode;
     int mask;
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReachCase{"CodeOnlyScriptWidensTitles", FC::Title, 0, 0, false, true, true},
                     ReachCase{"InvalidNever", FC::InvalidLine, 2, 0, false, true, false},
                     ReachCase{"QuoteNever", FC::QuoteMark, 2, 0, true, true, false}),
-    [](const testing::TestParamInfo<ReachCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST(Fragments, AsciiSearchIgnoresCase) {
     EXPECT_EQ(findAsciiNoCase("The GATE opens", "gate"), 4u);

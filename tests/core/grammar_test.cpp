@@ -1,5 +1,7 @@
 #include "script/grammar.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,7 @@ struct Pass {
 
 struct LiteralCase {
     const char* name;
+    VEXLOR_NAMED_ROW(LiteralCase)
     std::vector<std::string> lines;
     std::vector<std::string> expected;
     bool hasText;
@@ -100,10 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"CaseChangeResetsIndex",
                     {"mapannounce \"a\"", "MAPANNOUNCE \"b\";"},
                     {"CodeString:a", "CodeString:b"}, true, false}),
-    [](const testing::TestParamInfo<LiteralCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 struct PieceCase {
     const char* name;
+    VEXLOR_NAMED_ROW(PieceCase)
     std::string line;
     // Every piece as Class[text], the line break shown as "\n".
     std::string expected;
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"CommentInsideString", "announce \"Visit a//b\",0;",
                   "InvalidLine[announce \"Visit a] Comment[//b\",0;\\n]", 1},
         PieceCase{"QuotesAtEdges", "\"a\"", "Code[] QuoteMark[\"] CodeString[a] QuoteMark[\"] Code[] Code[\\n]", 0}),
-    [](const testing::TestParamInfo<PieceCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
     GrammarState state;

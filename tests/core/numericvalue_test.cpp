@@ -1,5 +1,7 @@
 #include "settings/numericvalue.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,7 @@ namespace {
 
 struct NumberCase {
     const char* name;
+    VEXLOR_NAMED_ROW(NumberCase)
     std::string text;
     double value;
     int rounded;
@@ -30,6 +33,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"HalfRoundsToEvenUp", "1.5", 1.5, 2}, NumberCase{"HalfRoundsToEvenDown", "2.5", 2.5, 2},
                     NumberCase{"BelowHalf", "0.4", 0.4, 0}, NumberCase{"Negative", "-1", -1, -1},
                     NumberCase{"LeadingBlank", " 1", 1, 1}, NumberCase{"Huge", "99999999", 99999999, 32767}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "settings/regfilestore.h"
 #include "settings/settingsstore.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,7 +197,7 @@ constexpr std::string_view kReadBody =
 
 struct ReadCase {
     const char* name;
-    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+    VEXLOR_NAMED_ROW(ReadCase)
     RootKey root;
     std::string_view key;
     std::string_view value;
@@ -240,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RootsAreSeparate", HKCR, kProgramKey, "File", "-", "-"},
         ReadCase{"EmptyKeyNameReadsDefault", HKLM, "Software\\\\Tarnwick\\Vexlor", "File", "-",
                  "-"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST_F(StoreTest, MissingFileReadsDefaultsAndStaysMissing) {
     const RegFileStore store(m_file);
@@ -274,7 +276,7 @@ constexpr std::u16string_view kEncodedUtf16 =
 
 struct EncodingCase {
     const char* name;
-    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+    VEXLOR_NAMED_ROW(EncodingCase)
     std::string bytes;
 };
 
@@ -297,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"Utf16LeWithoutBom", utf16File(kEncodedUtf16, false, false)},
                       EncodingCase{"Utf16BeWithBom", utf16File(kEncodedUtf16, true, true)},
                       EncodingCase{"Utf16BeWithoutBom", utf16File(kEncodedUtf16, true, false)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 // An export of the Windows registry editor: UTF-16LE, a DWORD and an expandable string that
 // continues over two lines.
@@ -458,7 +460,7 @@ TEST_F(StoreTest, TextIsCutAtItsFirstNulOnReading) {
 
 struct RefusedWrite {
     const char* name;
-    friend void PrintTo(const RefusedWrite& c, std::ostream* os) { *os << c.name; }
+    VEXLOR_NAMED_ROW(RefusedWrite)
     RootKey root;
     std::string key;
     std::string value;
@@ -487,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"TrailingBackslash", HKLM, "Software\\", "File", "x"},
         RefusedWrite{"InvalidUtf8Text", HKLM, std::string(kProgramKey), "File", "\xC3("},
         RefusedWrite{"InvalidUtf8Name", HKLM, std::string(kProgramKey), "\xFF", "x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST_F(StoreTest, NothingIsCachedBetweenCalls) {
     RegFileStore first(m_file);
@@ -536,7 +538,7 @@ TEST_F(StoreTest, StoreKeptAsALinkStaysALink) {
 
 struct RoundTrip {
     const char* name;
-    friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+    VEXLOR_NAMED_ROW(RoundTrip)
     std::string text;
 };
 
@@ -589,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"LooksLikeAComment", "; not a comment"},
                       RoundTrip{"Long", longText(false)},
                       RoundTrip{"LongWithLineBreaks", longText(true)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST_F(StoreTest, AwkwardValueNamesRoundTrip) {
     RegFileStore store(m_file);
@@ -783,7 +785,7 @@ const std::string kSoundValue = "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor
 
 struct CorruptCase {
     const char* name;
-    friend void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+    VEXLOR_NAMED_ROW(CorruptCase)
     std::string bytes;
 };
 
@@ -824,12 +826,12 @@ INSTANTIATE_TEST_SUITE_P(
                             bytes += static_cast<char>(random());
                         return bytes;
                     }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 // A store that is sound but for some lines: a hand-edited language pack with a typo, say.
 struct DamagedCase {
     const char* name;
-    friend void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+    VEXLOR_NAMED_ROW(DamagedCase)
     std::string bytes;
     std::vector<std::size_t> badLines;
 };
@@ -895,7 +897,7 @@ INSTANTIATE_TEST_SUITE_P(
                               u"\"X\"=\"\xDC00\"\r\n\"File\"=\"old\"\r\n",
                               true, false),
                     {4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST_F(StoreTest, LanguagePackWithATypoKeepsItsOtherTexts) {
     const std::string pack = regText(R"([HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor\Lang]

@@ -1,5 +1,7 @@
 #include "settings/texts.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -79,6 +81,7 @@ TEST(Texts, PlaceholdersAreReplacedInOnePass) {
 
 struct WarningCase {
     const char* name;
+    VEXLOR_NAMED_ROW(WarningCase)
     SettingsWarning warning;
     std::string expected;
 };
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"NotSaved", {Kind::NotSaved, "/c/%2/registry.reg", {}, {}, "File too large"},
                     "Settings cannot be saved in the file /c/%2/registry.reg: File too large. Your changes are "
                     "kept until Vexlor closes."}),
-    [](const testing::TestParamInfo<WarningCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST(Texts, SettingsWarningFollowsTheTranslation) {
     MemoryStore store;

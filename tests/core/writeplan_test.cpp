@@ -1,5 +1,7 @@
 #include "script/writeplan.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +20,7 @@ std::string render(const std::vector<WriteSegment>& plan) {
 
 struct PlanCase {
     const char* name;
+    VEXLOR_NAMED_ROW(PlanCase)
     std::string source;
     std::string loaded;
     std::string current;
@@ -50,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"MisalignedQuotesEncodeTheLine", "m \"\x87\x90\";\r\n", "m \"~\"\";\r\n", "m \"~\"x\";\r\n",
                  "{m \"~\"x\";}\r\n"},
         PlanCase{"EmptyFile", "", "", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST(WritePlan, LinesThatDoNotLineUpAreRefused) {
     EXPECT_FALSE(planScriptWrite("a\nb\n", "a\r\n", "a\r\n"));

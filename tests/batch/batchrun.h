@@ -1,0 +1,26 @@
+#pragma once
+
+#include "qtprinters.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace vexlor::testing_support {
+
+// What one run of vexlor-batch gave back.
+struct BatchRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+};
+
+// Runs the vexlor-batch under test with its settings in the file `registry`, from the folder
+// `workingDirectory` when one is given, so that relative script names stay as they are in its
+// output. A run that does not end within `timeoutMs` fails the test.
+BatchRun runBatch(const QStringList& arguments, const QString& registry, const QString& workingDirectory = {},
+                  int timeoutMs = 60000);
+
+} // namespace vexlor::testing_support

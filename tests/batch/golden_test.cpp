@@ -1,0 +1,122 @@
+#include "batchrun.h"
+#include "files.h"
+#include "rows.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+using namespace vexlor;
+using testing_support::BatchRun;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+// Set by scripts/regenerate-golden: the expected files are rewritten from what vexlor-batch gives
+// now, instead of being compared, so that a deliberate change is one command and a diff to review.
+const bool kRegenerate = qEnvironmentVariableIntValue("VEXLOR_REGENERATE_GOLDEN") == 1;
+
+const QString kEncoding = QStringLiteral("--encoding=windows-1252");
+
+// A script of tests/data/golden, `<script>.txt`, with its translation `<script>.es.gls` and the
+// expected `<script>.classify.jsonl`, `<script>.export.gls` and `<script>.import.txt`.
+struct GoldenCase {
+    const char* name;
+    const char* script;
+    VEXLOR_NAMED_ROW(GoldenCase)
+};
+
+// Line and column where two texts first part, with that line of each, bytes escaped.
+std::string firstDifference(const QByteArray& expected, const QByteArray& actual) {
+    qsizetype at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    const qsizetype lineStart = at == 0 ? 0 : expected.lastIndexOf('\n', at - 1) + 1;
+    const auto lineAt = [lineStart](const QByteArray& text) {
+        const qsizetype end = text.indexOf('\n', lineStart);
+        return testing::PrintToString(text.mid(lineStart, end < 0 ? -1 : end - lineStart + 1).toStdString());
+    };
+    return "line " + std::to_string(expected.left(lineStart).count('\n') + 1) + ", column "
+        + std::to_string(at - lineStart + 1) + "\n  expected: " + lineAt(expected) + "\n  actual:   " + lineAt(actual);
+}
+
+class Golden : public testing::TestWithParam<GoldenCase> {
+protected:
+    QTemporaryDir m_dir;
+
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_NO_FATAL_FAILURE(copyFixture(".txt"));
+    }
+
+    static QString fixture(const char* suffix) {
+        return QStringLiteral(VEXLOR_TEST_DATA "/golden/%1%2")
+            .arg(QLatin1String(GetParam().script), QLatin1String(suffix));
+    }
+
+    // The name in the temporary folder, where the commands run.
+    static QString local(const char* suffix) { return QLatin1String(GetParam().script) + QLatin1String(suffix); }
+
+    QByteArray readLocal(const char* suffix) const { return readFile(m_dir.filePath(local(suffix))); }
+
+    void copyFixture(const char* suffix) { writeFile(m_dir.filePath(local(suffix)), readFile(fixture(suffix))); }
+
+    // Runs from the temporary folder with relative names, so that the output names no temporary path.
+    BatchRun run(const QStringList& arguments) {
+        const BatchRun r =
+            testing_support::runBatch(arguments, m_dir.filePath(QStringLiteral("registry.reg")), m_dir.path());
+        EXPECT_EQ(r.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(r.err, QByteArray());
+        return r;
+    }
+
+    static void expectGolden(const QByteArray& actual, const char* suffix) {
+        const QString expectedFile = fixture(suffix);
+        if (kRegenerate) {
+            if (!QFile::exists(expectedFile) || readFile(expectedFile) != actual) {
+                writeFile(expectedFile, actual);
+                std::cerr << "rewrote " << expectedFile.toStdString() << '\n';
+            }
+            return;
+        }
+        const QByteArray expected = readFile(expectedFile);
+        EXPECT_TRUE(actual == expected) << expectedFile.toStdString() << " differs at "
+                                        << firstDifference(expected, actual)
+                                        << "\nAfter a deliberate change, scripts/regenerate-golden rewrites it.";
+    }
+};
+
+TEST_P(Golden, Classify) {
+    const BatchRun r = run({QStringLiteral("classify"), kEncoding, local(".txt")});
+    expectGolden(r.out, ".classify.jsonl");
+}
+
+TEST_P(Golden, Export) {
+    run({QStringLiteral("export"), kEncoding, local(".txt")});
+    expectGolden(readLocal(".gls"), ".export.gls");
+    EXPECT_EQ(readLocal(".txt"), readFile(fixture(".txt"))) << "export only reads the script";
+}
+
+TEST_P(Golden, Import) {
+    ASSERT_NO_FATAL_FAILURE(copyFixture(".es.gls"));
+    run({QStringLiteral("import"), kEncoding, QStringLiteral("--gls"), local(".es.gls"), local(".txt")});
+    expectGolden(readLocal(".txt"), ".import.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, Golden,
+    testing::Values(
+        // CR LF: a title, colour codes, a menu, a comment holding quotes, a CP-1252 letter, a code string.
+        GoldenCase{"InnCrLf", "inn"},
+        // LF: a select list, an invalid line, code strings compared and in a comment, a map name.
+        GoldenCase{"SmithLf", "smith"},
+        // CR LF and LF mixed and no break at the end: a message over two lines, accented capitals.
+        GoldenCase{"FerryMixedLineEnds", "ferry"}),
+    testing_support::RowName{});
+
+} // namespace
