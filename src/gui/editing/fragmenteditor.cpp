@@ -9,6 +9,7 @@
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
+#include "script/fragmentscan.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -86,11 +87,7 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
         // title but for letter case: the scan goes on after each occurrence's closing quote,
         // and the text after that point is still the original. Replacing from the last one
         // backwards keeps the earlier positions valid.
-        std::vector<TitleMatch> matches;
-        const std::string_view original = view.textView();
-        for (TitleMatch m = findQuotedTitle(original, oldTitle, 0); m;
-             m = findQuotedTitle(original, oldTitle, m.textStart + m.textLength + 2))
-            matches.push_back(m);
+        const std::vector<TitleMatch> matches = findQuotedTitles(view.textView(), oldTitle, equalNoCase);
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
             // Only literals change: a mention in a comment, or in a line that reads as broken,
             // is no fragment and stays as it is. The "[" carries the literal's class.
@@ -101,10 +98,10 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
             view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
         }
         // The renamed title to go on with is the first one that is a title, not a code string.
-        TitleMatch first = findQuotedTitle(view.textView(), newText, 0);
+        TitleMatch first = findQuotedTitle(view.textView(), newText, 0, equalNoCase);
         TitleMatch title = first;
         while (title && view.classAt(static_cast<int>(title.textStart) - 1) != FragmentClass::Title)
-            title = findQuotedTitle(view.textView(), newText, title.textStart + title.textLength + 2);
+            title = findQuotedTitle(view.textView(), newText, title.textStart + title.textLength + 2, equalNoCase);
         if (title)
             first = title;
         w.Ini = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;

@@ -7,6 +7,7 @@
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
+#include "script/fragmentscan.h"
 #include "settings/texts.h"
 
 #include <QLineEdit>
@@ -147,34 +148,25 @@ void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
     ScriptView& view = m_view;
     const std::string_view text = view.textView();
     const std::int32_t start = w.Ini;
-    std::int32_t examined = -1;
-    bool found = false;
     {
         const FrozenView frozen(view);
         const BusyCursor busy;
-        while (true) {
-            const std::int32_t previous = w.Ini;
-            w.Ini = forward ? firstQuoteAfter(text, w.Ini) : lastQuoteBefore(text, w.Ini);
-            if (w.Ini == previous || w.Ini == start)
-                break;
-            // The class at caret offset Ini + 1 is that of the first character after the quote.
-            examined = w.Ini;
-            if (static_cast<std::size_t>(w.Ini) < text.size()
-                && isReachable(view.classAt(w.Ini), w.NavMode, modifierMask, w.bHasText, w.bHasCode)) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        // The class of the character after the quote at `position` is the class at offset position.
+        const StepResult step = stepFragment(text, start, forward, [&](std::int32_t position) {
+            return position >= 0 && static_cast<std::size_t>(position) < text.size()
+                && isReachable(view.classAt(position), w.NavMode, modifierMask, w.bHasText, w.bHasCode);
+        });
+        if (!step.found) {
             // Nothing reachable: the current fragment stays, selected again, so that the next
             // Enter writes into it and nowhere else.
             w.Ini = start;
             if (w.Ini + w.Fin != 0)
                 reselectCurrent(false);
-            else if (examined >= 0)
-                view.setCaretOffset(std::min<std::int32_t>(examined + 1, view.textLength()));
+            else if (step.examined >= 0)
+                view.setCaretOffset(std::min<std::int32_t>(step.examined + 1, view.textLength()));
             return;
         }
+        w.Ini = step.Ini;
     }
     ShowFragment();
     w.xIni = w.Ini;

@@ -11,6 +11,7 @@
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
+#include "script/fragmentscan.h"
 
 #include <QLineEdit>
 
@@ -90,36 +91,22 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
     }
 
     const std::int32_t start = w.xIni;
-    bool hit = false;
-    std::int32_t closing = 0;
     {
         const BusyCursor busy;
         const FrozenView frozen(view);
         w.LastSearch = Texto;
-        while (true) {
-            w.xIni = bForward ? firstQuoteAfter(text, w.xIni) : lastQuoteBefore(text, w.xIni);
-            if (bForward ? w.xIni <= start : w.xIni >= start)
-                break;
-            if (static_cast<std::size_t>(w.xIni) >= text.size()
-                || !isReachable(view.classAt(w.xIni), w.NavMode, 0, w.bHasText, w.bHasCode))
-                continue;
-            closing = firstQuoteAfter(text, w.xIni);
-            std::size_t from = static_cast<std::size_t>(w.xIni);
-            std::size_t length = static_cast<std::size_t>(closing - w.xIni - 1);
-            // A title is searched without its brackets.
-            if (isBracketed(text.substr(from, length)) && view.classAt(w.xIni) == FragmentClass::Title) {
-                ++from;
-                length -= 2;
-            }
-            if (containsNoCase(text.substr(from, length), needle)) {
-                view.selectRange(static_cast<int>(from), static_cast<int>(length));
-                hit = true;
-                break;
-            }
-        }
-
-        if (hit) {
-            w.Fin = closing;
+        const SearchResult found = searchFragments(
+            text, start, bForward, needle,
+            [&](std::int32_t position) {
+                return position >= 0 && static_cast<std::size_t>(position) < text.size()
+                    && isReachable(view.classAt(position), w.NavMode, 0, w.bHasText, w.bHasCode);
+            },
+            [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; },
+            [](std::string_view haystack, std::string_view word) { return containsNoCase(haystack, word); });
+        if (found.found) {
+            view.selectRange(static_cast<int>(found.start), static_cast<int>(found.length));
+            w.xIni = found.xIni;
+            w.Fin = found.closing;
             w.Ini = w.xIni;
             w.UndoText = QString::fromStdString(view.selectedUtf8());
             m_navigator.Seleccionar(false, true, false);

@@ -8,31 +8,10 @@
 
 namespace vexlor {
 
-namespace {
-
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b))
         return a.size() == b.size() && findAsciiNoCase(a, b) == 0;
     return fromUtf8(a).compare(fromUtf8(b), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-TitleMatch findQuotedTitle(std::string_view text, std::string_view title, std::size_t from) {
-    constexpr std::string_view kOpen = "\"[";
-    for (std::size_t at = text.find(kOpen, from); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
-        // A title holds no quote, so its closing quote is the next one.
-        const std::size_t close = text.find('"', at + 2);
-        if (close == std::string_view::npos)
-            break;
-        if (close < at + 3 || text[close - 1] != ']')
-            continue;
-        const std::size_t start = at + 2;
-        const std::size_t length = close - 1 - start;
-        if (equalNoCase(text.substr(start, length), title))
-            return TitleMatch{start, length, true};
-    }
-    return {};
 }
 
 std::size_t indexOfNoCase(std::string_view haystack, std::string_view needle) {
