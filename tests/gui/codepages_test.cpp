@@ -1,4 +1,5 @@
 #include "fidelitysupport.h"
+#include "rows.h"
 #include "guitestsupport.h"
 
 #include "codepage.h"
@@ -20,11 +21,8 @@ namespace {
 struct PageRow {
     std::string name;
     QString page; // "" for the system's
+    VEXLOR_NAMED_ROW(PageRow)
 };
-
-void PrintTo(const PageRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 // Every page the Code Page menu offers, the system default first.
 std::vector<PageRow> pageRows() {

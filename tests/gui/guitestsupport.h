@@ -15,6 +15,8 @@
 
 #include "settings/regfilestore.h"
 
+#include "rows.h"
+
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>

@@ -92,6 +92,7 @@ struct StepCase {
     Qt::Key key;
     Qt::KeyboardModifiers mods;
     QStringList expected;
+    VEXLOR_NAMED_ROW(StepCase)
 };
 
 class NavigationSteps : public Navigation, public testing::WithParamInterface<StepCase> {};
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"NormalTitles", 1, Qt::Key_Down, Qt::NoModifier, {H, S, G, T, G}},
                     StepCase{"AdvancedEverything", 2, Qt::Key_Down, Qt::NoModifier, {H, C, S, G, T, G}},
                     StepCase{"AdvancedUp", 2, Qt::Key_Up, Qt::NoModifier, {T, G, S, C, H}}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
     load("set .@a$, \"alpha\";\r\nset .@t$, \"[Name]\";\r\nset .@b$, \"beta\";\r\n");
@@ -339,6 +340,7 @@ struct ViewSelectionCase {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers mods;
+    VEXLOR_NAMED_ROW(ViewSelectionCase)
 };
 
 class ViewSelection : public Navigation, public testing::WithParamInterface<ViewSelectionCase> {};
@@ -360,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Navigation, ViewSelection,
                                          ViewSelectionCase{"ShiftEnd", Qt::Key_End, Qt::ShiftModifier},
                                          ViewSelectionCase{"ShiftPageDown", Qt::Key_PageDown, Qt::ShiftModifier},
                                          ViewSelectionCase{"Home", Qt::Key_Home, Qt::NoModifier}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::RowName{});
 
 TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
     load(kScript);

@@ -51,6 +51,7 @@ struct LoadCase {
     bool hasText;
     bool hasCode;
     QStringList reports;
+    VEXLOR_NAMED_ROW(LoadCase)
 };
 
 class WindowLoad : public Window, public testing::WithParamInterface<LoadCase> {};
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"CodeStringsOnly", "setarray .@a$, \"x\", \"y\";\r\n", false, true, {kOnlyCode}},
         LoadCase{"InvalidLinesAfterTheOtherReport", "a\"\r\nb\"\r\nc\"\r\n", false, false,
                  {kNothing, QStringLiteral("The script have 3 error(s).\r\nPlease, fix invalid lines with a standard editor.")}}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string{info.param.name}; });
+    testing_support::RowName{});
 
 TEST_F(Window, LoadShowsTheWholeScriptWithCrLfAfterEveryLine) {
     Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";");
@@ -186,6 +187,7 @@ struct PageSaveCase {
     QString typed;
     // The file after the save; empty when the save must be refused.
     QByteArray saved;
+    VEXLOR_NAMED_ROW(PageSaveCase)
 };
 
 class PageSave : public Window, public testing::WithParamInterface<PageSaveCase> {};
@@ -220,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageSaveCase{"ShiftJis", "Shift_JIS", "mes \"a\"; // \x87\x90 \xED\x40\nset .@a$, \"\xED\x40\";\n",
                      QStringLiteral("\u3042"), "mes \"\x82\xA0\"; // \x87\x90 \xED\x40\r\nset .@a$, \"\xED\x40\";\r\n"},
         PageSaveCase{"Big5", "Big5", "// \xA2\xA4\nmes \"a\";\n", QStringLiteral("\u4E00"), "// \xA2\xA4\r\nmes \"\xA4\x40\";\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::RowName{});
 
 TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
     struct Target {
@@ -266,6 +268,7 @@ struct WriteFault {
     const char* name;
     const char* command; // the menu item
     bool sizeLimit;      // else the target is read-only
+    VEXLOR_NAMED_ROW(WriteFault)
 };
 
 class WriteFaults : public Window, public testing::WithParamInterface<WriteFault> {};
@@ -314,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
                                          WriteFault{"ExportReadOnly", "mnu_Export", false},
                                          WriteFault{"ImportOverASizeLimit", "mnu_Import", true},
                                          WriteFault{"ImportReadOnly", "mnu_Import", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::RowName{});
 
 TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
@@ -427,6 +430,7 @@ struct ModeCase {
     std::string stored;
     int mode;
     int markedItem; // 0: none
+    VEXLOR_NAMED_ROW(ModeCase)
 };
 
 class WindowModeSetting : public Window, public testing::WithParamInterface<ModeCase> {};
@@ -447,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, WindowModeSetting,
                                          ModeCase{"Advanced", "2", 2, 3}, ModeCase{"TrailingLetters", "2x", 2, 3},
                                          ModeCase{"Half", "1.5", 2, 0}, ModeCase{"OutOfRange", "7", 7, 0},
                                          ModeCase{"NoNumber", "abc", 0, 1}),
-                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string{info.param.name}; });
+                         testing_support::RowName{});
 
 TEST_F(Window, ModeIsKeptAcrossARestart) {
     start();

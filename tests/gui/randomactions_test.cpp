@@ -1,4 +1,5 @@
 #include "fidelitysupport.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,8 @@ QString corpusDir() {
 struct CorpusRow {
     std::string name;
     QString file;
+    VEXLOR_NAMED_ROW(CorpusRow)
 };
-
-void PrintTo(const CorpusRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 // "HerculesWS-Hercules__npc__cities__alberta" reads as "HerculesWS_cities_alberta".
 std::string rowName(const QString& baseName) {
@@ -83,11 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FidelityCorpus, testing::ValuesIn(corpusRows())
 struct GeneratedRow {
     const char* name;
     ScriptRecipe recipe;
+    VEXLOR_NAMED_ROW(GeneratedRow)
 };
-
-void PrintTo(const GeneratedRow& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class FidelityGenerated : public testing::TestWithParam<GeneratedRow> {};
 
@@ -134,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, FidelityGenerated,
                                          GeneratedRow{"ManyBlocks", recipe(LineEnds::Mixed, true, 12)},
                                          GeneratedRow{"LongMessage", longMessage()},
                                          GeneratedRow{"SingleMessage", singleMessage()}),
-                         [](const testing::TestParamInfo<GeneratedRow>& info) { return std::string{info.param.name}; });
+                         vexlor::testing_support::RowName{});
 
 // Looking around, searching, menus and saving without an edit never change a byte.
 TEST(FidelityCalm, LookingAroundChangesNothing) {

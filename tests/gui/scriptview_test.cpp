@@ -2,6 +2,8 @@
 
 #include "script/render.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -17,6 +19,7 @@ struct StyleCase {
     bool bold;
     bool italic;
     bool underline;
+    VEXLOR_NAMED_ROW(StyleCase)
 };
 
 class ScriptViewStyles : public testing::TestWithParam<StyleCase> {};
@@ -41,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StyleCase{"QuoteMark", FragmentClass::QuoteMark, QColor(255, 0, 0), false, false, false},
                     StyleCase{"Code", FragmentClass::Code, QColor(64, 64, 64), false, false, false},
                     StyleCase{"Comment", FragmentClass::Comment, QColor(128, 64, 64), false, false, false}),
-    [](const testing::TestParamInfo<StyleCase>& info) { return std::string{info.param.name}; });
+    vexlor::testing_support::RowName{});
 
 class ScriptViewText : public testing::Test {
 protected:

@@ -3,6 +3,8 @@
 #include "shell/desktopentryshell.h"
 #include "shell/registryshellverb.h"
 
+#include "rows.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -79,9 +81,9 @@ struct CommandRow {
     const char* name;
     const char* executablePath;
     const char* command;
+    VEXLOR_NAMED_ROW(CommandRow)
 };
 
-void PrintTo(const CommandRow& row, std::ostream* os) { *os << row.name; }
 
 class RegistryCommandTest : public RegistryVerbTest, public ::testing::WithParamInterface<CommandRow> {};
 
@@ -283,9 +285,9 @@ struct ExecRow {
     const char* name;
     const char* executablePath;
     const char* execLine;
+    VEXLOR_NAMED_ROW(ExecRow)
 };
 
-void PrintTo(const ExecRow& row, std::ostream* os) { *os << row.name; }
 
 class DesktopExecTest : public DesktopEntryTest, public ::testing::WithParamInterface<ExecRow> {};
 
@@ -317,9 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct LaunchRow {
     const char* name;
     const char* folder;
+    VEXLOR_NAMED_ROW(LaunchRow)
 };
 
-void PrintTo(const LaunchRow& row, std::ostream* os) { *os << row.name; }
 
 class DesktopLaunchTest : public DesktopEntryTest, public ::testing::WithParamInterface<LaunchRow> {};
 
@@ -393,9 +395,9 @@ struct DataHomeRow {
     const char* name;
     std::optional<const char*> value; // "{tmp}" stands for the test's folder
     const char* expected;             // relative to the test's folder
+    VEXLOR_NAMED_ROW(DataHomeRow)
 };
 
-void PrintTo(const DataHomeRow& row, std::ostream* os) { *os << row.name; }
 
 class DataHomeTest : public DesktopEntryTest, public ::testing::WithParamInterface<DataHomeRow> {};
 
