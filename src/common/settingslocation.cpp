@@ -1,6 +1,7 @@
 #include "settingslocation.h"
 
 #include "settings/settingsstore.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,3 +1,5 @@
+#include "version.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
