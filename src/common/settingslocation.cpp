@@ -36,12 +36,4 @@ std::filesystem::path toFsPath(const QString& path) {
 #endif
 }
 
-QString fromFsPath(const std::filesystem::path& path) {
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-#endif
-}
-
 } // namespace vexlor

@@ -130,7 +130,7 @@ bool applyChange(Document& doc, const Change& change) {
 // has still to be told. Guarded by `mutex`.
 class RegFileStore::State {
 public:
-    explicit State(const fs::path& file) : m_file(file) {}
+    explicit State(fs::path file) : m_file(std::move(file)) {}
 
     std::mutex mutex;
 
@@ -307,8 +307,7 @@ private:
     bool m_swept = false;
 };
 
-RegFileStore::RegFileStore(std::filesystem::path file)
-    : m_file(std::move(file)), m_state(std::make_unique<State>(m_file)) {}
+RegFileStore::RegFileStore(std::filesystem::path file) : m_state(std::make_unique<State>(std::move(file))) {}
 
 RegFileStore::~RegFileStore() = default;
 
