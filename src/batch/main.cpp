@@ -4,6 +4,7 @@
 #include "fileio.h"
 #include "importcommand.h"
 #include "settingslocation.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

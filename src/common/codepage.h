@@ -59,7 +59,6 @@ public:
     qsizetype firstUnwritable(QStringView text);
     // That character described for a message ("the character "Ж" (U+0416)"); empty when all fit.
     QString describeUnwritable(QStringView text);
-    const QString& codePage() const { return m_codePage; }
 
 private:
     void reopen();

@@ -1,6 +1,7 @@
 #include "settingslocation.h"
 
 #include "settings/settingsstore.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,14 +33,6 @@ std::filesystem::path toFsPath(const QString& path) {
     return std::filesystem::path(path.toStdWString());
 #else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString fromFsPath(const std::filesystem::path& path) {
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
 #endif
 }
 

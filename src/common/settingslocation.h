@@ -20,6 +20,5 @@ QString settingsFilePath();
 std::unique_ptr<SettingsStore> openSystemStore();
 
 std::filesystem::path toFsPath(const QString& path);
-QString fromFsPath(const std::filesystem::path& path);
 
 } // namespace vexlor

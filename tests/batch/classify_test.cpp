@@ -1,6 +1,7 @@
 #include "batchrun.h"
 #include "files.h"
 #include "rows.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "fileio.h"
 
 #include "settings/texts.h"
+#include "version.h"
 
 #include "sizelimit.h"
 

@@ -1,7 +1,11 @@
 #include "settings/regdocument.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace vexlor::regformat {
@@ -77,115 +81,65 @@ int hexDigit(char c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// UTF-8 and UTF-16LE, by hand: core links nothing but the standard library.
+// UTF-8 and UTF-16. utfcpp refuses a malformed sequence whole; here each one costs a single
+// U+FFFD and the text around it is kept.
 
-// Decodes the sequence at s[i] and steps past it; false for anything malformed (overlong forms,
-// surrogates and values above U+10FFFF included).
-bool nextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        ++i;
-        return true;
+// The first unit of `units` that is a surrogate without its other half.
+std::u16string_view::const_iterator findLoneSurrogate(std::u16string_view::const_iterator from,
+                                                       std::u16string_view::const_iterator end) {
+    while (from != end) {
+        if (*from >= 0xD800 && *from <= 0xDBFF && end - from > 1 && from[1] >= 0xDC00 && from[1] <= 0xDFFF)
+            from += 2;
+        else if (*from >= 0xD800 && *from <= 0xDFFF)
+            return from;
+        else
+            ++from;
     }
-    std::size_t length = 0;
-    char32_t least = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        cp = b0 & 0x1F;
-        least = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        cp = b0 & 0x0F;
-        least = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        cp = b0 & 0x07;
-        least = 0x10000;
-    } else {
-        return false;
-    }
-    if (s.size() - i < length)
-        return false;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    i += length;
-    return true;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    return end;
 }
 
 // UTF-16 code units in either byte order into UTF-8. A lone surrogate becomes U+FFFD when
 // `lenient` (the data of one value, as the A API would turn it into '?'); otherwise it makes
 // the text unreadable and the result is false.
 bool utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out, bool lenient) {
-    const std::size_t units = bytes.size() / 2;
-    auto unit = [&](std::size_t k) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t k = 0; k < units.size(); ++k) {
         const auto first = static_cast<unsigned char>(bytes[2 * k]);
         const auto second = static_cast<unsigned char>(bytes[2 * k + 1]);
-        return static_cast<char32_t>(bigEndian ? (first << 8) | second : first | (second << 8));
-    };
-    bool ok = true;
-    out.reserve(out.size() + units);
-    for (std::size_t k = 0; k < units; ++k) {
-        char32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00
-            && unit(k + 1) <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
-            ++k;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            if (!lenient)
-                ok = false;
-            u = 0xFFFD;
-        }
-        appendUtf8(out, u);
+        units[k] = static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8));
     }
-    return ok;
+    out.reserve(out.size() + units.size());
+    const std::u16string_view all(units);
+    bool ok = true;
+    for (auto from = all.begin();;) {
+        const auto lone = findLoneSurrogate(from, all.end());
+        utf8::utf16to8(from, lone, std::back_inserter(out));
+        if (lone == all.end())
+            return ok;
+        if (!lenient)
+            ok = false;
+        utf8::append(0xFFFD, std::back_inserter(out));
+        from = lone + 1;
+    }
 }
 
-void appendUnit(std::string& out, char32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>((unit >> 8) & 0xFF);
-}
-
+// Each byte that starts no valid sequence becomes U+FFFD; the store only ever passes valid text.
 std::string utf8ToUtf16le(std::string_view s) {
+    std::u16string units;
+    units.reserve(s.size() + 1);
+    for (auto from = s.begin();;) {
+        const auto bad = utf8::find_invalid(from, s.end());
+        utf8::utf8to16(from, bad, std::back_inserter(units));
+        if (bad == s.end())
+            break;
+        units.push_back(u'\uFFFD');
+        from = bad + 1;
+    }
     std::string out;
-    out.reserve(s.size() * 2 + 2);
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        if (!nextCodePoint(s, i, cp)) {
-            cp = 0xFFFD;
-            ++i;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            appendUnit(out, 0xD800 + (cp >> 10));
-            appendUnit(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-            appendUnit(out, cp);
-        }
+    out.reserve(units.size() * 2 + 2);
+    for (const char16_t unit : units) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
     }
     return out;
 }
@@ -567,17 +521,9 @@ Section& ensureKey(Document& doc, std::string_view root, std::string_view keyPat
 
 } // namespace
 
+// Overlong forms, surrogates and values above U+10FFFF included.
 bool isValidUtf8(std::string_view s) {
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (!nextCodePoint(s, i, cp))
-            return false;
-    }
-    return true;
+    return utf8::is_valid(s.begin(), s.end());
 }
 
 ParsedFile parseFile(std::string_view bytes) {

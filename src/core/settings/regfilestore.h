@@ -29,12 +29,9 @@ public:
     void deleteKey(RootKey root, std::string_view keyPath) override;
     std::vector<SettingsWarning> takeWarnings() override;
 
-    const std::filesystem::path& file() const { return m_file; }
-
 private:
     class State;
 
-    std::filesystem::path m_file;
     std::unique_ptr<State> m_state;
 };
 

@@ -12,6 +12,7 @@
 #include "filedialogs.h"
 #include "prompter.h"
 #include "shell/shellintegration.h"
+#include "version.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
