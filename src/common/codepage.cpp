@@ -129,7 +129,8 @@ qsizetype characterWidth(QStringView text, qsizetype i) {
 
 } // namespace
 
-CodePageWriter::CodePageWriter(const QString& codePage) : m_codePage(codePage) {
+CodePageWriter::CodePageWriter(const QString& codePage)
+    : m_codePage(codePage), m_refusesNul(keepsUnchangedBytes(codePage)) {
     reopen();
 }
 
@@ -144,6 +145,9 @@ void CodePageWriter::reopen() {
 
 bool CodePageWriter::append(QStringView text, QByteArray& out) {
     if (!m_encoder->isValid() || !m_decoder->isValid())
+        return false;
+    // What is written must read back, and a NUL byte reads as binary data there.
+    if (m_refusesNul && text.contains(QChar(0)))
         return false;
     m_encoder->resetState();
     m_decoder->resetState();

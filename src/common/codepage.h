@@ -63,6 +63,8 @@ public:
 private:
     void reopen();
     QString m_codePage;
+    // Where a NUL byte marks binary data on reading, a NUL character is not written.
+    bool m_refusesNul = false;
     // Made in place, never moved: an ICU converter reports its errors to the address it was
     // made at, so a moved one would report them nowhere.
     std::optional<QStringEncoder> m_encoder;

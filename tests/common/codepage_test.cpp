@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Shift_JIS writes U+F86F as 87 82, which reads back as U+2116.
         SilentCase{"ShiftJisPrivateUse", "Shift_JIS", QStringLiteral("a\r\n\uF86F"),
                    QStringLiteral("the character \"\uF86F\" (U+F86F) on line 2 cannot be written in Shift_JIS")},
+        // A NUL would be written, and the file then refused as binary on reading.
+        SilentCase{"NulCharacter", "windows-1252", QString(QChar(0)),
+                   QStringLiteral("the character \"%1\" (U+0000) on line 1 cannot be written in windows-1252").arg(QChar(0))},
         SilentCase{"LatinOneSnowman", "ISO-8859-1", QStringLiteral("\u2603"),
                    QStringLiteral("the character \"\u2603\" (U+2603) on line 1 cannot be written in ISO-8859-1")}),
     testing_support::RowName{});
