@@ -39,7 +39,7 @@ TEST(GlsGolden, ImportOfATranslationWithBareLineFeeds) {
     EXPECT_TRUE(r.unbalancedLines.empty());
 }
 
-TEST(GlsGolden, ExportThenImportGivesTheScriptBackWithoutColourCodesInMessages) {
+TEST(GlsGolden, ExportThenImportGivesTheScriptBackWithoutColorCodesInMessages) {
     const std::string view = viewTextOf(fixture("guard.txt"));
     const MergeResult r = mergeGls(view, exportGls(view, CommandLists{}), CommandLists{});
     ASSERT_TRUE(r.ok());
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"ColonInMessage", "mes \"Note: bring 2 items\";\r\n", "1:Note: bring 2 items\r\n"},
         ExportCase{"CommentCutInsideMessage", "mes \"See a//b\";\r\n", ""},
         ExportCase{"CommentAfterMessage", "mes \"Hi\"; // \"greeting\"\r\n", "1:Hi\r\n"},
-        ExportCase{"ColourCodesRemoved", "mes \"^FF0000Halt!^000000 Who^ff00zz\";\r\n", "1:Halt! Who^ff00zz\r\n"},
+        ExportCase{"ColorCodesRemoved", "mes \"^FF0000Halt!^000000 Who^ff00zz\";\r\n", "1:Halt! Who^ff00zz\r\n"},
         // The bracket test looks at the text without colour codes, and either end is enough.
         ExportCase{"BracketedTextsSkipped",
                    "mes \"[Guard]\";\r\nmes \"[Info] Open\";\r\nmes \"Press [OK]\";\r\nmes \"^FF0000[Info]^000000\";\r\n"

@@ -88,7 +88,7 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         Rng rng(seed);
         ScriptRecipe recipe = pageRecipe(rng);
         // An export leaves colour codes out, and this compares whole lines.
-        recipe.colourCodes = false;
+        recipe.colorCodes = false;
         const QByteArray script = generateScript(rng, recipe, alphabet);
 
         WindowFixture f;

@@ -287,13 +287,13 @@ public:
         for (int i = 0; i < words; ++i) {
             if (i > 0)
                 text += ' ';
-            if (m_recipe.colourCodes && chance(m_rng, 0.1))
+            if (m_recipe.colorCodes && chance(m_rng, 0.1))
                 text += "^FF0000";
             text += word();
         }
         if (chance(m_rng, 0.2))
             text += pick(m_rng, std::vector<QByteArray>{".", "!", "?", ":", "..."});
-        if (m_recipe.colourCodes && chance(m_rng, 0.05))
+        if (m_recipe.colorCodes && chance(m_rng, 0.05))
             text += " ^000000";
         return text;
     }
@@ -320,7 +320,7 @@ public:
         case 0: line("\tmes \"" + title() + "\";"); break;
         case 1: line("\tmes \"" + message() + "\";"); break;
         case 2:
-            if (m_recipe.colourCodes)
+            if (m_recipe.colorCodes)
                 line("\tmes \"^0000FF" + message() + "^000000 " + message() + "\";");
             else
                 line("\tmes \"" + message() + " " + message() + "\";");

@@ -63,7 +63,7 @@ struct ScriptRecipe {
     // Every character the page writes back differently, in code, comments and messages.
     bool unstableCharacters = true;
     // Colour codes in messages; a GLS record leaves them out.
-    bool colourCodes = true;
+    bool colorCodes = true;
 };
 
 // A script in the page's own bytes: NPC headers, titles repeated in comments and broken

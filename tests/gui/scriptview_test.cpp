@@ -15,7 +15,7 @@ namespace {
 struct StyleCase {
     const char* name;
     FragmentClass fragmentClass;
-    QColor colour;
+    QColor color;
     bool bold;
     bool italic;
     bool underline;
@@ -24,12 +24,12 @@ struct StyleCase {
 
 class ScriptViewStyles : public testing::TestWithParam<StyleCase> {};
 
-TEST_P(ScriptViewStyles, EachClassHasItsColourAndWeight) {
+TEST_P(ScriptViewStyles, EachClassHasItsColorAndWeight) {
     const auto& c = GetParam();
     ScriptView view;
     const auto style = static_cast<unsigned long>(ScriptView::styleOf(c.fragmentClass));
     const long fore = view.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style);
-    EXPECT_EQ(QColor(fore & 0xFF, (fore >> 8) & 0xFF, (fore >> 16) & 0xFF), c.colour);
+    EXPECT_EQ(QColor(fore & 0xFF, (fore >> 8) & 0xFF, (fore >> 16) & 0xFF), c.color);
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, style) != 0, c.bold);
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0, c.italic);
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_STYLEGETUNDERLINE, style) != 0, c.underline);

@@ -81,7 +81,7 @@ void FragmentNavigator::reselectCurrent(bool SetEdt) {
     }
 }
 
-void FragmentNavigator::setEditorTextColour() {
+void FragmentNavigator::setEditorTextColor() {
     // The current fragment may have moved under an unchanged editor text.
     updateBackground();
     QPalette palette = m_editor.palette();
@@ -128,7 +128,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
         reselectCurrent(SetEdt);
     }
 
-    setEditorTextColour();
+    setEditorTextColor();
     if (Focus && editor.isVisibleTo(&w.window()))
         editor.setFocus();
 }
@@ -189,7 +189,7 @@ void FragmentNavigator::ShowFragment() {
         }
         editor.selectAll();
         showEditor(!editor.text().isEmpty());
-        setEditorTextColour();
+        setEditorTextColor();
         if (editor.isVisibleTo(&w.window()))
             editor.setFocus();
         w.UndoText = QString::fromStdString(view.selectedUtf8());

@@ -29,7 +29,7 @@ public:
     // all of the editor's text, showing the editor only for a non-empty selection.
     void reselectCurrent(bool SetEdt);
     // White for a message, cyan for anything else, from the class at the caret.
-    void setEditorTextColour();
+    void setEditorTextColor();
     // Black while the editor equals the current fragment, dark red while a change is pending.
     void updateBackground();
 

@@ -120,7 +120,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
             // A miss leaves the current fragment current, whatever the scan passed over last.
             if (w.Ini + w.Fin != 0) {
                 m_navigator.reselectCurrent(true);
-                m_navigator.setEditorTextColour();
+                m_navigator.setEditorTextColor();
             }
             w.xIni = start;
         }

@@ -74,7 +74,7 @@ bool KeyboardMap::handleKey(int key, int mask) {
         // editor holds, not on whatever the caret now stands in.
         m_navigator.reselectCurrent(false);
         m_navigator.Seleccionar(false, false, false);
-        emit colourPickerRequested();
+        emit colorPickerRequested();
         return true;
     default:
         return false;

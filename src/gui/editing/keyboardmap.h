@@ -31,7 +31,7 @@ signals:
     // F1.
     void aboutRequested();
     // F5, once the current fragment is selected again.
-    void colourPickerRequested();
+    void colorPickerRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

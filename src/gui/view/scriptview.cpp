@@ -14,7 +14,7 @@ namespace {
 
 struct ClassStyle {
     FragmentClass fragmentClass;
-    QColor colour;
+    QColor color;
     bool bold;
     bool italic;
     bool underline;
@@ -31,7 +31,7 @@ const ClassStyle kStyles[] = {
     {FragmentClass::Comment, QColor(128, 64, 64), false, false, false},
 };
 
-long colourRef(const QColor& c) {
+long colorRef(const QColor& c) {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
@@ -81,7 +81,7 @@ std::optional<FragmentClass> ScriptView::classOfStyle(int style) {
 QColor ScriptView::colorOf(FragmentClass c) {
     for (const ClassStyle& s : kStyles) {
         if (s.fragmentClass == c)
-            return s.colour;
+            return s.color;
     }
     return {};
 }
@@ -98,8 +98,8 @@ void ScriptView::setupStyles() {
         const auto style = static_cast<unsigned long>(styleOf(s.fragmentClass));
         SendScintilla(SCI_STYLESETFONT, style, family.constData());
         SendScintilla(SCI_STYLESETSIZE, style, static_cast<long>(size));
-        SendScintilla(SCI_STYLESETFORE, style, colourRef(s.colour));
-        SendScintilla(SCI_STYLESETBACK, style, colourRef(Qt::white));
+        SendScintilla(SCI_STYLESETFORE, style, colorRef(s.color));
+        SendScintilla(SCI_STYLESETBACK, style, colorRef(Qt::white));
         SendScintilla(SCI_STYLESETBOLD, style, static_cast<long>(s.bold));
         SendScintilla(SCI_STYLESETITALIC, style, static_cast<long>(s.italic));
         SendScintilla(SCI_STYLESETUNDERLINE, style, static_cast<long>(s.underline));
@@ -107,7 +107,7 @@ void ScriptView::setupStyles() {
     // Scintilla styles have no strike-through; an indicator draws it over invalid lines.
     SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kStrikeIndicator), static_cast<long>(INDIC_STRIKE));
     SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator),
-                  colourRef(colorOf(FragmentClass::InvalidLine)));
+                  colorRef(colorOf(FragmentClass::InvalidLine)));
 }
 
 void ScriptView::markStrike(int start, int length, bool on) {

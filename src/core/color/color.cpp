@@ -1,4 +1,4 @@
-#include "colour/colour.h"
+#include "color/color.h"
 
 #include <algorithm>
 
@@ -63,9 +63,9 @@ std::string RGB2HTMLColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return out;
 }
 
-std::string ColorToHexCode(ColorValue colour) {
+std::string ColorToHexCode(ColorValue color) {
     // Red first in the text, although the value keeps red in its lowest byte.
-    const Rgb c = toRgb(colour);
+    const Rgb c = toRgb(color);
     std::string out;
     out.reserve(6);
     appendHexByte(out, c.r);

@@ -1,4 +1,4 @@
-#include "colour/colour.h"
+#include "color/color.h"
 
 #include "rows.h"
 
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HslCase{"LuminanceBelowRangeClamped", 765, 255, -3, {0, 0, 0}}),
     testing_support::RowName{});
 
-TEST(HslToRgb, FullColourCircleIsContinuous) {
+TEST(HslToRgb, FullColorCircleIsContinuous) {
     // At full saturation and luminance every hue has one component 255 and one 0, and
     // neighbouring hues differ by at most one step per component: a sector mixed up shows.
     Rgb prev;
@@ -112,14 +112,14 @@ TEST(HslToRgb, LuminanceIsTheLargestComponent) {
 struct HtmlCase {
     const char* name;
     VEXLOR_NAMED_ROW(HtmlCase)
-    Rgb colour;
+    Rgb color;
     const char* expected;
 };
 
 class Rgb2HtmlColorTable : public ::testing::TestWithParam<HtmlCase> {};
 
 TEST_P(Rgb2HtmlColorTable, WritesCaretAndRedGreenBlue) {
-    const Rgb c = GetParam().colour;
+    const Rgb c = GetParam().color;
     EXPECT_EQ(RGB2HTMLColor(c.r, c.g, c.b), GetParam().expected);
 }
 
@@ -234,7 +234,7 @@ TEST(ColorBox, PixelsAtKnownPoints) {
     EXPECT_EQ(box.at(15, kColorBoxHeight - 1), (Rgb{255, 255, 255}));
 }
 
-TEST(ColorBox, ColourAreaHasNoGreyAndLuminanceFollowsTheColumn) {
+TEST(ColorBox, ColorAreaHasNoGreyAndLuminanceFollowsTheColumn) {
     const ColorBox& box = ColorBoxImage();
     for (int y = 0; y < kColorBoxHeight; ++y) {
         for (int x = 16; x < kColorBoxWidth; ++x) {

@@ -1,4 +1,4 @@
-#include "colour/colour.h"
+#include "color/color.h"
 
 #include <algorithm>
 #include <cstddef>

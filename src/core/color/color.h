@@ -34,7 +34,7 @@ ColorValue HSLToRGB(std::int16_t intLocalColorAngle, std::int32_t Saturation, st
 // "^RRGGBB", the in-message colour code.
 std::string RGB2HTMLColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // "RRGGBB" of a colour value.
-std::string ColorToHexCode(ColorValue colour);
+std::string ColorToHexCode(ColorValue color);
 
 inline constexpr int kColorBoxWidth = 256;
 inline constexpr int kColorBoxHeight = 255;
