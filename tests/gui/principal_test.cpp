@@ -320,6 +320,17 @@ INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
                                          WriteFault{"ImportReadOnly", "mnu_Import", false}),
                          testing_support::RowName{});
 
+TEST_F(Window, CaptionMarksUnsavedChanges) {
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    const QString caption = QStringLiteral("Vexlor [%1]").arg(path(QStringLiteral("s.txt")));
+    EXPECT_EQ(shownTitle(w), caption);
+    editAndUndo(w);
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_EQ(shownTitle(w), caption + QStringLiteral("*"));
+    ASSERT_TRUE(w.session().Salvar());
+    EXPECT_EQ(shownTitle(w), caption);
+}
+
 TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
