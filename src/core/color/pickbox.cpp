@@ -74,30 +74,29 @@ PickBox::Pick PickBox::release(double x, double y) {
     return {p, color};
 }
 
-void PickBox::EraseMarker() {
-    if (!m_markerPainted)
-        return;
+template <typename Visit>
+void PickBox::forEachMarkerPoint(Visit visit) {
+    // Only the points of the square that lie in the drawing area.
     for (int i = 0; i < kMarkerSide; ++i)
         for (int j = 0; j < kMarkerSide; ++j) {
             const int x = MarkerX - kMarkerHalf + j;
             const int y = MarkerY - kMarkerHalf + i;
             if (inArea(x, y))
-                m_pixels[static_cast<std::size_t>(y) * kPickAreaWidth + x] =
-                    MarkerBackground[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                visit(m_pixels[static_cast<std::size_t>(y) * kPickAreaWidth + x],
+                      MarkerBackground[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
         }
+}
+
+void PickBox::EraseMarker() {
+    if (!m_markerPainted)
+        return;
+    forEachMarkerPoint([](ColorValue& pixel, ColorValue saved) { pixel = saved; });
     m_markerPainted = false;
 }
 
 void PickBox::SampleMarkerBackground() {
-    if (!MarkerShown)
-        return;
-    for (int i = 0; i < kMarkerSide; ++i)
-        for (int j = 0; j < kMarkerSide; ++j) {
-            const int x = MarkerX - kMarkerHalf + j;
-            const int y = MarkerY - kMarkerHalf + i;
-            if (inArea(x, y))
-                MarkerBackground[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = pixel(x, y);
-        }
+    if (MarkerShown)
+        forEachMarkerPoint([](ColorValue pixel, ColorValue& saved) { saved = pixel; });
 }
 
 void PickBox::PaintMarker(int X, int Y) {

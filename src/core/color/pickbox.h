@@ -61,6 +61,9 @@ public:
 
 private:
     static bool inArea(int x, int y);
+    // Calls visit(box pixel, saved pixel) for each point of the marker square.
+    template <typename Visit>
+    void forEachMarkerPoint(Visit visit);
     void EraseMarker();
     void SampleMarkerBackground();
     void PaintMarker(int X, int Y);

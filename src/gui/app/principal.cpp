@@ -3,6 +3,7 @@
 #include "busycursor.h"
 #include "scriptsession.h"
 #include "twips.h"
+#include "colorpick/colorpick.h"
 #include "editing/fragmenteditor.h"
 #include "editing/fragmentnavigator.h"
 #include "editing/fragmentsearch.h"
@@ -79,7 +80,7 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
     connect(m_session.get(), &ScriptSession::modifiedChanged, this, &QWidget::setWindowModified);
     connect(m_keyboard.get(), &KeyboardMap::aboutRequested, this, &Principal::mnu_AcercaD_Click);
-    // The colour picker arrives with its dialog; until then F5 only selects.
+    connect(m_keyboard.get(), &KeyboardMap::colorPickerRequested, this, &Principal::openColorPicker);
     connect(N, &ScriptView::mouseReleased, this, [this] { m_navigator->Seleccionar(true, true, true); });
     connect(N, &ScriptView::stepRequested, this, [this](bool forward, Qt::KeyboardModifiers modifiers) {
         const int mask = KeyboardMap::modifierMask(modifiers);
@@ -461,6 +462,14 @@ QString Principal::aboutText() const {
         + kAboutSuffix + QStringLiteral("\r\n\r\n")
         + QStringLiteral("Written by the Vexlor developers, %1").arg(QStringLiteral(VEXLOR_RELEASE_YEAR))
         + QStringLiteral("\r\n") + QStringLiteral("      ") + kAboutWeb;
+}
+
+// Modal without a loop of its own: the window takes no input until the picker closes, and the
+// picker deletes itself then.
+void Principal::openColorPicker() {
+    ColorForm = new ColorPick(*EDT, this);
+    ColorForm->setWindowModality(Qt::ApplicationModal);
+    ColorForm->show();
 }
 
 void Principal::mnu_AcercaD_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,7 @@ class QSessionManager;
 
 namespace vexlor {
 
+class ColorPick;
 class FileDialogs;
 class FragmentEditor;
 class FragmentNavigator;
@@ -56,6 +58,8 @@ public:
 
     ScriptView* N = nullptr;
     QLineEdit* EDT = nullptr;
+    // The colour picker while it is open.
+    QPointer<ColorPick> ColorForm;
 
     // The parts, for tests and benchmarks that drive one of them directly.
     ScriptSession& session() const { return *m_session; }
@@ -75,6 +79,7 @@ private:
     void mnu_Guardar_Click();
     void mnu_Shell_Click();
     void mnu_AcercaD_Click();
+    void openColorPicker();
     void setNavMode(int item);
     void chooseCodePage(QAction* action);
     // What the window shows of a script just loaded: editor, menus, caption, first fragment.

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "color/color.h"
+#include "color/pickbox.h"
+#include "color/picktexts.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+namespace vexlor {
+
+class PickBoxView;
+
+// Picks a colour from the colour box and puts its colour code into the line editor: at the
+// caret, or around the selected text and followed by the black code. It reads the editor when
+// it is made and writes to it only on OK; every opening is a new dialog.
+class ColorPick final : public QDialog {
+    Q_OBJECT
+
+public:
+    ColorPick(QLineEdit& EDT, QWidget* parent);
+    ~ColorPick() override;
+
+    const PickTexts& texts() const { return m_texts; }
+
+    // OK, and Enter anywhere in the dialog.
+    void Command1_Click();
+
+    PickBoxView* picBigBox = nullptr;
+    QPushButton* Command1 = nullptr;
+    QFrame* iPreview = nullptr;
+    QTextEdit* RFF = nullptr;
+    QLineEdit* txtHexColor = nullptr;
+
+protected:
+    // The dialog sees Enter and Escape before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void ShowPreview(ColorValue color);
+    void AppendPreviewRun(const QString& text, ColorValue color);
+    void setSwatch(ColorValue color);
+    void picBigBox_MouseMove(QPointF point);
+    void picBigBox_MouseDown(QPointF point);
+    void picBigBox_MouseUp(QPointF point);
+
+    QLineEdit& m_editor;
+    // The editor's selection when the dialog opened, which OK replaces.
+    int m_selectionStart = 0;
+    int m_selectionLength = 0;
+    PickTexts m_texts;
+    PickBox m_box;
+};
+
+} // namespace vexlor
