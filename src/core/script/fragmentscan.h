@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/fragments.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,7 +16,9 @@ namespace vexlor {
 
 // Asked of the quote at `position`: true when the character after it is of a class that the
 // question wants. The walks wrap through 0 and ask it of 0 as well: the view answers with the
-// class of the text's first byte, which no literal ever holds.
+// class of the text's first byte, which no literal ever holds. The step and the search take
+// any callable of this shape; they run once per quote, so they are templates, not calls
+// through a std::function.
 using QuoteTest = std::function<bool(std::int32_t position)>;
 // contains(haystack, needle), equal(candidate, title): the text comparison of the caller.
 using TextTest = std::function<bool(std::string_view, std::string_view)>;
@@ -33,7 +37,8 @@ struct StepResult {
 // finds nothing leaves `Ini` where it was. The quote at the very end of the text is
 // passed over: no character follows it. A start that is no quote (a stale one) also ends
 // after one circle; a negative one finds nothing.
-StepResult stepFragment(std::string_view text, std::int32_t Ini, bool forward, const QuoteTest& reachable);
+template <typename Reachable>
+StepResult stepFragment(std::string_view text, std::int32_t Ini, bool forward, Reachable&& reachable);
 
 struct SearchResult {
     bool found = false;
@@ -51,8 +56,9 @@ struct SearchResult {
 // literal). The search does not wrap: forward it ends at the end of the text, backward at
 // its start, and from 0 backward it finds nothing. A literal left open runs to the end of
 // the text. The whole text is not looked at first: a caller that wants a quick miss does so.
+template <typename Reachable, typename IsTitle, typename Contains>
 SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
-                             const QuoteTest& reachable, const QuoteTest& isTitle, const TextTest& contains);
+                             Reachable&& reachable, IsTitle&& isTitle, Contains&& contains);
 
 // Where `"[title]"` occurs: the title text between the brackets.
 struct TitleMatch {
@@ -68,5 +74,83 @@ TitleMatch findQuotedTitle(std::string_view text, std::string_view title, std::s
 // Every such occurrence, in order, each looked for after the closing quote of the one before:
 // the occurrences as they stand before any of them is replaced.
 std::vector<TitleMatch> findQuotedTitles(std::string_view text, std::string_view title, const TextTest& equal);
+
+namespace scan_detail {
+
+inline std::int32_t nextQuote(std::string_view text, std::int32_t pos, bool forward) {
+    return forward ? firstQuoteAfter(text, pos) : lastQuoteBefore(text, pos);
+}
+
+// Whether a step from `previous` to `next` went past `start` without landing on it, 0 standing
+// for the end of the text going forward and for its start going backward. Only a start that is
+// no quote can be passed; without this a walk from there would circle for ever.
+inline bool passedStart(bool forward, std::int32_t previous, std::int32_t next, std::int32_t start) {
+    if (forward)
+        return previous < start && (next > start || next == 0);
+    return (previous > start || previous == 0) && next < start;
+}
+
+} // namespace scan_detail
+
+template <typename Reachable>
+StepResult stepFragment(std::string_view text, std::int32_t Ini, bool forward, Reachable&& reachable) {
+    StepResult result{false, Ini, -1};
+    if (Ini < 0)
+        return result;
+    const std::int32_t start = Ini;
+    std::int32_t at = start;
+    while (true) {
+        const std::int32_t previous = at;
+        at = scan_detail::nextQuote(text, at, forward);
+        if (at == previous || at == start || scan_detail::passedStart(forward, previous, at, start))
+            return result;
+        result.examined = at;
+        // A quote that ends the text has no character after it to ask about.
+        if (static_cast<std::size_t>(at) < text.size() && reachable(at)) {
+            result.found = true;
+            result.Ini = at;
+            return result;
+        }
+    }
+}
+
+template <typename Reachable, typename IsTitle, typename Contains>
+SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+                             Reachable&& reachable, IsTitle&& isTitle, Contains&& contains) {
+    SearchResult result;
+    result.xIni = xIni;
+    const std::int32_t start = xIni;
+    std::int32_t at = start;
+    while (true) {
+        // Back at 0 the walk would wrap, and a search does not. The stop below ends it there
+        // already, unless the start lies past every quote.
+        if (at == 0 && at != start)
+            return result;
+        at = scan_detail::nextQuote(text, at, forward);
+        if (forward ? at <= start : at >= start)
+            return result;
+        if (static_cast<std::size_t>(at) >= text.size() || !reachable(at))
+            continue;
+        const std::int32_t closing = firstQuoteAfter(text, at);
+        const auto from = static_cast<std::size_t>(at);
+        // A literal left open runs to the end of the text.
+        const std::size_t end = closing > 0 ? static_cast<std::size_t>(closing) - 1 : text.size();
+        std::string_view literal = text.substr(from, end - from);
+        std::size_t selectFrom = from;
+        // A title is searched without its brackets.
+        if (isBracketed(literal) && isTitle(at)) {
+            literal = literal.substr(1, literal.size() - 2);
+            ++selectFrom;
+        }
+        if (contains(literal, needle)) {
+            result.found = true;
+            result.xIni = at;
+            result.closing = closing;
+            result.start = selectFrom;
+            result.length = literal.size();
+            return result;
+        }
+    }
+}
 
 } // namespace vexlor
