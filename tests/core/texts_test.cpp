@@ -47,6 +47,10 @@ TEST(Texts, DefaultsStandLetterForLetter) {
     std::set<std::string_view> keys;
     for (const TextEntry& e : allTexts())
         EXPECT_TRUE(keys.insert(e.key).second) << e.key;
+    // The keys the window adds to the reference's list are in it too, so a tool that lists the
+    // texts to translate misses none.
+    for (const std::string_view added : {"mnuCodePage", "CodePageDefault", "FileChangedOutside", "SettingsReadOnly"})
+        EXPECT_EQ(keys.count(added), 1u) << added;
 }
 
 TEST(Texts, StoredTranslationWinsUnderTheLangKey) {

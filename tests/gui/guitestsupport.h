@@ -39,11 +39,14 @@ inline QString shownTitle(const QWidget& window) {
 class TestPrompter final : public Prompter {
 public:
     std::vector<Prompt> prompts;
+    // For each prompt, whether the window it stood over was on the screen.
+    std::vector<bool> overAShownWindow;
     std::deque<PromptAnswer> answers;
     int beeps = 0;
 
-    PromptAnswer ask(QWidget*, const Prompt& prompt) override {
+    PromptAnswer ask(QWidget* parent, const Prompt& prompt) override {
         prompts.push_back(prompt);
+        overAShownWindow.push_back(parent != nullptr && parent->window()->isVisible());
         if (!answers.empty()) {
             const PromptAnswer a = answers.front();
             answers.pop_front();
@@ -139,6 +142,7 @@ public:
     Principal& start(const QString& commandLine = {}) {
         window.reset();
         prompter.prompts.clear();
+        prompter.overAShownWindow.clear();
         window = std::make_unique<Principal>(PrincipalServices{store.get(), &prompter, &dialogs, &shell});
         window->startUp(commandLine);
         window->show();

@@ -404,6 +404,35 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
     EXPECT_TRUE(w.session().bHasText);
 }
 
+TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
+    // A relative name is the file in the current folder; the caption names it in full.
+    write(QStringLiteral("guard.txt"), kScript);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Principal& w = start(QStringLiteral("guard.txt"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(w.session().FilePath(), QFileInfo(path(QStringLiteral("guard.txt"))).absoluteFilePath());
+    EXPECT_TRUE(w.session().bHasText);
+
+    // A folder is not a script: it is reported, and the last script opens instead.
+    const QString last = write(QStringLiteral("last.txt"), kScript);
+    setSetting(kProgramKey, "File", last.toStdString());
+    Principal& again = start(dir.path());
+    ASSERT_FALSE(prompter.prompts.empty());
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(dir.path()));
+    EXPECT_EQ(again.session().FilePath(), last);
+}
+
+TEST_F(Window, StartUpReportsStandOverTheShownWindow) {
+    const QString missing = path(QStringLiteral("gone.txt"));
+    write(QStringLiteral("broken.txt"), "mes \"a\";\r\nmes \"odd;\r\n");
+    setSetting(kProgramKey, "File", path(QStringLiteral("broken.txt")).toStdString());
+    start(missing);
+    // The missing name, then the script's own report.
+    ASSERT_EQ(prompter.prompts.size(), 2u);
+    EXPECT_EQ(prompter.overAShownWindow, (std::vector<bool>{true, true}));
+}
+
 TEST_F(Window, NoScriptAtAll) {
     Principal& w = start();
     EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor"));

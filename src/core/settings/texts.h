@@ -37,6 +37,7 @@ inline constexpr TextEntry NavAdvanced{"NavAdvanced", "Advanced (messages + titl
 inline constexpr TextEntry dialogOpen{"dialogOpen", "Please, select a NPC Script File"};
 // Our own addition: the code page submenu.
 inline constexpr TextEntry mnuCodePage{"mnuCodePage", "&Code Page"};
+inline constexpr TextEntry CodePageDefault{"CodePageDefault", "System default (%1)"};
 
 // Search dialog.
 inline constexpr TextEntry btnPrev{"btnPrev", "Previous"};

@@ -52,8 +52,6 @@ constexpr std::string_view kNavModeValue = "NavMode";
 constexpr std::string_view kLastSearchValue = "LastSearch";
 constexpr std::string_view kCodePageValue = "CodePage";
 
-// Our own additions to the interface texts.
-constexpr TextEntry kCodePageDefault{"CodePageDefault", "System default (%1)"};
 
 const QString kAboutSuffix = QStringLiteral(" for the NPC scripts of script-driven game servers");
 const QString kAboutWeb = QStringLiteral("https://vexlor.example.org");
@@ -198,7 +196,7 @@ void Principal::rebuildCodePageMenu() {
         pages += stored;
     for (const QString& page : pages) {
         const QString caption = page.isEmpty()
-            ? fromUtf8(replacePlaceholder(GetText(m_store, kCodePageDefault), systemCodePageName().toStdString()))
+            ? fromUtf8(replacePlaceholder(GetText(m_store, texts::CodePageDefault), systemCodePageName().toStdString()))
             : page;
         QAction* a = mnu_CodePage->addAction(caption);
         a->setObjectName(QStringLiteral("mnu_CodePage_") + (page.isEmpty() ? QStringLiteral("System") : page));
@@ -280,23 +278,26 @@ void Principal::startUp(const QString& commandLine) {
         script.setCodePageSetting(fromUtf8(readSetting(kProgramKey, kCodePageValue, "")).trimmed());
         rebuildCodePageMenu();
 
-        if (!commandLine.isEmpty()) {
-            if (QFileInfo::exists(commandLine)) {
-                script.setFilePath(commandLine);
-            } else {
-                m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileNotFound),
-                                                                        commandLine.toStdString())),
-                                            PromptIcon::Critical, PromptButtons::Ok});
-            }
-        }
-
-        // The initial client area, centred on the screen.
+        // The initial client area, centred on the screen; the window is shown before anything
+        // is reported, so that every message stands over it.
         const QSize client(twipsToPixelsX(*this, kClientWidthTwips), twipsToPixelsY(*this, kClientHeightTwips));
         resize(client.width(), client.height() + menuBar()->sizeHint().height());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
+        }
+        show();
+
+        if (!commandLine.isEmpty()) {
+            // A folder is no script; a relative name means the file in the current folder.
+            if (const QFileInfo named(commandLine); named.isFile()) {
+                script.setFilePath(named.absoluteFilePath());
+            } else {
+                m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileNotFound),
+                                                                        commandLine.toStdString())),
+                                            PromptIcon::Critical, PromptButtons::Ok});
+            }
         }
 
         if (!script.FilePath().isEmpty())
