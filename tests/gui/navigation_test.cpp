@@ -462,6 +462,50 @@ TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// What the view shows of the current fragment
+
+TEST_F(Navigation, StepShowsTheFragmentWithItsLineAndLinesAroundIt) {
+    QByteArray script;
+    for (int i = 0; i < 60; ++i)
+        script += "mes \"Line " + QByteArray::number(i) + "\";\r\n";
+    script += "\tmes \"" + QByteArray(300, 'x') + "\",\"End of a long line\";\r\n";
+    for (int i = 0; i < 60; ++i)
+        script += "mes \"After " + QByteArray::number(i) + "\";\r\n";
+    load(script);
+    ScriptView& view = *w->N;
+    const auto line = [&] {
+        return view.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                  static_cast<unsigned long>(view.selectionStartOffset()));
+    };
+    const auto context = [&] {
+        const long first = view.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long shown = view.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        return std::pair{line() - first, first + shown - 1 - line()};
+    };
+    // A short line shows from its first column.
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("Line 40"));
+    EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    EXPECT_GE(context().first, 3);
+    EXPECT_GE(context().second, 3);
+    // The end of a long line shows from the fragment's start, with its line and context.
+    for (int i = 0; i < 21; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(current(), QStringLiteral("End of a long line"));
+    EXPECT_GT(view.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    const long startX = view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL,
+                                           static_cast<long>(view.selectionStartOffset()));
+    EXPECT_GE(startX, 0);
+    EXPECT_LT(startX, view.viewport()->width() / 2);
+    EXPECT_GE(context().first, 3);
+    EXPECT_GE(context().second, 3);
+    // Back on a short line, the view goes back to the first column.
+    key(Qt::Key_Down);
+    EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Search
 
 class Search : public Navigation {
@@ -580,6 +624,33 @@ TEST_F(Search, LeavingTheDialogWindowClosesIt) {
     QApplication::processEvents();
     EXPECT_EQ(w->search().SearchForm(), nullptr);
     EXPECT_EQ(w->focusWidget(), w->EDT);
+}
+
+TEST_F(Search, DialogHidesNeitherTheCurrentLineNorTheEditor) {
+    QByteArray script;
+    for (int i = 0; i < 80; ++i)
+        script += "mes \"Line " + QByteArray::number(i) + " of the script\";\r\n";
+    load(script);
+    for (int start : {0, 5, 40}) {
+        for (int i = 0; i < start; ++i)
+            key(Qt::Key_Down);
+        openDialog();
+        ASSERT_NE(dialog(), nullptr);
+        const QRect dialogRect = dialog()->frameGeometry();
+        const QRect lineRect(w->N->viewport()->mapToGlobal(w->N->selectionLineRect().topLeft()),
+                             w->N->selectionLineRect().size());
+        EXPECT_FALSE(dialogRect.intersects(lineRect)) << start;
+        EXPECT_FALSE(dialogRect.intersects(QRect(w->EDT->mapToGlobal(QPoint(0, 0)), w->EDT->size()))) << start;
+        // Where it was, it stays for the next search.
+        const QPoint at = dialog()->pos();
+        dialog()->txtSearch->setText(QStringLiteral("Line"));
+        QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
+        EXPECT_EQ(dialog()->pos(), at);
+        w->search().ReturnFromSearch();
+        openDialog();
+        EXPECT_EQ(dialog()->pos(), at);
+        w->search().ReturnFromSearch();
+    }
 }
 
 TEST_F(Search, MenuCommandOpensTheDialogAtTheCurrentFragment) {

@@ -194,7 +194,7 @@ void FragmentNavigator::ShowFragment() {
             editor.setFocus();
         w.UndoText = QString::fromStdString(view.selectedUtf8());
     }
-    view.ensureCursorVisible();
+    view.showSelection();
 }
 
 } // namespace vexlor

@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace vexlor {
 
 FragmentSearch::FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter,
@@ -44,8 +46,23 @@ void FragmentSearch::closeDialog() {
     // Cleared first, so that a close raised by this close does nothing more.
     QWidget* dialog = m_dialog.data();
     m_dialog = nullptr;
-    if (dialog != nullptr)
+    if (dialog != nullptr) {
+        // Where the user left it, it opens again.
+        m_lastPosition = dialog->pos();
         dialog->close();
+    }
+}
+
+QPoint FragmentSearch::dialogPlace() const {
+    // Over the view's top right corner, where it hides neither the line editor below the view
+    // nor, in most scripts, the text being read; below the current line when that is there.
+    const QSize size = m_dialog->frameGeometry().size();
+    QWidget* viewport = m_view.viewport();
+    const QRect line = m_view.selectionLineRect();
+    QPoint place(viewport->width() - size.width(), 0);
+    if (line.top() < size.height())
+        place.setY(std::max(0, std::min(line.bottom() + 1, viewport->height() - size.height())));
+    return viewport->mapToGlobal(place);
 }
 
 void FragmentSearch::openDialog() {
@@ -53,10 +70,7 @@ void FragmentSearch::openDialog() {
     w.xIni = w.Ini;
     if (!m_dialog) {
         m_dialog = new frmSearch(*this, w, m_window);
-        // Over the script it searches, not wherever the system puts a new window.
-        QRect frame = m_dialog->frameGeometry();
-        frame.moveCenter(m_window.frameGeometry().center());
-        m_dialog->move(frame.topLeft());
+        m_dialog->move(m_lastPosition ? *m_lastPosition : dialogPlace());
     }
     frmSearch* dialog = m_dialog.data();
     dialog->show();
@@ -125,7 +139,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
             w.xIni = start;
         }
     }
-    view.ensureCursorVisible();
+    view.showSelection();
 }
 
 } // namespace vexlor

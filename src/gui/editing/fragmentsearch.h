@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -39,6 +42,8 @@ protected:
 
 private:
     void closeDialog();
+    // Where a new dialog goes: where it hides neither the current line nor the line editor.
+    QPoint dialogPlace() const;
 
     ScriptSession& m_session;
     ScriptView& m_view;
@@ -47,6 +52,7 @@ private:
     FragmentNavigator& m_navigator;
     QWidget& m_window;
     QPointer<frmSearch> m_dialog;
+    std::optional<QPoint> m_lastPosition;
 };
 
 } // namespace vexlor

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include <algorithm>
 #include <cstring>
 #include <QFontDatabase>
 #include <QContextMenuEvent>
@@ -67,6 +68,11 @@ ScriptView::ScriptView(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     setCaretLineVisible(false);
+    // A step or a search keeps a few lines of context above and below the line it shows.
+    SendScintilla(SCI_SETYCARETPOLICY, static_cast<unsigned long>(CARET_SLOP | CARET_STRICT | CARET_EVEN),
+                  static_cast<long>(kContextLines));
+    SendScintilla(SCI_SETVISIBLEPOLICY, static_cast<unsigned long>(VISIBLE_SLOP | VISIBLE_STRICT),
+                  static_cast<long>(kContextLines));
     setupStyles();
     SendScintilla(SCI_SETREADONLY, 1L);
 }
@@ -173,6 +179,34 @@ void ScriptView::selectRange(int start, int length) {
     // SCI_SETSELECTION; one stream selection is all the window ever reads.
     SendScintilla(SCI_CLEARSELECTIONS);
     SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(start + length), static_cast<long>(start));
+}
+
+void ScriptView::showSelection() {
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    // The lines of context come from the caret policy; the column is chosen here.
+    SendScintilla(SCI_SCROLLCARET);
+    const long offset = SendScintilla(SCI_GETXOFFSET);
+    const long startX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, start) + offset;
+    const long endX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end) + offset;
+    const long lineStartX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL,
+                                          SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(
+                                                                                  SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)))))
+        + offset;
+    const long width = viewport()->width();
+    // A little room before the selection's start, so its opening quote shows too.
+    const long margin = 2 * SendScintilla(SCI_TEXTWIDTH, 0UL, "n");
+    const long wanted = endX - lineStartX < width - margin ? 0 : std::max(0L, startX - lineStartX - margin);
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(wanted));
+}
+
+QRect ScriptView::selectionLineRect() const {
+    auto* self = const_cast<ScriptView*>(this);
+    const long start = self->SendScintilla(SCI_GETSELECTIONSTART);
+    const int y = static_cast<int>(self->SendScintilla(SCI_POINTYFROMPOSITION, 0UL, start));
+    const int height = static_cast<int>(self->SendScintilla(SCI_TEXTHEIGHT,
+                                                             static_cast<unsigned long>(self->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)))));
+    return QRect(0, y, viewport()->width(), height);
 }
 
 void ScriptView::setCaretOffset(int offset) {

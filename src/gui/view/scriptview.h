@@ -37,6 +37,12 @@ public:
     int selectionLength() const;
     // Selects `length` bytes from `start`, the caret at the end.
     void selectRange(int start, int length);
+    // Scrolls so that the selection shows with its line: from the first column when the
+    // selection fits that way, else from the selection's start, and with lines of context above
+    // and below it.
+    void showSelection();
+    // The selection's line on the screen, in the coordinates of the viewport.
+    QRect selectionLineRect() const;
     void setCaretOffset(int offset);
     std::string selectedUtf8() const;
 
@@ -69,6 +75,7 @@ private:
     // The style number is the class, so a pass's classes go to the view unconverted.
     static constexpr int kFirstClassStyle = 0;
     static constexpr int kStrikeIndicator = 8;
+    static constexpr int kContextLines = 3;
 
     void setupStyles();
     void markStrike(int start, int length, bool on);
