@@ -82,10 +82,27 @@ bool isKnownCodePage(const QString& name) {
 }
 
 QStringList commonCodePages() {
-    return {QStringLiteral("windows-1250"), QStringLiteral("windows-1251"), QStringLiteral("windows-1252"),
-            QStringLiteral("windows-1253"), QStringLiteral("windows-1254"), QStringLiteral("windows-1257"),
-            QStringLiteral("CP949"),        QStringLiteral("Shift_JIS"),    QStringLiteral("GBK"),
-            QStringLiteral("Big5"),         QStringLiteral("UTF-8")};
+    // Every Windows ANSI page, Latin-1, the East Asian pages and UTF-8.
+    return {QStringLiteral("windows-874"),  QStringLiteral("windows-1250"), QStringLiteral("windows-1251"),
+            QStringLiteral("windows-1252"), QStringLiteral("windows-1253"), QStringLiteral("windows-1254"),
+            QStringLiteral("windows-1255"), QStringLiteral("windows-1256"), QStringLiteral("windows-1257"),
+            QStringLiteral("windows-1258"), QStringLiteral("ISO-8859-1"),   QStringLiteral("CP949"),
+            QStringLiteral("Shift_JIS"),    QStringLiteral("GBK"),          QStringLiteral("Big5"),
+            QStringLiteral("UTF-8")};
+}
+
+QStringList decodingCodePages(const QByteArray& bytes) {
+    QStringList pages;
+    if (bytes.contains('\0'))
+        return pages;
+    for (const QString& page : commonCodePages()) {
+        QStringDecoder decoder(page.toLatin1().constData(), QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        Q_UNUSED(text);
+        if (!decoder.hasError())
+            pages << page;
+    }
+    return pages;
 }
 
 DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
@@ -107,6 +124,11 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
     if (decoder.hasError()) {
         result.text.clear();
         result.error = QStringLiteral("line %1 is not valid %2 text").arg(firstBadLine(bytes, codePage)).arg(codePage);
+        // Nothing is guessed, but the pages it would read in are named, for the user to choose.
+        QStringList others = decodingCodePages(bytes);
+        others.removeIf([&codePage](const QString& page) { return page.compare(codePage, Qt::CaseInsensitive) == 0; });
+        if (!others.isEmpty())
+            result.error += QStringLiteral("; it reads cleanly as %1").arg(others.join(QStringLiteral(", ")));
         return result;
     }
     result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && decoder.name() != nullptr

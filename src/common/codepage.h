@@ -26,6 +26,8 @@ QString effectiveCodePage(const QString& setting);
 bool isKnownCodePage(const QString& name);
 // The legacy pages the window offers besides the system default.
 QStringList commonCodePages();
+// Those of them in which `bytes` read cleanly, as text (no NUL byte).
+QStringList decodingCodePages(const QByteArray& bytes);
 
 struct DecodeResult {
     bool ok = false;

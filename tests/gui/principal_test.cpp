@@ -129,6 +129,10 @@ TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\r\n");
     EXPECT_EQ(QString::fromUtf8(w.N->textView()), QStringLiteral("mes \"\u041F\u0440\u0438\u0432\u0435\u0442\";\r\n"));
     EXPECT_TRUE(checked("mnu_CodePage_windows-1251"));
+    // Every Windows ANSI page is on the menu, Thai included, and Latin-1.
+    for (const char* page : {"mnu_CodePage_windows-874", "mnu_CodePage_windows-1255", "mnu_CodePage_windows-1256",
+                             "mnu_CodePage_windows-1258", "mnu_CodePage_ISO-8859-1"})
+        EXPECT_NE(action(page), nullptr) << page;
 }
 
 // ---------------------------------------------------------------------------------------------
