@@ -27,6 +27,7 @@ public:
                                                                                                       : PromptAnswer::Ok;
     }
     void beep() override { ++beeps; }
+    std::optional<QString> chooseCodePage(QWidget*, const CodePageQuestion&) override { return std::nullopt; }
 };
 
 class NoFileDialogs final : public FileDialogs {

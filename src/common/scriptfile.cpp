@@ -1,6 +1,9 @@
 #include "scriptfile.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace vexlor {
 
@@ -10,11 +13,28 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 } // namespace
 
+QString codePagePreview(const QByteArray& bytes, const QString& codePage) {
+    constexpr int kLines = 3;
+    constexpr qsizetype kLength = 120;
+    QStringList shown;
+    const QByteArray name = codePage.toLatin1();
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+        shown << QString(decoder.decode(line)).trimmed().left(kLength);
+        if (shown.size() == kLines)
+            break;
+    }
+    return shown.join(QStringLiteral(" / "));
+}
+
 ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage) {
     ScriptReadResult result;
     DecodeResult decoded = decodeText(bytes, codePage);
     if (!decoded.ok) {
         result.error = decoded.error;
+        result.undecoded = std::move(bytes);
         return result;
     }
     result.ok = true;

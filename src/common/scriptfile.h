@@ -38,10 +38,16 @@ struct ScriptReadResult {
     // The decoded text, as read (for the grammar pass).
     QString text;
     ScriptFile file;
+    // The bytes, when they were read but do not decode in the code page asked for.
+    QByteArray undecoded;
 };
 
 // Reads and decodes a script; the caller fills `file.viewText` from `text`.
 ScriptReadResult readScriptFile(const QString& path, const QString& codePage);
+// Up to three of the lines of `bytes` that are not plain ASCII, as they read in `codePage`: what
+// a user recognises the right code page by.
+QString codePagePreview(const QByteArray& bytes, const QString& codePage);
+
 // The same for bytes already read (no path, nothing on disk to compare with later).
 ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage);
 

@@ -57,6 +57,18 @@ public:
     }
     void beep() override { ++beeps; }
 
+    // Code-page questions asked, and the answers to give (none: Cancel).
+    std::vector<CodePageQuestion> codePageQuestions;
+    std::deque<std::optional<QString>> codePageAnswers;
+    std::optional<QString> chooseCodePage(QWidget*, const CodePageQuestion& question) override {
+        codePageQuestions.push_back(question);
+        if (codePageAnswers.empty())
+            return std::nullopt;
+        const std::optional<QString> answer = codePageAnswers.front();
+        codePageAnswers.pop_front();
+        return answer;
+    }
+
     QStringList texts() const {
         QStringList list;
         for (const Prompt& p : prompts)

@@ -1,5 +1,6 @@
 #include "guitestsupport.h"
 
+#include "codepage.h"
 #include "fileio.h"
 
 #include "settings/texts.h"
@@ -680,6 +681,62 @@ TEST_F(Window, CloseStaysOpenWhenTheChosenSaveFails) {
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.session().bDirty());
+}
+
+struct ChoiceCase {
+    const char* name;
+    QByteArray bytes;
+    const char* pick;
+    QString loaded; // the view's first line after the pick
+    VEXLOR_NAMED_ROW(ChoiceCase)
+};
+
+class CodePageChoices : public Window, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(CodePageChoices, AScriptThatDoesNotReadOffersThePagesItReadsIn) {
+    const ChoiceCase& c = GetParam();
+    setSetting(kProgramKey, "CodePage", "UTF-8");
+    prompter.codePageAnswers = {QString::fromLatin1(c.pick)};
+    Principal& w = open(QStringLiteral("s.txt"), c.bytes);
+    ASSERT_EQ(prompter.codePageQuestions.size(), 1u);
+    const CodePageQuestion& question = prompter.codePageQuestions[0];
+    EXPECT_TRUE(question.text.startsWith(QDir::toNativeSeparators(path(QStringLiteral("s.txt")))
+                                         + QStringLiteral(" cannot be read in the code page UTF-8.")))
+        << question.text.toStdString();
+    QStringList pages;
+    for (const CodePageChoice& choice : question.choices)
+        pages << choice.page;
+    // Only pages it reads in are offered, never the one it failed in.
+    EXPECT_TRUE(pages.contains(QString::fromLatin1(c.pick))) << pages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(pages.contains(QStringLiteral("UTF-8")));
+    for (const CodePageChoice& choice : question.choices)
+        EXPECT_TRUE(decodeText(c.bytes, choice.page).ok) << choice.page.toStdString();
+    // The pick is stored as the menu would store it, and the script loads.
+    EXPECT_EQ(setting("CodePage"), c.pick);
+    EXPECT_TRUE(checked((std::string("mnu_CodePage_") + c.pick).c_str()));
+    EXPECT_TRUE(w.session().bHasText);
+    EXPECT_TRUE(QString::fromUtf8(w.N->textView()).startsWith(c.loaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, CodePageChoices,
+    testing::Values(ChoiceCase{"Windows1252", "mes \"Caf\xE9 cr\xE8me\";\r\n", "windows-1252",
+                               QStringLiteral("mes \"Caf\u00E9 cr\u00E8me\";")},
+                    ChoiceCase{"EucKr", "mes \"\xC7\xD1\xB1\xDB\";\r\n", "CP949", QStringLiteral("mes \"\uD55C\uAE00\";")}),
+    vexlor::testing_support::RowName{});
+
+TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
+    setSetting(kProgramKey, "CodePage", "UTF-8");
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\r\n");
+    ASSERT_EQ(prompter.codePageQuestions.size(), 1u);
+    // The windows-1252 preview shows the letter as that page reads it.
+    bool previewed = false;
+    for (const CodePageChoice& choice : prompter.codePageQuestions[0].choices)
+        previewed |= choice.page == QStringLiteral("windows-1252") && choice.preview == QStringLiteral("mes \"Caf\u00E9\";");
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(setting("CodePage"), "UTF-8");
+    EXPECT_FALSE(w.session().bHasEditable);
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: line 1 is not valid UTF-8 text")));
 }
 
 TEST_F(Window, ChangingTheCodePageReloadsTheScript) {

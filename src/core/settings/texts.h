@@ -38,6 +38,11 @@ inline constexpr TextEntry dialogOpen{"dialogOpen", "Please, select a NPC Script
 // Our own addition: the code page submenu.
 inline constexpr TextEntry mnuCodePage{"mnuCodePage", "&Code Page"};
 inline constexpr TextEntry CodePageDefault{"CodePageDefault", "System default (%1)"};
+// Our own addition: %1 is the script, %2 the code page it does not read in.
+inline constexpr TextEntry ChooseCodePage{
+    "ChooseCodePage",
+    "%1 cannot be read in the code page %2. It reads cleanly in the code pages below: choose the one whose text "
+    "looks right, and it becomes the code page scripts are read in."};
 
 // Search dialog.
 inline constexpr TextEntry btnPrev{"btnPrev", "Previous"};

@@ -76,6 +76,11 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *EDT, *m_navigator, *m_editor, *m_search);
 
     connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
+    // Every page offered there is on the menu already; a menu item may be the one being clicked.
+    connect(m_session.get(), &ScriptSession::codePageChosen, this, [this] {
+        markCodePage();
+        showSettingsWarnings();
+    });
     connect(m_session.get(), &ScriptSession::modifiedChanged, this, &QWidget::setWindowModified);
     connect(m_keyboard.get(), &KeyboardMap::aboutRequested, this, &Principal::mnu_AcercaD_Click);
     connect(m_keyboard.get(), &KeyboardMap::colorPickerRequested, this, &Principal::openColorPicker);

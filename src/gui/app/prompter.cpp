@@ -1,6 +1,11 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QMessageBox>
 
 namespace vexlor {
@@ -59,6 +64,31 @@ PromptAnswer MessageBoxPrompter::ask(QWidget* parent, const Prompt& prompt) {
 
 void MessageBoxPrompter::beep() {
     QApplication::beep();
+}
+
+std::optional<QString> MessageBoxPrompter::chooseCodePage(QWidget* parent, const CodePageQuestion& question) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromLatin1(kProductName));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(question.text, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(&dialog);
+    for (const CodePageChoice& choice : question.choices) {
+        auto* item = new QListWidgetItem(choice.page + QStringLiteral("\n    ") + choice.preview, list);
+        item->setData(Qt::UserRole, choice.page);
+    }
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.resize(560, 360);
+    if (dialog.exec() != QDialog::Accepted || list->currentItem() == nullptr)
+        return std::nullopt;
+    return list->currentItem()->data(Qt::UserRole).toString();
 }
 
 } // namespace vexlor

@@ -55,6 +55,10 @@ void ScriptSession::LoadScript() {
     PassResults results;
     {
         ScriptReadResult read = readScriptFile(m_filePath, effectiveScriptCodePage());
+        if (!read.ok && !read.undecoded.isEmpty() && offerCodePages(read.undecoded)) {
+            LoadScript();
+            return;
+        }
         if (!read.ok) {
             failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath));
             m_scriptFile = ScriptFile{};
@@ -94,6 +98,26 @@ void ScriptSession::LoadScript() {
                                                                      std::to_string(results.InvalidLines))),
                                          PromptIcon::Exclamation, PromptButtons::Ok});
     }
+}
+
+bool ScriptSession::offerCodePages(const QByteArray& bytes) {
+    const QString current = effectiveScriptCodePage();
+    CodePageQuestion question;
+    for (const QString& page : decodingCodePages(bytes)) {
+        if (page.compare(current, Qt::CaseInsensitive) != 0)
+            question.choices.push_back(CodePageChoice{page, codePagePreview(bytes, page)});
+    }
+    if (question.choices.empty())
+        return false;
+    question.text = fromUtf8(replacePlaceholders(GetText(m_store, texts::ChooseCodePage),
+                                                 {QDir::toNativeSeparators(m_filePath).toStdString(), current.toStdString()}));
+    const std::optional<QString> chosen = m_prompter.chooseCodePage(&m_window, question);
+    if (!chosen)
+        return false;
+    m_codePage = *chosen;
+    WriteSetting(m_store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "CodePage", m_codePage.toStdString());
+    emit codePageChosen(m_codePage);
+    return true;
 }
 
 bool ScriptSession::Salvar() {

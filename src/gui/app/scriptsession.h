@@ -78,8 +78,14 @@ signals:
     void fileChanged(const QString& path);
     // A load ended; the view holds what could be read. The window sets its editor and menus.
     void loaded();
+    // The user chose the code page scripts are read in, as the Code Page menu would.
+    void codePageChosen(const QString& page);
 
 private:
+    // A script that does not read in the chosen page: the pages it reads in, for the user to
+    // pick from; true when one was picked and stored.
+    bool offerCodePages(const QByteArray& bytes);
+
     SettingsStore& m_store;
     Prompter& m_prompter;
     ScriptView& m_view;
