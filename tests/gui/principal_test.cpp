@@ -471,6 +471,27 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     EXPECT_DOUBLE_EQ(w.EDT->font().pointSizeF(), 8.25);
 }
 
+TEST_F(Window, WrapLongLinesIsStoredAndStepsAndEditsAsBefore) {
+    QByteArray script = "mes \"" + QByteArray(400, 'x') + "\",\"Second\";\r\nmes \"Third\";\r\n";
+    Principal& w = open(QStringLiteral("s.txt"), script);
+    EXPECT_FALSE(checked("mnu_WrapLines"));
+    EXPECT_EQ(w.N->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
+    action("mnu_WrapLines")->trigger();
+    EXPECT_EQ(setting("WrapLines"), "1");
+    EXPECT_NE(w.N->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
+
+    // A restart keeps it; a step and an edit work as they do unwrapped.
+    Principal& again = start(path(QStringLiteral("s.txt")));
+    EXPECT_TRUE(checked("mnu_WrapLines"));
+    EXPECT_NE(again.N->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
+    QTest::keyClick(again.EDT, Qt::Key_Down);
+    EXPECT_EQ(again.EDT->text(), QStringLiteral("Second"));
+    again.EDT->setText(QStringLiteral("Zweite"));
+    QTest::keyClick(again.EDT, Qt::Key_Return);
+    EXPECT_EQ(std::string{again.N->textView()}, QByteArray(script).replace("Second", "Zweite").toStdString());
+    EXPECT_EQ(child<QMenu>("mnu_View")->title(), QStringLiteral("&View"));
+}
+
 struct ModeCase {
     const char* name;
     std::string stored;

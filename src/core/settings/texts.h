@@ -38,6 +38,9 @@ inline constexpr TextEntry dialogOpen{"dialogOpen", "Please, select a NPC Script
 // Our own addition: the code page submenu.
 inline constexpr TextEntry mnuCodePage{"mnuCodePage", "&Code Page"};
 inline constexpr TextEntry CodePageDefault{"CodePageDefault", "System default (%1)"};
+// Our own additions: the View menu.
+inline constexpr TextEntry mnuView{"mnuView", "&View"};
+inline constexpr TextEntry mnuWrapLines{"mnuWrapLines", "&Wrap Long Lines"};
 // Our own addition: %1 is the script, %2 the code page it does not read in.
 inline constexpr TextEntry ChooseCodePage{
     "ChooseCodePage",

@@ -51,6 +51,7 @@ constexpr std::string_view kFileValue = "File";
 constexpr std::string_view kNavModeValue = "NavMode";
 constexpr std::string_view kLastSearchValue = "LastSearch";
 constexpr std::string_view kCodePageValue = "CodePage";
+constexpr std::string_view kWrapLinesValue = "WrapLines";
 
 
 const QString kAboutSuffix = QStringLiteral(" for the NPC scripts of script-driven game servers");
@@ -157,6 +158,10 @@ void Principal::buildMenus() {
     mnu_Edition = menu(menuBar(), "mnu_Edition", texts::mnuEdition);
     mnu_Search = item(mnu_Edition, "mnu_Search", texts::mnuSearch);
 
+    mnu_View = menu(menuBar(), "mnu_View", texts::mnuView);
+    mnu_WrapLines = item(mnu_View, "mnu_WrapLines", texts::mnuWrapLines);
+    mnu_WrapLines->setCheckable(true);
+
     mnu_Opciones = menu(menuBar(), "mnu_Opciones", texts::mnuOptions);
     mnu_Shell = item(mnu_Opciones, "mnu_Shell", texts::mnuShellCaption);
     mnu_Shell->setCheckable(true);
@@ -182,6 +187,10 @@ void Principal::buildMenus() {
     connect(mnu_Guardar, &QAction::triggered, this, &Principal::mnu_Guardar_Click);
     connect(mnu_Salir, &QAction::triggered, this, &Principal::close);
     connect(mnu_Shell, &QAction::triggered, this, &Principal::mnu_Shell_Click);
+    connect(mnu_WrapLines, &QAction::triggered, this, [this](bool checked) {
+        setWrapLines(checked);
+        writeSetting(kWrapLinesValue, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     connect(mnu_EditMode1, &QAction::triggered, this, [this] { setNavMode(1); });
     connect(mnu_EditMode2, &QAction::triggered, this, [this] { setNavMode(2); });
     connect(mnu_EditMode3, &QAction::triggered, this, [this] { setNavMode(3); });
@@ -275,6 +284,9 @@ void Principal::startUp(const QString& commandLine) {
         mnu_EditMode2->setText(interfaceText(texts::NavNormal));
         mnu_EditMode3->setText(interfaceText(texts::NavAdvanced));
         mnu_CodePage->menuAction()->setText(interfaceText(texts::mnuCodePage));
+        mnu_View->menuAction()->setText(interfaceText(texts::mnuView));
+        mnu_WrapLines->setText(interfaceText(texts::mnuWrapLines));
+        setWrapLines(numericValue(readSetting(kProgramKey, kWrapLinesValue, "0")) != 0);
 
         script.LastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
         script.NavMode = roundToInt16(storedMode);
@@ -442,6 +454,12 @@ void Principal::commitData(QSessionManager& manager) {
     // Without leave to ask there is nothing safe to do: neither save unasked nor drop the edits.
     if (manager.allowsInteraction() && !mayClose())
         manager.cancel();
+}
+
+void Principal::setWrapLines(bool wrap) {
+    mnu_WrapLines->setChecked(wrap);
+    // Positions are bytes of the text either way: stepping, clicking and editing do not change.
+    N->setWrapMode(wrap ? QsciScintilla::WrapCharacter : QsciScintilla::WrapNone);
 }
 
 void Principal::setNavMode(int item) {

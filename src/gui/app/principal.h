@@ -81,6 +81,7 @@ private:
     void mnu_AcercaD_Click();
     void openColorPicker();
     void setNavMode(int item);
+    void setWrapLines(bool wrap);
     void chooseCodePage(QAction* action);
     // What the window shows of a script just loaded: editor, menus, caption, first fragment.
     void scriptLoaded();
@@ -122,6 +123,8 @@ private:
     QAction* mnu_Salir = nullptr;
     QMenu* mnu_Edition = nullptr;
     QAction* mnu_Search = nullptr;
+    QMenu* mnu_View = nullptr;
+    QAction* mnu_WrapLines = nullptr;
     QMenu* mnu_Opciones = nullptr;
     QAction* mnu_Shell = nullptr;
     QMenu* mnu_NavigationMode = nullptr;
