@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -607,23 +608,57 @@ TEST_F(Window, AboutNamesTheVersion) {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-TEST_F(Window, SnapsToTheMinimumAndLaysOutViewAndEditor) {
+TEST_F(Window, SnapsToTheMinimumAndLaysOutViewEditorAndStatusLine) {
     Principal& w = start();
     w.resize(50, 50);
     QApplication::processEvents();
+    // The minimum is grown by the status line's height.
     EXPECT_GE(w.frameGeometry().width(), twipsToPixelsX(w, 4500));
-    EXPECT_GE(w.frameGeometry().height(), twipsToPixelsY(w, 4000));
+    EXPECT_GE(w.frameGeometry().height(), twipsToPixelsY(w, 4000 + 315));
     const QWidget* client = w.centralWidget();
-    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height()));
+    const int statusHeight = twipsToPixelsY(w, 315);
+    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height() - statusHeight));
+    EXPECT_EQ(w.lblStatus->geometry(), QRect(0, client->height() - statusHeight, client->width(), statusHeight));
 
     write(QStringLiteral("s.txt"), kScript);
     openThroughTheMenu(QStringLiteral("s.txt"));
     w.resize(700, 500);
     QApplication::processEvents();
     const int editorHeight = twipsToPixelsY(w, 315);
-    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height() - editorHeight));
-    EXPECT_EQ(w.EDT->geometry(),
-              QRect(0, client->height() - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
+    const int above = client->height() - statusHeight;
+    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), above - editorHeight));
+    EXPECT_EQ(w.EDT->geometry(), QRect(0, above - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
+    EXPECT_EQ(w.lblStatus->geometry(), QRect(0, above, client->width(), statusHeight));
+}
+
+TEST_F(Window, StatusLineCountsWhereTheTranslatorIsAndWhatChanged) {
+    // Two messages, a title twice, a code string; Secure mode reaches the messages.
+    Principal& w = open(QStringLiteral("s.txt"), "mes \"[Guard]\";\r\nmes \"One\";\r\nset .@a$, \"code\";\r\n"
+                                                 "mes \"[Guard]\"; mes \"Two\";\r\n");
+    const auto status = [&] { return w.lblStatus->text(); };
+    EXPECT_EQ(status(), QStringLiteral("Line 2 \u00B7 Message 1 of 2 \u00B7 0 changed"));
+    QTest::keyClick(w.EDT, Qt::Key_Down);
+    EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Message 2 of 2 \u00B7 0 changed"));
+    w.EDT->setText(QStringLiteral("Zwei"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Message 2 of 2 \u00B7 1 changed"));
+    // The same fragment again counts once; a title renamed in two places counts two.
+    w.EDT->setText(QStringLiteral("Zwo"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Message 2 of 2 \u00B7 1 changed"));
+    QTest::keyClick(w.EDT, Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_EQ(w.EDT->text(), QStringLiteral("Guard"));
+    EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Title 3 of 4 \u00B7 1 changed"));
+    w.EDT->setText(QStringLiteral("Wache"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    EXPECT_EQ(status(), QStringLiteral("Line 1 \u00B7 Title 1 of 4 \u00B7 3 changed"));
+    // In Advanced mode every fragment counts.
+    action("mnu_EditMode3")->trigger();
+    EXPECT_EQ(status(), QStringLiteral("Line 1 \u00B7 Title 1 of 5 \u00B7 3 changed"));
+    // A GLS import reloads the script: nothing is changed since.
+    write(QStringLiteral("s.gls"), "1:Eins\r\n2:Drei\r\n");
+    w.gls().ImportGlsFile(path(QStringLiteral("s.gls")));
+    EXPECT_TRUE(status().endsWith(QStringLiteral("\u00B7 0 changed"))) << status().toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@ std::span<const TextEntry> allTexts() {
         mnuSave,       mnuExit,        mnuEdition,      mnuSearch,
         mnuOptions,    mnuShellCaption, mnuHelp,        mnuAbout,
         mnuNavMode,    NavSecure,      NavNormal,       NavAdvanced,
-        dialogOpen,    mnuCodePage,    CodePageDefault, ChooseCodePage, mnuView, mnuWrapLines,    btnPrev,         btnNext,
+        dialogOpen,    mnuCodePage,    CodePageDefault, ChooseCodePage, mnuView, mnuWrapLines, StatusLine, StatusNoFragment, StatusMessage, StatusTitle, StatusCodeString,    btnPrev,         btnNext,
         btnClose,      mnuSaveBeforeOpen, SaveBeforeExit, FileNotFound,
         NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
         FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,

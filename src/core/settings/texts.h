@@ -41,6 +41,13 @@ inline constexpr TextEntry CodePageDefault{"CodePageDefault", "System default (%
 // Our own additions: the View menu.
 inline constexpr TextEntry mnuView{"mnuView", "&View"};
 inline constexpr TextEntry mnuWrapLines{"mnuWrapLines", "&Wrap Long Lines"};
+// Our own additions: the status line. %1 the line, %2 the kind of fragment, %3 its number among
+// those the navigation mode reaches, %4 how many those are, %5 how many were changed.
+inline constexpr TextEntry StatusLine{"StatusLine", "Line %1 \xC2\xB7 %2 %3 of %4 \xC2\xB7 %5 changed"};
+inline constexpr TextEntry StatusNoFragment{"StatusNoFragment", "No fragment selected \xC2\xB7 %1 changed"};
+inline constexpr TextEntry StatusMessage{"StatusMessage", "Message"};
+inline constexpr TextEntry StatusTitle{"StatusTitle", "Title"};
+inline constexpr TextEntry StatusCodeString{"StatusCodeString", "Code string"};
 // Our own addition: %1 is the script, %2 the code page it does not read in.
 inline constexpr TextEntry ChooseCodePage{
     "ChooseCodePage",

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -41,11 +42,13 @@ namespace vexlor {
 namespace {
 
 constexpr int kMinOuterWidthTwips = 4500;
-constexpr int kMinOuterHeightTwips = 4000;
+// Grown by the status line's height.
+constexpr int kMinOuterHeightTwips = 4000 + 315;
 constexpr int kClientWidthTwips = 8880;
 constexpr int kClientHeightTwips = 6195;
 constexpr int kEditorHeightTwips = 315;
 constexpr int kEditorGapTwips = 10;
+constexpr int kStatusHeightTwips = 315;
 
 constexpr std::string_view kFileValue = "File";
 constexpr std::string_view kNavModeValue = "NavMode";
@@ -77,6 +80,8 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *EDT, *m_navigator, *m_editor, *m_search);
 
     connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
+    connect(m_navigator.get(), &FragmentNavigator::fragmentShown, this, &Principal::updateStatus);
+    connect(m_session.get(), &ScriptSession::statusChanged, this, &Principal::updateStatus);
     // Every page offered there is on the menu already; a menu item may be the one being clicked.
     connect(m_session.get(), &ScriptSession::codePageChosen, this, [this] {
         markCodePage();
@@ -126,6 +131,10 @@ void Principal::buildControls() {
     // cut text back.
     EDT->setMaxLength(std::numeric_limits<int>::max());
     EDT->hide();
+
+    lblStatus = new QLabel(m_client);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setIndent(4);
 }
 
 void Principal::buildMenus() {
@@ -355,13 +364,21 @@ void Principal::LayoutControls() {
     const int clientWidth = m_client->width();
     const int clientHeight = m_client->height();
     const int editorHeight = twipsToPixelsY(*this, kEditorHeightTwips);
+    // The status line at the bottom, the view and the line editor above it.
+    const int statusHeight = twipsToPixelsY(*this, kStatusHeightTwips);
+    const int above = std::max(0, clientHeight - statusHeight);
+    lblStatus->setGeometry(0, above, clientWidth, statusHeight);
     if (EDT->isVisibleTo(this)) {
-        const int viewHeight = std::max(0, clientHeight - editorHeight);
+        const int viewHeight = std::max(0, above - editorHeight);
         N->setGeometry(0, 0, clientWidth, viewHeight);
         EDT->setGeometry(0, viewHeight + twipsToPixelsY(*this, kEditorGapTwips), clientWidth, editorHeight);
     } else {
-        N->setGeometry(0, 0, clientWidth, clientHeight);
+        N->setGeometry(0, 0, clientWidth, above);
     }
+}
+
+void Principal::updateStatus() {
+    lblStatus->setText(m_session->statusText());
 }
 
 void Principal::setEditableMenus(bool enabled) {
@@ -381,6 +398,7 @@ void Principal::scriptLoaded() {
         m_navigator->NextFragment(0);
     else
         N->setCaretOffset(0);
+    updateStatus();
 }
 
 void Principal::mnu_Guardar_Click() {
@@ -468,6 +486,7 @@ void Principal::setNavMode(int item) {
     mnu_EditMode2->setChecked(item == 2);
     mnu_EditMode3->setChecked(item == 3);
     writeSetting(kNavModeValue, QString::number(m_session->NavMode));
+    updateStatus();
 }
 
 void Principal::mnu_Shell_Click() {

@@ -10,6 +10,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QSessionManager;
@@ -58,6 +59,8 @@ public:
 
     ScriptView* N = nullptr;
     QLineEdit* EDT = nullptr;
+    // Under the line editor: where the translator is and how far.
+    QLabel* lblStatus = nullptr;
     // The colour picker while it is open.
     QPointer<ColorPick> ColorForm;
 
@@ -82,6 +85,7 @@ private:
     void openColorPicker();
     void setNavMode(int item);
     void setWrapLines(bool wrap);
+    void updateStatus();
     void chooseCodePage(QAction* action);
     // What the window shows of a script just loaded: editor, menus, caption, first fragment.
     void scriptLoaded();

@@ -6,11 +6,14 @@
 #include "prompter.h"
 #include "view/scriptview.h"
 
+#include "script/fragments.h"
 #include "script/render.h"
 #include "settings/settingsstore.h"
 #include "settings/texts.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace vexlor {
 
@@ -46,6 +49,8 @@ void ScriptSession::showError(const QString& description, bool withIcon) const {
 
 void ScriptSession::LoadScript() {
     UndoText.clear();
+    m_changed.clear();
+    m_index = FragmentIndex{};
     bHasEditable = false;
     setDirty(false);
     bHasText = false;
@@ -74,6 +79,7 @@ void ScriptSession::LoadScript() {
                 renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
             source = QByteArray();
             m_view.setStyledText(rendered.text, rendered.classes);
+            m_index = FragmentIndex(rendered.text, rendered.classes);
             results = rendered.results;
             m_scriptFile = std::move(read.file);
             m_scriptFile.viewText = std::move(rendered.text);
@@ -98,6 +104,39 @@ void ScriptSession::LoadScript() {
                                                                      std::to_string(results.InvalidLines))),
                                          PromptIcon::Exclamation, PromptButtons::Ok});
     }
+}
+
+FragmentPlace ScriptSession::placeAt(std::int32_t quotePosition) const {
+    const int quote = std::max(0, quotePosition - 1);
+    const int line = m_view.lineOf(quote);
+    const int lineStart = m_view.lineStartOf(line);
+    const std::string before = m_view.textRange(lineStart, quote);
+    return placeOf(before, 0, line, before.size());
+}
+
+void ScriptSession::noteChanged(std::int32_t quotePosition) {
+    m_changed.insert(placeAt(quotePosition));
+    emit statusChanged();
+}
+
+QString ScriptSession::statusText() const {
+    const std::string changed = std::to_string(m_changed.size());
+    if (Ini <= 0 || !bHasEditable)
+        return fromUtf8(replacePlaceholder(GetText(m_store, texts::StatusNoFragment), changed));
+    const FragmentPlace place = placeAt(Ini);
+    const FragmentClass kind = m_view.classAt(Ini);
+    // The mode's reach, as a step without modifiers has it, and the kind of the current fragment
+    // (a title reached with Shift counts among the titles).
+    const auto reached = [this, kind](FragmentClass c) {
+        return c == kind || isReachable(c, NavMode, 0, bHasText, bHasCode);
+    };
+    const FragmentIndex::Count count = m_index.count(place, reached);
+    const TextEntry& word = kind == FragmentClass::Title      ? texts::StatusTitle
+                            : kind == FragmentClass::CodeString ? texts::StatusCodeString
+                                                                : texts::StatusMessage;
+    return fromUtf8(replacePlaceholders(GetText(m_store, texts::StatusLine),
+                                        {std::to_string(place.line + 1), GetText(m_store, word),
+                                         std::to_string(count.ordinal), std::to_string(count.total), changed}));
 }
 
 bool ScriptSession::offerCodePages(const QByteArray& bytes) {

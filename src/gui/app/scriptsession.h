@@ -2,12 +2,14 @@
 
 #include "scriptfile.h"
 
+#include "script/fragmentindex.h"
 #include "script/grammar.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 class QWidget;
@@ -66,6 +68,14 @@ public:
     // After the script file was written by the program: `bytes` are on disk and show as `viewText`.
     void scriptFileWritten(const QByteArray& bytes, std::string viewText);
 
+    // The place of the fragment that the quote at `quotePosition` (from 1) opens.
+    FragmentPlace placeAt(std::int32_t quotePosition) const;
+    // A fragment was written with a new text.
+    void noteChanged(std::int32_t quotePosition);
+    // The status line: the current fragment's line and number among those the mode reaches,
+    // and how many fragments were changed since the script was loaded.
+    QString statusText() const;
+
     QString interfaceText(const TextEntry& entry) const;
     const SettingsStore& store() const { return m_store; }
     Prompter& prompter() const { return m_prompter; }
@@ -80,6 +90,8 @@ signals:
     void loaded();
     // The user chose the code page scripts are read in, as the Code Page menu would.
     void codePageChosen(const QString& page);
+    // Something the status line shows has changed.
+    void statusChanged();
 
 private:
     // A script that does not read in the chosen page: the pages it reads in, for the user to
@@ -94,6 +106,8 @@ private:
     bool m_dirty = false;
     QString m_codePage;
     ScriptFile m_scriptFile;
+    FragmentIndex m_index;
+    std::set<FragmentPlace> m_changed;
 };
 
 } // namespace vexlor

@@ -58,6 +58,7 @@ void FragmentEditor::ApplyEdit() {
             const std::string bytes = t.toStdString();
             view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
             length = static_cast<int>(bytes.size());
+            w.noteChanged(w.Ini);
         }
         w.setDirty(true);
     }
@@ -96,6 +97,8 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
             if (c != FragmentClass::Title && c != FragmentClass::Message && c != FragmentClass::CodeString)
                 continue;
             view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
+            // The opening quote stands just before the "[": position start - 1, from 1.
+            w.noteChanged(start - 1);
         }
         // The renamed title to go on with is the first one that is a title, not a code string.
         TitleMatch first = findQuotedTitle(view.textView(), newText, 0, equalNoCase);

@@ -131,6 +131,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
     setEditorTextColor();
     if (Focus && editor.isVisibleTo(&w.window()))
         editor.setFocus();
+    emit fragmentShown();
 }
 
 void FragmentNavigator::NextFragment(int modifierMask) {
@@ -195,6 +196,7 @@ void FragmentNavigator::ShowFragment() {
         w.UndoText = QString::fromStdString(view.selectedUtf8());
     }
     view.showSelection();
+    emit fragmentShown();
 }
 
 } // namespace vexlor

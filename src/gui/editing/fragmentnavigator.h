@@ -41,6 +41,10 @@ public:
     };
     std::optional<Range> currentRange() const;
 
+signals:
+    // A fragment was made current or selected again: what the status line shows may differ.
+    void fragmentShown();
+
 private:
     // The text between two quotes; a bracketed one without its brackets.
     void selectBetween(int opening, int closing);

@@ -225,6 +225,22 @@ std::string ScriptView::selectedUtf8() const {
     return selected;
 }
 
+int ScriptView::lineOf(int offset) const {
+    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
+}
+
+int ScriptView::lineStartOf(int line) const {
+    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+std::string ScriptView::textRange(int start, int end) const {
+    auto* self = const_cast<ScriptView*>(this);
+    std::string range(static_cast<std::size_t>(std::max(0, end - start)) + 1, '\0');
+    self->SendScintilla(SCI_GETTEXTRANGE, static_cast<long>(start), static_cast<long>(end), range.data());
+    range.resize(static_cast<std::size_t>(std::max(0, end - start)));
+    return range;
+}
+
 FragmentClass ScriptView::classAt(int offset) const {
     const auto style = static_cast<int>(
         const_cast<ScriptView*>(this)->SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(offset)));

@@ -47,6 +47,10 @@ public:
     std::string selectedUtf8() const;
 
     FragmentClass classAt(int offset) const;
+    // The line (from 0) of a byte offset, and the bytes of a range, copied alone.
+    int lineOf(int offset) const;
+    std::string textRange(int start, int end) const;
+    int lineStartOf(int line) const;
     // The class of the selection when all of it shares one; for an empty selection the class
     // of the character before the caret; none at the very start.
     std::optional<FragmentClass> classAtCaret() const;
