@@ -503,6 +503,18 @@ TEST_F(Navigation, StepShowsTheFragmentWithItsLineAndLinesAroundIt) {
     // Back on a short line, the view goes back to the first column.
     key(Qt::Key_Down);
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+
+    // Wrapped, the long line's end shows with lines of context around its display line.
+    w->findChild<QAction*>(QStringLiteral("mnu_WrapLines"))->trigger();
+    key(Qt::Key_Up);
+    ASSERT_EQ(current(), QStringLiteral("End of a long line"));
+    const long shownLine = view.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line()))
+        + view.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, static_cast<unsigned long>(line())) - 1;
+    const long first = view.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long shown = view.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    EXPECT_GE(shownLine - first, 3);
+    EXPECT_GE(first + shown - 1 - shownLine, 3);
 }
 
 // ---------------------------------------------------------------------------------------------

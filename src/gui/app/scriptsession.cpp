@@ -119,6 +119,11 @@ void ScriptSession::noteChanged(std::int32_t quotePosition) {
     emit statusChanged();
 }
 
+void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
+    m_changed.insert(places.begin(), places.end());
+    emit statusChanged();
+}
+
 QString ScriptSession::statusText() const {
     const std::string changed = std::to_string(m_changed.size());
     if (Ini <= 0 || !bHasEditable)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 #include <string>
 
 class QWidget;
@@ -70,8 +71,9 @@ public:
 
     // The place of the fragment that the quote at `quotePosition` (from 1) opens.
     FragmentPlace placeAt(std::int32_t quotePosition) const;
-    // A fragment was written with a new text.
+    // A fragment was written with a new text; several at once, as a title rename writes them.
     void noteChanged(std::int32_t quotePosition);
+    void noteChanged(const std::vector<FragmentPlace>& places);
     // The status line: the current fragment's line and number among those the mode reaches,
     // and how many fragments were changed since the script was loaded.
     QString statusText() const;

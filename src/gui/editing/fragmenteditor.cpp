@@ -89,6 +89,7 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
         // and the text after that point is still the original. Replacing from the last one
         // backwards keeps the earlier positions valid.
         const std::vector<TitleMatch> matches = findQuotedTitles(view.textView(), oldTitle, equalNoCase);
+        std::vector<FragmentPlace> renamed;
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
             // Only literals change: a mention in a comment, or in a line that reads as broken,
             // is no fragment and stays as it is. The "[" carries the literal's class.
@@ -96,10 +97,12 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
             const FragmentClass c = view.classAt(start - 1);
             if (c != FragmentClass::Title && c != FragmentClass::Message && c != FragmentClass::CodeString)
                 continue;
+            // The opening quote stands just before the "[": position start - 1, from 1. Its place
+            // stays the same through the replacements.
+            renamed.push_back(w.placeAt(start - 1));
             view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
-            // The opening quote stands just before the "[": position start - 1, from 1.
-            w.noteChanged(start - 1);
         }
+        w.noteChanged(renamed);
         // The renamed title to go on with is the first one that is a title, not a code string.
         TitleMatch first = findQuotedTitle(view.textView(), newText, 0, equalNoCase);
         TitleMatch title = first;

@@ -186,6 +186,11 @@ void ScriptView::showSelection() {
     const long end = SendScintilla(SCI_GETSELECTIONEND);
     // The lines of context come from the caret policy; the column is chosen here.
     SendScintilla(SCI_SCROLLCARET);
+    // Wrapped, every line shows from its first column.
+    if (SendScintilla(SCI_GETWRAPMODE) != SC_WRAP_NONE) {
+        SendScintilla(SCI_SETXOFFSET, 0UL);
+        return;
+    }
     const long offset = SendScintilla(SCI_GETXOFFSET);
     const long startX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, start) + offset;
     const long endX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end) + offset;
