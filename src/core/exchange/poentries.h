@@ -1,0 +1,34 @@
+#pragma once
+
+#include "script/grammar.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// One message of a script as a PO entry: the messages of the GLS export, but each text as it
+// stands between its quotes (colour codes are markup the translator keeps), keyed by the NPC or
+// function it belongs to, so that a translation does not depend on the order of the messages.
+struct PoEntry {
+    std::string context;
+    std::string text;
+    std::vector<std::size_t> lines;       // 1-based, one per occurrence
+    std::vector<std::string> scriptLines; // each distinct line holding it, trimmed
+    bool operator==(const PoEntry&) const = default;
+};
+
+// The name a header line gives its NPC or function: the third tab-separated field of the line's
+// text before any "//" when it has at least three fields and the second is "script"; none otherwise.
+std::optional<std::string_view> scriptHeaderName(std::string_view line);
+
+// The entries of a script, in the order of their first occurrence. `viewText` is the script as
+// the view holds it, every line followed by CR LF; `fileName` is the context before the first
+// header. The same text twice in one context is one entry. Empty texts are left out: there is
+// nothing in them to translate, and an empty msgid is the PO header's.
+std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName);
+
+} // namespace vexlor

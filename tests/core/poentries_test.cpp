@@ -1,0 +1,80 @@
+#include "exchange/poentries.h"
+
+#include "rows.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexlor;
+
+namespace {
+
+struct HeaderCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(HeaderCase)
+    std::string line;
+    std::optional<std::string> context;
+};
+
+class ScriptHeader : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ScriptHeader, NamesItsNpcOrFunction) {
+    const auto name = scriptHeaderName(GetParam().line);
+    EXPECT_EQ(name ? std::optional<std::string>{*name} : std::nullopt, GetParam().context);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, ScriptHeader,
+    testing::Values(HeaderCase{"Npc", "prontera,150,150,4\tscript\tGuard#p1\t105,{", "Guard#p1"},
+                    HeaderCase{"Function", "function\tscript\tF_Hello\t{", "F_Hello"},
+                    HeaderCase{"ThreeFieldsOnly", "-\tscript\tHidden", "Hidden"},
+                    HeaderCase{"TwoFields", "function\tscript", std::nullopt},
+                    HeaderCase{"SecondFieldNotScript", "prt,1,1,1\tshop\tTool Dealer\t1,501:-1", std::nullopt},
+                    HeaderCase{"SpacesAreNotTabs", "prt,1,1,1 script Guard 105,{", std::nullopt},
+                    HeaderCase{"InAComment", "// prt,1,1,1\tscript\tGuard\t105,{", std::nullopt},
+                    HeaderCase{"CommentCutsTheName", "prt,1,1,1\tscript\tGuard//\tx", "Guard"}),
+    testing_support::RowName{});
+
+struct EntriesCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(EntriesCase)
+    std::string view;
+    std::vector<PoEntry> entries;
+};
+
+class PoEntries : public testing::TestWithParam<EntriesCase> {};
+
+TEST_P(PoEntries, ListsTheMessages) {
+    EXPECT_EQ(poEntriesOf(GetParam().view, CommandLists{}, "npc.txt"), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, PoEntries,
+    testing::Values(
+        EntriesCase{"BeforeAnyHeaderTheFileName", "mes \"Hi\";\r\n", {{"npc.txt", "Hi", {1}, {"mes \"Hi\";"}}}},
+        EntriesCase{"ColourCodesKept",
+                    "\tmes \"^FF0000Red^000000 door\";\r\n",
+                    {{"npc.txt", "^FF0000Red^000000 door", {1}, {"mes \"^FF0000Red^000000 door\";"}}}},
+        EntriesCase{"TitlesCodeStringsAndEmptyTextsLeftOut",
+                    "mes \"[Maren]\";\r\nset .@a$, \"x\";\r\nmes \"\";\r\nmes \"^0000FF[Ann]^000000\";\r\n",
+                    {}},
+        EntriesCase{"RepeatedTextIsOneEntryWithTwoLines",
+                    "p,1,1,1\tscript\tA\t1,{\r\n  mes \"Bye\";\r\n\tmes \"Bye\";\r\n}\r\n",
+                    {{"A", "Bye", {2, 3}, {"mes \"Bye\";"}}}},
+        EntriesCase{"SameTextInTwoNpcsIsTwoEntries",
+                    "p,1,1,1\tscript\tA\t1,{\r\nmes \"Bye\";\r\n}\r\np,2,2,1\tscript\tB\t1,{\r\nmes \"Bye\"; close;\r\n}\r\n",
+                    {{"A", "Bye", {2}, {"mes \"Bye\";"}}, {"B", "Bye", {5}, {"mes \"Bye\"; close;"}}}},
+        EntriesCase{"OneLineNpcCarriesItsOwnContext",
+                    "mes \"x\";\r\np,1,1,1\tscript\tSign\t1,{ mes \"Keep out\"; close; }\r\n",
+                    {{"npc.txt", "x", {1}, {"mes \"x\";"}},
+                     {"Sign", "Keep out", {2}, {"p,1,1,1\tscript\tSign\t1,{ mes \"Keep out\"; close; }"}}}},
+        EntriesCase{"MenuAndSelectInOrder",
+                    "menu \"Yes\",L_Y,\"No\",-;\r\nselect(\"A:B\");\r\n",
+                    {{"npc.txt", "Yes", {1}, {"menu \"Yes\",L_Y,\"No\",-;"}},
+                     {"npc.txt", "No", {1}, {"menu \"Yes\",L_Y,\"No\",-;"}},
+                     {"npc.txt", "A:B", {2}, {"select(\"A:B\");"}}}},
+        EntriesCase{"TheSameTextTwiceOnOneLine", "menu \"Go\",-,\"Go\",-;\r\n",
+                    {{"npc.txt", "Go", {1, 1}, {"menu \"Go\",-,\"Go\",-;"}}}},
+        EntriesCase{"EmptyScript", "", {}}),
+    testing_support::RowName{});
+
+} // namespace
