@@ -60,13 +60,13 @@ std::optional<int> parseScripts(QCommandLineParser& parser, const QStringList& a
 }
 
 std::optional<int> checkSingleFileOption(const QCommandLineParser& parser, const QCommandLineOption& option,
-                                         const QStringList& scripts) {
+                                         const QStringList& scripts, const QString& what) {
     if (!parser.isSet(option))
         return std::nullopt;
     const QString name = option.names().first();
     const QString flag = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     if (scripts.size() != 1 || QFileInfo(scripts.first()).isDir())
-        return usageError(QStringLiteral("%1 names the GLS file of one script, not of several").arg(flag));
+        return usageError(QStringLiteral("%1 names the %2 of one script, not of several").arg(flag, what));
     if (parser.value(option).isEmpty())
         return usageError(QStringLiteral("%1 needs a file name").arg(flag));
     return std::nullopt;

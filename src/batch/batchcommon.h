@@ -34,7 +34,7 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
 std::optional<int> parseScripts(QCommandLineParser& parser, const QStringList& arguments, QStringList& scripts);
 // An option that names a file for one script only (-o, --gls) given with several or a folder.
 std::optional<int> checkSingleFileOption(const QCommandLineParser& parser, const QCommandLineOption& option,
-                                         const QStringList& scripts);
+                                         const QStringList& scripts, const QString& what = QStringLiteral("GLS file"));
 // The status to end with when the settings could not be used.
 std::optional<int> settingsFailure(const BatchSettings& settings);
 

@@ -3,6 +3,7 @@
 #include "exportcommand.h"
 #include "fileio.h"
 #include "importcommand.h"
+#include "poexportcommand.h"
 #include "settingslocation.h"
 #include "version.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char* argv[]) {
                                                     "Commands:\n"
                                                     "  classify SCRIPT...  print the class of every piece of every line\n"
                                                     "  export SCRIPT...    write the messages of each script to a GLS file\n"
-                                                    "  import SCRIPT...    merge a translated GLS file into each script"));
+                                                    "  import SCRIPT...    merge a translated GLS file into each script\n"
+                                                    "  po export SCRIPT... write the messages of each script to a PO template"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));
@@ -55,5 +57,13 @@ int main(int argc, char* argv[]) {
         return runExport(commandArguments);
     if (command == QLatin1String("import"))
         return runImport(commandArguments);
+    if (command == QLatin1String("po")) {
+        const QString subcommand = positional.value(1);
+        // The subcommand's parser sees it as its command.
+        if (subcommand == QLatin1String("export"))
+            return runPoExport(QStringList{arguments.first()} + positional.mid(1));
+        return usageError(subcommand.isEmpty() ? QStringLiteral("po needs a command: export")
+                                               : QStringLiteral("unknown po command \"%1\"").arg(subcommand));
+    }
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -106,6 +108,60 @@ TEST_P(Golden, Import) {
     ASSERT_NO_FATAL_FAILURE(copyFixture(".es.gls"));
     run({QStringLiteral("import"), kEncoding, QStringLiteral("--gls"), local(".es.gls"), local(".txt")});
     expectGolden(readLocal(".txt"), ".import.txt");
+}
+
+// gettext's own checker must accept what is written as it stands.
+void expectMsgfmtAccepts(const QString& po) {
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
+                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), po});
+    ASSERT_TRUE(msgfmt.waitForFinished(30000)) << "msgfmt (gettext) did not run";
+    EXPECT_EQ(msgfmt.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().constData();
+}
+
+// Scripts that also have `<script>.pot`, what `po export` writes.
+class GoldenPo : public Golden {};
+
+TEST_P(GoldenPo, Export) {
+    run({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("--language=es"), local(".txt")});
+    expectGolden(readLocal(".pot"), ".pot");
+    expectMsgfmtAccepts(m_dir.filePath(local(".pot")));
+    EXPECT_EQ(readLocal(".txt"), readFile(fixture(".txt"))) << "export only reads the script";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, GoldenPo,
+    // CR LF: two NPCs and a function, a message repeated in one and across them, colour codes, a menu,
+    // a select list, a code string, titles and CP-1252 letters.
+    testing::Values(GoldenCase{"TavernCrLf", "tavern"}), testing_support::RowName{});
+
+TEST(PoExport, ReferencesNameTheScriptUnderTheFolderGivenAndOutputCanBeNamed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("npc/town")));
+    writeFile(dir.filePath(QStringLiteral("npc/town/guard.txt")), "-\tscript\tGuard\t1,{ mes \"Halt!\"; }\n");
+    const QString registry = dir.filePath(QStringLiteral("registry.reg"));
+    BatchRun r = testing_support::runBatch({QStringLiteral("po"), QStringLiteral("export"), kEncoding,
+                                            QStringLiteral("--recursive"), QStringLiteral("npc")},
+                                           registry, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray pot = readFile(dir.filePath(QStringLiteral("npc/town/guard.pot")));
+    EXPECT_TRUE(pot.contains("#: town/guard.txt:1\nmsgctxt \"Guard\"\nmsgid \"Halt!\"\n")) << pot.constData();
+    EXPECT_FALSE(pot.contains("Language:")) << "no language was given";
+    expectMsgfmtAccepts(dir.filePath(QStringLiteral("npc/town/guard.pot")));
+
+    r = testing_support::runBatch({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("-o"),
+                                   QStringLiteral("guard.po"), QStringLiteral("npc/town/guard.txt")},
+                                  registry, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("guard.po"))).contains("#: guard.txt:1\n"));
+
+    r = testing_support::runBatch({QStringLiteral("po"), QStringLiteral("export"), QStringLiteral("-o"),
+                                   QStringLiteral("x.po"), QStringLiteral("--recursive"), QStringLiteral("npc")},
+                                  registry, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("-o names the PO file of one script")) << r.err.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(

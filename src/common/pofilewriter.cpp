@@ -1,0 +1,118 @@
+#include "pofilewriter.h"
+
+#include "fileio.h"
+#include "version.h"
+
+#include <QTemporaryDir>
+
+#include <gettext-po.h>
+
+#include <csetjmp>
+#include <mutex>
+#include <string>
+
+namespace vexlor {
+
+namespace {
+
+// libgettextpo keeps its error handler in globals, so one file is made at a time; a fatal error
+// must not return to it, so the handler jumps back to writeThrough.
+std::mutex g_libraryLock;
+std::jmp_buf g_fatal;
+std::string g_error;
+
+void onError(int severity, po_message_t, const char*, size_t, size_t, int, const char* text) {
+    if (severity >= PO_SEVERITY_ERROR && g_error.empty())
+        g_error = text ? text : "unknown error";
+    if (severity == PO_SEVERITY_FATAL_ERROR)
+        std::longjmp(g_fatal, 1);
+}
+
+void onError2(int severity, po_message_t, const char*, size_t, size_t, int, const char* text, po_message_t,
+              const char*, size_t, size_t, int, const char*) {
+    onError(severity, nullptr, nullptr, 0, 0, 0, text);
+}
+
+const po_xerror_handler kHandler{onError, onError2};
+
+// Nothing with a destructor lives here, so the jump back skips none.
+bool writeThrough(po_file_t file, const char* path) {
+    if (setjmp(g_fatal) != 0)
+        return false;
+    po_file_write(file, path, &kHandler);
+    return true;
+}
+
+// Frees what the library made, however the write ends.
+struct FileHandle {
+    po_file_t file = po_file_create();
+    po_message_iterator_t iterator = po_message_iterator(file, nullptr);
+    FileHandle() = default;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        po_message_iterator_free(iterator);
+        po_file_free(file);
+    }
+};
+
+void insert(po_message_iterator_t iterator, const char* context, const std::string& id, const std::string& translation) {
+    po_message_t message = po_message_create();
+    if (context)
+        po_message_set_msgctxt(message, context);
+    po_message_set_msgid(message, id.c_str());
+    po_message_set_msgstr(message, translation.c_str());
+    po_message_insert(iterator, message);
+}
+
+} // namespace
+
+PoFileText poFileText(const std::vector<PoEntry>& entries, const QString& referencePath, const QString& language) {
+    PoFileText result;
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        result.error = QStringLiteral("No temporary folder could be made for the PO file: %1").arg(folder.errorString());
+        return result;
+    }
+    const QByteArray path = folder.filePath(QStringLiteral("messages.po")).toLocal8Bit();
+    const std::string reference = referencePath.toStdString();
+    {
+        const std::lock_guard lock(g_libraryLock);
+        g_error.clear();
+        FileHandle po;
+        std::string header;
+        if (!language.isEmpty())
+            header += "Language: " + language.toStdString() + '\n';
+        header += "MIME-Version: 1.0\n"
+                  "Content-Type: text/plain; charset=UTF-8\n"
+                  "Content-Transfer-Encoding: 8bit\n"
+                  "X-Generator: Vexlor " VEXLOR_VERSION "\n";
+        insert(po.iterator, nullptr, std::string{}, header);
+        for (const PoEntry& entry : entries) {
+            po_message_t message = po_message_create();
+            po_message_set_msgctxt(message, entry.context.c_str());
+            po_message_set_msgid(message, entry.text.c_str());
+            po_message_set_msgstr(message, "");
+            for (const std::size_t line : entry.lines)
+                po_message_add_filepos(message, reference.c_str(), line);
+            std::string comments;
+            for (const std::string& line : entry.scriptLines)
+                comments += line + '\n';
+            po_message_set_extracted_comments(message, comments.c_str());
+            po_message_insert(po.iterator, message);
+        }
+        if (!writeThrough(po.file, path.constData()) || !g_error.empty()) {
+            result.error = QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error));
+            return result;
+        }
+    }
+    QString error;
+    if (!readFileBytes(QString::fromLocal8Bit(path), result.bytes, error, QStringLiteral("the PO file just made"))) {
+        result.error = error;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace vexlor
