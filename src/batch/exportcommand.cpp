@@ -9,7 +9,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cstdio>
 
@@ -61,35 +60,17 @@ int runExport(const QStringList& arguments) {
     const QString outputPath = parser.value(output);
     if (const auto status = checkSingleFileOption(parser, output, scripts))
         return *status;
-    QString jobsError;
-    const int jobCountValue = jobCount(parser, tree.jobs, &jobsError);
-    if (jobCountValue == 0)
-        return usageError(jobsError);
-
-    const BatchSettings settings = loadBatchSettings(parser, tree.encoding);
-    if (const auto status = settingsFailure(settings))
+    TreeRun run;
+    if (const auto status = prepareTreeRun(parser, tree, run))
         return *status;
+    const BatchSettings& settings = run.settings;
 
     const auto glsOf = [&](const QString& script) {
         return outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : outputPath;
     };
     std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
-    const QString outputIdentity = outputPath.isEmpty() ? QString() : fileIdentity(outputPath);
-    // Writing one GLS file for two scripts would keep only one of them, whichever came last.
-    QHash<QString, QString> writer;
-    for (FileEntry& file : files) {
-        if (!file.error.isEmpty())
-            continue;
-        const QString id = outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(file.identity.toStdString()))
-                                                : outputIdentity;
-        if (id == file.identity)
-            file.error = QStringLiteral("its GLS file would be the script itself");
-        else if (const auto it = writer.constFind(id); it != writer.constEnd())
-            file.error = QStringLiteral("its GLS file %1 is already written for %2").arg(glsOf(file.path), *it);
-        else
-            writer.insert(id, file.path);
-    }
-    return runFileJobs(files, jobCountValue,
+    refuseSharedFiles(files, glsOf, QStringLiteral("GLS file"), true);
+    return runFileJobs(files, run.jobs,
                        [&](const QString& script) { return exportScript(script, glsOf(script), settings); });
 }
 

@@ -1,5 +1,7 @@
 #include "filejobs.h"
 
+#include <QHash>
+
 #include "batchcommon.h"
 
 #include <QCommandLineParser>
@@ -148,6 +150,31 @@ FileOutcome fileFailure(const QString& file, const QString& message) {
     FileOutcome outcome;
     outcome.errors << fileMessage(file, message);
     return outcome;
+}
+
+std::optional<int> prepareTreeRun(const QCommandLineParser& parser, const TreeOptions& tree, TreeRun& run) {
+    QString jobsError;
+    run.jobs = jobCount(parser, tree.jobs, &jobsError);
+    if (run.jobs == 0)
+        return usageError(jobsError);
+    run.settings = loadBatchSettings(parser, tree.encoding);
+    return settingsFailure(run.settings);
+}
+
+void refuseSharedFiles(std::vector<FileEntry>& files, const std::function<QString(const QString&)>& outputOf,
+                       const QString& kind, bool exclusive) {
+    QHash<QString, QString> writer;
+    for (FileEntry& file : files) {
+        if (!file.error.isEmpty())
+            continue;
+        const QString id = fileIdentity(outputOf(file.identity));
+        if (id == file.identity)
+            file.error = QStringLiteral("its %1 would be the script itself").arg(kind);
+        else if (const auto it = writer.constFind(id); exclusive && it != writer.constEnd())
+            file.error = QStringLiteral("its %1 %2 is already written for %3").arg(kind, outputOf(file.path), *it);
+        else
+            writer.insert(id, file.path);
+    }
 }
 
 FileOutcome writeFailure(const QString& message) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCommandLineParser;
@@ -29,6 +30,14 @@ struct TreeOptions {
 // The number of files worked on at once: --jobs N, else one per core. 0 with `error` set when N
 // is not a positive whole number.
 int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, QString* error);
+
+// What a command over many files reads from its options and the settings before it starts.
+struct TreeRun {
+    int jobs = 0;
+    BatchSettings settings;
+};
+// The status to end with when --jobs or the settings cannot be used; none when the run can start.
+std::optional<int> prepareTreeRun(const QCommandLineParser& parser, const TreeOptions& tree, TreeRun& run);
 
 // One file to work on. A file with an error is reported in its place and not worked on.
 struct FileEntry {
@@ -56,6 +65,13 @@ QString fileMessage(const QString& file, const QString& message);
 
 // The same text for two names of one file; a file need not exist yet.
 QString fileIdentity(const QString& path);
+
+// The file each script's job reads or writes beside it ("GLS file", "PO file"): `outputOf` names it
+// for a script's path or identity. A script whose file would be the script itself is refused; with
+// `exclusive`, so is one whose file another script's job already writes, since only the last
+// would be kept.
+void refuseSharedFiles(std::vector<FileEntry>& files, const std::function<QString(const QString&)>& outputOf,
+                       const QString& kind, bool exclusive);
 
 
 // Runs `job` for every entry on `jobs` threads. Each outcome is printed as soon as those of the

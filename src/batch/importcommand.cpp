@@ -98,27 +98,18 @@ int runImport(const QStringList& arguments) {
     const QString glsPath = parser.value(glsOption);
     if (const auto status = checkSingleFileOption(parser, glsOption, scripts))
         return *status;
-    QString jobsError;
-    const int jobCountValue = jobCount(parser, tree.jobs, &jobsError);
-    if (jobCountValue == 0)
-        return usageError(jobsError);
-
-    const BatchSettings settings = loadBatchSettings(parser, tree.encoding);
-    if (const auto status = settingsFailure(settings))
+    TreeRun run;
+    if (const auto status = prepareTreeRun(parser, tree, run))
         return *status;
+    const BatchSettings& settings = run.settings;
 
     const auto glsOf = [&](const QString& script) {
         return glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : glsPath;
     };
     std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
-    const QString glsIdentity = glsPath.isEmpty() ? QString() : fileIdentity(glsPath);
-    for (FileEntry& file : files) {
-        const QString id = glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(file.identity.toStdString()))
-                                             : glsIdentity;
-        if (file.error.isEmpty() && id == file.identity)
-            file.error = QStringLiteral("its GLS file would be the script itself");
-    }
-    return runFileJobs(files, jobCountValue,
+    // Several scripts may take their translation from one GLS file.
+    refuseSharedFiles(files, glsOf, QStringLiteral("GLS file"), false);
+    return runFileJobs(files, run.jobs,
                        [&](const QString& script) { return importScript(script, glsOf(script), settings); });
 }
 

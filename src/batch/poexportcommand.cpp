@@ -94,34 +94,17 @@ int runPoExport(const QStringList& arguments) {
     // It goes into a header line as it is.
     if (languageValue.contains(QLatin1Char('\n')) || languageValue.contains(QLatin1Char('\r')))
         return usageError(QStringLiteral("--language takes a language code such as \"es\" or \"pt_BR\""));
-    QString jobsError;
-    const int jobCountValue = jobCount(parser, tree.jobs, &jobsError);
-    if (jobCountValue == 0)
-        return usageError(jobsError);
-
-    const BatchSettings settings = loadBatchSettings(parser, tree.encoding);
-    if (const auto status = settingsFailure(settings))
+    TreeRun run;
+    if (const auto status = prepareTreeRun(parser, tree, run))
         return *status;
+    const BatchSettings& settings = run.settings;
 
     const auto potOf = [&](const QString& script) { return outputPath.isEmpty() ? defaultPotPath(script) : outputPath; };
     const bool recursive = parser.isSet(tree.recursive);
     std::vector<FileEntry> files = collectFiles(scripts, recursive);
     const QHash<QString, QString> references = referencePaths(scripts, recursive);
-    const QString outputIdentity = outputPath.isEmpty() ? QString() : fileIdentity(outputPath);
-    // Writing one PO file for two scripts would keep only one of them, whichever came last.
-    QHash<QString, QString> writer;
-    for (FileEntry& file : files) {
-        if (!file.error.isEmpty())
-            continue;
-        const QString id = outputPath.isEmpty() ? defaultPotPath(file.identity) : outputIdentity;
-        if (id == file.identity)
-            file.error = QStringLiteral("its PO file would be the script itself");
-        else if (const auto it = writer.constFind(id); it != writer.constEnd())
-            file.error = QStringLiteral("its PO file %1 is already written for %2").arg(potOf(file.path), *it);
-        else
-            writer.insert(id, file.path);
-    }
-    return runFileJobs(files, jobCountValue, [&](const QString& script) {
+    refuseSharedFiles(files, potOf, QStringLiteral("PO file"), true);
+    return runFileJobs(files, run.jobs, [&](const QString& script) {
         const QString reference = references.value(script, QFileInfo(script).fileName());
         return exportPo(script, reference, potOf(script), languageValue, settings);
     });

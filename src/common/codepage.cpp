@@ -125,10 +125,10 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
         result.text.clear();
         result.error = QStringLiteral("line %1 is not valid %2 text").arg(firstBadLine(bytes, codePage)).arg(codePage);
         // Nothing is guessed, but the pages it would read in are named, for the user to choose.
-        QStringList others = decodingCodePages(bytes);
-        others.removeIf([&codePage](const QString& page) { return page.compare(codePage, Qt::CaseInsensitive) == 0; });
-        if (!others.isEmpty())
-            result.error += QStringLiteral("; it reads cleanly as %1").arg(others.join(QStringLiteral(", ")));
+        result.readsAs = decodingCodePages(bytes);
+        result.readsAs.removeIf([&codePage](const QString& page) { return page.compare(codePage, Qt::CaseInsensitive) == 0; });
+        if (!result.readsAs.isEmpty())
+            result.error += QStringLiteral("; it reads cleanly as %1").arg(result.readsAs.join(QStringLiteral(", ")));
         return result;
     }
     result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && decoder.name() != nullptr

@@ -33,6 +33,8 @@ struct DecodeResult {
     bool ok = false;
     QString text;
     QString error;
+    // When the bytes do not decode: the other offered pages they read cleanly in.
+    QStringList readsAs;
     // The text began with a byte-order mark, which is not part of the text; saving puts it back.
     bool byteOrderMark = false;
 };

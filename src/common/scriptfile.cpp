@@ -35,6 +35,7 @@ ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage) {
     if (!decoded.ok) {
         result.error = decoded.error;
         result.undecoded = std::move(bytes);
+        result.readsAs = std::move(decoded.readsAs);
         return result;
     }
     result.ok = true;

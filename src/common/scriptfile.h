@@ -38,8 +38,10 @@ struct ScriptReadResult {
     // The decoded text, as read (for the grammar pass).
     QString text;
     ScriptFile file;
-    // The bytes, when they were read but do not decode in the code page asked for.
+    // The bytes, when they were read but do not decode in the code page asked for, and the
+    // other offered pages they read cleanly in.
     QByteArray undecoded;
+    QStringList readsAs;
 };
 
 // Reads and decodes a script; the caller fills `file.viewText` from `text`.

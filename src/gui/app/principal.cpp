@@ -393,7 +393,7 @@ void Principal::scriptLoaded() {
     EDT->setVisible(script.bHasEditable);
     LayoutControls();
     setWindowTitle(QStringLiteral("%1 [%2][*]").arg(QString::fromLatin1(kProductName), script.FilePath()));
-    // Loading ends on the first fragment the current mode reaches.
+    // Loading ends on the first fragment the current mode reaches, if it reaches one.
     if (script.bHasEditable)
         m_navigator->NextFragment(0);
     else

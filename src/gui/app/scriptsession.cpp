@@ -60,7 +60,7 @@ void ScriptSession::LoadScript() {
     PassResults results;
     {
         ScriptReadResult read = readScriptFile(m_filePath, effectiveScriptCodePage());
-        if (!read.ok && !read.undecoded.isEmpty() && offerCodePages(read.undecoded)) {
+        if (!read.ok && !read.readsAs.isEmpty() && offerCodePages(read.undecoded, read.readsAs)) {
             LoadScript();
             return;
         }
@@ -144,15 +144,11 @@ QString ScriptSession::statusText() const {
                                          std::to_string(count.ordinal), std::to_string(count.total), changed}));
 }
 
-bool ScriptSession::offerCodePages(const QByteArray& bytes) {
+bool ScriptSession::offerCodePages(const QByteArray& bytes, const QStringList& readsAs) {
     const QString current = effectiveScriptCodePage();
     CodePageQuestion question;
-    for (const QString& page : decodingCodePages(bytes)) {
-        if (page.compare(current, Qt::CaseInsensitive) != 0)
-            question.choices.push_back(CodePageChoice{page, codePagePreview(bytes, page)});
-    }
-    if (question.choices.empty())
-        return false;
+    for (const QString& page : readsAs)
+        question.choices.push_back(CodePageChoice{page, codePagePreview(bytes, page)});
     question.text = fromUtf8(replacePlaceholders(GetText(m_store, texts::ChooseCodePage),
                                                  {QDir::toNativeSeparators(m_filePath).toStdString(), current.toStdString()}));
     const std::optional<QString> chosen = m_prompter.chooseCodePage(&m_window, question);

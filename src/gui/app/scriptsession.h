@@ -98,7 +98,7 @@ signals:
 private:
     // A script that does not read in the chosen page: the pages it reads in, for the user to
     // pick from; true when one was picked and stored.
-    bool offerCodePages(const QByteArray& bytes);
+    bool offerCodePages(const QByteArray& bytes, const QStringList& readsAs);
 
     SettingsStore& m_store;
     Prompter& m_prompter;
