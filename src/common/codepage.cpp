@@ -6,6 +6,11 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -134,6 +139,192 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
     result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && decoder.name() != nullptr
         && QStringConverter::encodingForName(decoder.name()) == QStringConverter::Utf8;
     result.ok = true;
+    return result;
+}
+
+namespace {
+
+// What each byte of a page of one byte per character reads as, in UTF-8; a length of 0 is a
+// byte the page does not map (or a NUL, which no script holds).
+struct ByteTable {
+    std::array<std::array<char, 4>, 256> utf8{};
+    std::array<std::uint8_t, 256> length{};
+};
+
+// The code point a decoded piece is, when it is exactly one.
+std::optional<char32_t> singleCodePoint(const QString& text) {
+    if (text.size() == 1 && !text.at(0).isSurrogate())
+        return text.at(0).unicode();
+    if (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return std::nullopt;
+}
+
+bool decodesCleanly(const QByteArray& name, const QByteArray& bytes, QString* text = nullptr) {
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    if (text)
+        *text = decoded;
+    return !decoder.hasError();
+}
+
+// The table of a page whose decoder reads each byte alone: every byte is one character or an
+// error whatever stands beside it. Multi-byte pages show it by a byte that fails alone but reads
+// with the next; stateful ones are left out by keepsUnchangedBytes.
+std::unique_ptr<ByteTable> makeByteTable(const QString& codePage) {
+    if (!keepsUnchangedBytes(codePage))
+        return nullptr;
+    const QByteArray name = codePage.toLatin1();
+    auto table = std::make_unique<ByteTable>();
+    std::array<QString, 256> alone;
+    QByteArray valid;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, static_cast<char>(b));
+        if (!decodesCleanly(name, byte, &alone[b])) {
+            for (int next = 0; next < 256; ++next) {
+                if (decodesCleanly(name, byte + static_cast<char>(next)))
+                    return nullptr;
+            }
+            continue;
+        }
+        const std::optional<char32_t> point = singleCodePoint(alone[b]);
+        if (!point)
+            return nullptr;
+        valid += static_cast<char>(b);
+        if (b == 0)
+            continue;
+        const QByteArray utf8 = alone[b].toUtf8();
+        std::memcpy(table->utf8[b].data(), utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        table->length[b] = static_cast<std::uint8_t>(utf8.size());
+    }
+    // Every pair of bytes that read alone must read as the two characters.
+    QByteArray pairs;
+    QString expected;
+    for (const char first : valid) {
+        for (const char second : valid) {
+            pairs += first;
+            pairs += second;
+            expected += alone[static_cast<unsigned char>(first)];
+            expected += alone[static_cast<unsigned char>(second)];
+        }
+    }
+    QString decoded;
+    if (!decodesCleanly(name, pairs, &decoded) || decoded != expected)
+        return nullptr;
+    return table;
+}
+
+// Made once per code page; null for a page that is not one byte per character.
+const ByteTable* byteTable(const QString& codePage) {
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<ByteTable>> tables;
+    const std::lock_guard lock(mutex);
+    auto found = tables.find(codePage);
+    if (found == tables.end())
+        found = tables.emplace(codePage, makeByteTable(codePage)).first;
+    return found->second.get();
+}
+
+// False, writing nothing, when a byte has no character in the table.
+bool decodeByTable(const ByteTable& table, std::string_view bytes, std::string& out) {
+    std::size_t size = 0;
+    for (const char c : bytes) {
+        const std::uint8_t length = table.length[static_cast<unsigned char>(c)];
+        if (length == 0)
+            return false;
+        size += length;
+    }
+    // Four bytes are copied for every character, whatever its length: room for the last one's.
+    out.resize(size + 3);
+    char* to = out.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        std::memcpy(to, table.utf8[b].data(), 4);
+        to += table.length[b];
+    }
+    out.resize(size);
+    return true;
+}
+
+} // namespace
+
+bool isStrictUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // Scripts are mostly ASCII: eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // How many bytes follow the lead, and the range of the first of them, which is where
+        // overlong forms, surrogates and code points past U+10FFFF show.
+        int following = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= following || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= following; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        p += following + 1;
+    }
+    return true;
+}
+
+Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) {
+    Utf8DecodeResult result;
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QByteArray name = codePage.toLatin1();
+    if (QStringConverter::encodingForName(name.constData()) == QStringConverter::Utf8) {
+        // Qt's own decoder, which skips one leading mark. A NUL byte is refused below.
+        if (view.find('\0') == std::string_view::npos && isStrictUtf8(view)) {
+            result.ok = true;
+            result.byteOrderMark = view.starts_with(kUtf8Mark);
+            result.text.assign(view.substr(result.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0));
+            return result;
+        }
+    } else if (const ByteTable* table = isKnownCodePage(codePage) ? byteTable(codePage) : nullptr) {
+        if (decodeByTable(*table, view, result.text)) {
+            result.ok = true;
+            return result;
+        }
+    }
+    // The other pages, and bytes that do not read, which the message needs decoding for anyway.
+    DecodeResult decoded = decodeText(bytes, codePage);
+    result.ok = decoded.ok;
+    result.text = decoded.text.toStdString();
+    result.error = std::move(decoded.error);
+    result.readsAs = std::move(decoded.readsAs);
+    result.byteOrderMark = decoded.byteOrderMark;
     return result;
 }
 
@@ -283,12 +474,12 @@ QString unwritableCharacter(const QString& text, const QString& codePage) {
     return QStringLiteral("%1 cannot be written in %2").arg(problem, codePage);
 }
 
-DecodeResult readTextFile(const QString& path, const QString& codePage) {
-    DecodeResult result;
+Utf8DecodeResult readTextFile(const QString& path, const QString& codePage) {
+    Utf8DecodeResult result;
     QByteArray bytes;
     if (!readFileBytes(path, bytes, result.error, QStringLiteral("the script")))
         return result;
-    return decodeText(bytes, codePage);
+    return decodeToUtf8(bytes, codePage);
 }
 
 } // namespace vexlor

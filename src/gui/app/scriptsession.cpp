@@ -73,11 +73,8 @@ void ScriptSession::LoadScript() {
             const BusyCursor busy;
             Ini = 0;
             Fin = 0;
-            QByteArray source = read.text.toUtf8();
-            read.text = QString();
-            RenderedScript rendered =
-                renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
-            source = QByteArray();
+            RenderedScript rendered = renderScript(read.text, commandLists());
+            read.text = std::string();
             m_view.setStyledText(rendered.text, rendered.classes);
             m_index = FragmentIndex(rendered.text, rendered.classes);
             results = rendered.results;
