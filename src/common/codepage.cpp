@@ -248,6 +248,10 @@ bool decodeByTable(const ByteTable& table, std::string_view bytes, std::string& 
 
 } // namespace
 
+bool isSingleBytePage(const QString& codePage) {
+    return isKnownCodePage(codePage) && byteTable(codePage) != nullptr;
+}
+
 bool isStrictUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
@@ -312,7 +316,7 @@ Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) 
             result.text.assign(view.substr(result.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0));
             return result;
         }
-    } else if (const ByteTable* table = isKnownCodePage(codePage) ? byteTable(codePage) : nullptr) {
+    } else if (const ByteTable* table = isSingleBytePage(codePage) ? byteTable(codePage) : nullptr) {
         if (decodeByTable(*table, view, result.text)) {
             result.ok = true;
             return result;

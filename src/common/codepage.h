@@ -61,6 +61,9 @@ struct Utf8DecodeResult {
 // the page's own decoder, and any other page (or bytes that do not read) through decodeText.
 Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage);
 
+// Whether the page's decoder reads every byte alone, as one character or as an error.
+bool isSingleBytePage(const QString& codePage);
+
 // Whether `bytes` are UTF-8 as Qt's decoder accepts it: no overlong form, no surrogate, nothing
 // past U+10FFFF, no sequence cut short.
 bool isStrictUtf8(std::string_view bytes);
