@@ -149,6 +149,8 @@ namespace {
 struct ByteTable {
     std::array<std::array<char, 4>, 256> utf8{};
     std::array<std::uint8_t, 256> length{};
+    // Every byte from 1 to 127 reads as the same ASCII character.
+    bool asciiAsItself = false;
 };
 
 // The code point a decoded piece is, when it is exactly one.
@@ -211,6 +213,9 @@ std::unique_ptr<ByteTable> makeByteTable(const QString& codePage) {
     QString decoded;
     if (!decodesCleanly(name, pairs, &decoded) || decoded != expected)
         return nullptr;
+    table->asciiAsItself = true;
+    for (int b = 1; b < 128; ++b)
+        table->asciiAsItself = table->asciiAsItself && table->length[b] == 1 && table->utf8[b][0] == static_cast<char>(b);
     return table;
 }
 
@@ -225,26 +230,124 @@ const ByteTable* byteTable(const QString& codePage) {
     return found->second.get();
 }
 
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Eight bytes of ASCII with no NUL among them.
+bool isPlainAscii(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return ((word | ((word - kLowBits) & ~word)) & kHighBits) == 0;
+}
+
 // False, writing nothing, when a byte has no character in the table.
 bool decodeByTable(const ByteTable& table, std::string_view bytes, std::string& out) {
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    // Runs of ASCII, which most pages read as itself, are passed eight bytes at a time; other
+    // bytes eight at a time without a branch each.
+    const bool skipAscii = table.asciiAsItself;
     std::size_t size = 0;
-    for (const char c : bytes) {
-        const std::uint8_t length = table.length[static_cast<unsigned char>(c)];
-        if (length == 0)
-            return false;
-        size += length;
+    bool unmapped = false;
+    const char* p = begin;
+    const auto measure = [&](const char* upTo) {
+        for (; p < upTo; ++p) {
+            const std::uint8_t length = table.length[static_cast<unsigned char>(*p)];
+            size += length;
+            unmapped |= length == 0;
+        }
+    };
+    while (end - p >= 8) {
+        if (skipAscii && isPlainAscii(p)) {
+            size += 8;
+            p += 8;
+            continue;
+        }
+        measure(p + 8);
     }
+    measure(end);
+    if (unmapped)
+        return false;
     // Four bytes are copied for every character, whatever its length: room for the last one's.
     out.resize(size + 3);
     char* to = out.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        std::memcpy(to, table.utf8[b].data(), 4);
-        to += table.length[b];
+    p = begin;
+    const auto write = [&](const char* upTo) {
+        for (; p < upTo; ++p) {
+            const auto b = static_cast<unsigned char>(*p);
+            std::memcpy(to, table.utf8[b].data(), 4);
+            to += table.length[b];
+        }
+    };
+    while (end - p >= 8) {
+        if (skipAscii && isPlainAscii(p)) {
+            const char* run = p + 8;
+            while (end - run >= 8 && isPlainAscii(run))
+                run += 8;
+            std::memcpy(to, p, static_cast<std::size_t>(run - p));
+            to += run - p;
+            p = run;
+            continue;
+        }
+        write(p + 8);
     }
+    write(end);
     out.resize(size);
     return true;
 }
+
+// Strict UTF-8 as a state machine whose step is one shift: each byte's entry holds, for every
+// state, the next state as the shift that finds that state's own field (six bits a state).
+// Rejecting is the state 0, which no byte leaves.
+namespace utf8state {
+constexpr int kReject = 0, kAccept = 6, kOneMore = 12, kTwoMore = 18, kThreeMore = 24, kAfterE0 = 30,
+              kAfterED = 36, kAfterF0 = 42, kAfterF4 = 48;
+
+constexpr std::uint64_t entry(int b) {
+    const auto in = [b](int low, int high) { return b >= low && b <= high; };
+    std::uint64_t next = 0;
+    const auto set = [&next](int from, int to) { next |= static_cast<std::uint64_t>(to) << from; };
+    if (in(0x00, 0x7F))
+        set(kAccept, kAccept);
+    else if (in(0xC2, 0xDF))
+        set(kAccept, kOneMore);
+    else if (b == 0xE0)
+        set(kAccept, kAfterE0);
+    else if (b == 0xED)
+        set(kAccept, kAfterED);
+    else if (in(0xE1, 0xEF))
+        set(kAccept, kTwoMore);
+    else if (b == 0xF0)
+        set(kAccept, kAfterF0);
+    else if (b == 0xF4)
+        set(kAccept, kAfterF4);
+    else if (in(0xF1, 0xF3))
+        set(kAccept, kThreeMore);
+    if (in(0x80, 0xBF)) {
+        set(kOneMore, kAccept);
+        set(kTwoMore, kOneMore);
+        set(kThreeMore, kTwoMore);
+    }
+    // Past the first byte, the ranges that keep out overlong forms, surrogates and code points
+    // beyond U+10FFFF.
+    if (in(0xA0, 0xBF))
+        set(kAfterE0, kOneMore);
+    if (in(0x80, 0x9F))
+        set(kAfterED, kOneMore);
+    if (in(0x90, 0xBF))
+        set(kAfterF0, kTwoMore);
+    if (in(0x80, 0x8F))
+        set(kAfterF4, kTwoMore);
+    return next;
+}
+
+constexpr std::array<std::uint64_t, 256> kTable = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = entry(b);
+    return table;
+}();
+} // namespace utf8state
 
 } // namespace
 
@@ -253,55 +356,28 @@ bool isSingleBytePage(const QString& codePage) {
 }
 
 bool isStrictUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p < end) {
-        // Scripts are mostly ASCII: eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
-                break;
+    using namespace utf8state;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    std::uint64_t state = kAccept;
+    const auto step = [&state](char c) { state = kTable[static_cast<unsigned char>(c)] >> (state & 63); };
+    while (end - p >= 8) {
+        // Scripts are mostly ASCII: eight bytes at a time between characters.
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((state & 63) == kAccept && (word & kHighBits) == 0) {
             p += 8;
-        }
-        if (p == end)
-            break;
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
             continue;
         }
-        // How many bytes follow the lead, and the range of the first of them, which is where
-        // overlong forms, surrogates and code points past U+10FFFF show.
-        int following = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        for (int i = 0; i < 8; ++i)
+            step(p[i]);
+        p += 8;
+        if ((state & 63) == kReject)
             return false;
-        }
-        if (end - p <= following || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= following; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
-        p += following + 1;
     }
-    return true;
+    for (; p < end; ++p)
+        step(*p);
+    return (state & 63) == kAccept;
 }
 
 Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) {

@@ -127,6 +127,10 @@ const Utf8Case kUtf8Cases[] = {
     {"Nul", QByteArray("\0", 1)},
 };
 
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Utf8Sequences : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Sequences, AreJudgedAsQtJudgesThem) {
@@ -153,6 +157,52 @@ TEST_P(Utf8Sequences, AreJudgedAsQtJudgesThem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Sequences, testing::ValuesIn(kUtf8Cases),
                          [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+
+// Any value up to 21 bits in the shortest form of its size, surrogates and values past
+// U+10FFFF included, so that only some of what comes out is UTF-8.
+QByteArray encodeAnyValue(std::uint32_t value) {
+    QByteArray out;
+    if (value < 0x80) {
+        out += static_cast<char>(value);
+    } else if (value < 0x800) {
+        out += static_cast<char>(0xC0 | (value >> 6));
+        out += static_cast<char>(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        out += static_cast<char>(0xE0 | (value >> 12));
+        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (value >> 18));
+        out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (value & 0x3F));
+    }
+    return out;
+}
+
+TEST(Utf8Decode, LongRunsOfCharactersOfEverySizeAreJudgedAsQtJudgesThem) {
+    std::mt19937 random(7);
+    // Values of each size, and the surrogates and the values past U+10FFFF.
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0x20, 0x7F},       {0x80, 0x7FF},     {0x800, 0xFFFF},
+                                                              {0x10000, 0x10FFFF}, {0xD800, 0xDFFF}, {0x110000, 0x1FFFFF}};
+    std::uniform_int_distribution<int> range(0, 3);
+    std::uniform_int_distribution<int> rare(0, 199);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bytes;
+        const int characters = std::uniform_int_distribution<int>(1, 64)(random);
+        for (int c = 0; c < characters; ++c) {
+            const int which = rare(random) == 0 ? 4 + rare(random) % 2 : range(random);
+            bytes += encodeAnyValue(std::uniform_int_distribution<std::uint32_t>(ranges[which].first,
+                                                                                  ranges[which].second)(random));
+        }
+        // Now and then one byte is changed or the end is cut off.
+        if (rare(random) < 20)
+            bytes[rare(random) % bytes.size()] = static_cast<char>(rare(random) + 56);
+        if (rare(random) < 20)
+            bytes.chop(1);
+        ASSERT_TRUE(sameAsThroughQString(bytes, QStringLiteral("UTF-8")));
+    }
+}
 
 TEST(Utf8Decode, ValidTextIsTakenAsReadAfterTheMark) {
     const QByteArray bytes("\xEF\xBB\xBFmes \"\xD0\x96\xF0\x9F\x98\x80\";\r\n");
