@@ -392,7 +392,7 @@ Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) 
             result.text.assign(view.substr(result.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0));
             return result;
         }
-    } else if (const ByteTable* table = isSingleBytePage(codePage) ? byteTable(codePage) : nullptr) {
+    } else if (const ByteTable* table = isKnownCodePage(codePage) ? byteTable(codePage) : nullptr) {
         if (decodeByTable(*table, view, result.text)) {
             result.ok = true;
             return result;
