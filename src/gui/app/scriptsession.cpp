@@ -78,8 +78,8 @@ void ScriptSession::LoadScript() {
             RenderedScript rendered =
                 renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
             source = QByteArray();
-            m_view.setStyledText(rendered.text, rendered.classes);
             m_index = FragmentIndex(rendered.text, rendered.classes);
+            m_view.setStyledText(rendered.text, std::move(rendered.classes));
             results = rendered.results;
             m_scriptFile = std::move(read.file);
             m_scriptFile.viewText = std::move(rendered.text);
