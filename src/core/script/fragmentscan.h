@@ -172,8 +172,8 @@ SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni,
         return found;
     // Forward, the first literal that opens after xIni; backward, the last that opens before it.
     const std::size_t from = forward ? static_cast<std::size_t>(std::max(xIni, 0)) : 0;
-    for (std::size_t hit = findAsciiNoCase(text, needle, from); hit != std::string_view::npos;
-         hit = findAsciiNoCase(text, needle, hit + 1)) {
+    AsciiNoCaseOccurrences occurrences(text, needle, from);
+    for (std::size_t hit = occurrences.next(); hit != std::string_view::npos; hit = occurrences.next()) {
         // The quote before the occurrence opens the literal it stands in, if any does.
         const std::size_t opening = hit == 0 ? std::string_view::npos : text.rfind('"', hit - 1);
         if (opening == std::string_view::npos)
