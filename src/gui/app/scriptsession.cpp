@@ -7,6 +7,7 @@
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
+#include "script/linelimit.h"
 #include "exchange/viewtext.h"
 #include "script/render.h"
 #include "settings/settingsstore.h"
@@ -85,6 +86,20 @@ void ScriptSession::LoadScript() {
             LoadScript();
             return;
         }
+        std::string viewText;
+        if (read.ok) {
+            QByteArray source = read.text.toUtf8();
+            read.text = QString();
+            viewText = viewTextOf(std::string_view(source.constData(), static_cast<std::size_t>(source.size())));
+            if (const std::optional<LongLine> line = firstLineLongerThan(viewText, ScriptView::kLongestLine)) {
+                read.ok = false;
+                read.error = QStringLiteral("line %1 is %2 bytes long, and the window shows lines of up to %3 bytes; "
+                                            "vexlor-batch exports and imports its texts")
+                                 .arg(line->line)
+                                 .arg(line->length)
+                                 .arg(ScriptView::kLongestLine);
+            }
+        }
         if (!read.ok) {
             failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath));
             m_scriptFile = ScriptFile{};
@@ -94,10 +109,6 @@ void ScriptSession::LoadScript() {
             const BusyCursor busy;
             Ini = 0;
             Fin = 0;
-            QByteArray source = read.text.toUtf8();
-            read.text = QString();
-            std::string viewText = viewTextOf(std::string_view(source.constData(), static_cast<std::size_t>(source.size())));
-            source = QByteArray();
             // The grammar pass runs beside the view taking the text; both only read it.
             std::future<LoadPass> pass = std::async(std::launch::async, [&viewText, lists = commandLists()] {
                 return loadPass(viewText, lists);

@@ -22,6 +22,10 @@ class ScriptView final : public QsciScintilla {
 public:
     explicit ScriptView(QWidget* parent = nullptr);
 
+    // The longest line the view takes, in bytes. The component measures every character of a
+    // line to show any of it: a 10 MB line takes it five seconds and more, this many a fraction of one.
+    static constexpr std::size_t kLongestLine = 250'000;
+
     static int styleOf(FragmentClass c) { return static_cast<int>(c) + kFirstClassStyle; }
     static std::optional<FragmentClass> classOfStyle(int style);
     static QColor colorOf(FragmentClass c);
