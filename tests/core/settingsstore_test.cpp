@@ -419,6 +419,22 @@ TEST_F(StoreTest, WriteCreatesTheFolderAndTheWholePath) {
     EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
 }
 
+// On Windows no ANSI code page holds this name: the file, its lock and its temporary file
+// must all go by the wide path.
+TEST_F(StoreTest, FolderNameOfAnyCharactersWorks) {
+    const fs::path folder = m_folder / fs::path(u8"日本 ñ 🙂");
+    const fs::path file = folder / "registry.reg";
+    RegFileStore store(file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_EQ(ReadSetting(RegFileStore(file), HKLM, kProgramKey, "File", "-"), "x");
+    spill(file, "not a store");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "-");
+    const std::vector<SettingsWarning> warnings = store.takeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].kind, SettingsWarning::Kind::Unreadable);
+    EXPECT_EQ(warnings[0].file, reinterpret_cast<const char*>((folder / "registry.reg").u8string().c_str()));
+}
+
 TEST_F(StoreTest, NewKeysJoinTheirParentsSubtree) {
     RegFileStore store(m_file);
     ASSERT_TRUE(WriteSetting(store, HKLM, "A\\X", "v", "1"));
@@ -1037,26 +1053,32 @@ TEST_F(StoreTest, RewriteOfTheSameSizeAtTheSameTimeIsSeen) {
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be written
 
-#ifndef _WIN32
 TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     RegFileStore store(m_file);
     ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "saved"));
     const std::string before = slurp(m_file);
+#ifndef _WIN32
     struct stat original {};
     ASSERT_EQ(stat(m_file.c_str(), &original), 0);
+#endif
+    // On Windows, the read-only attribute.
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(m_file, readOnly);
+    const fs::perms readOnlyAsSeen = fs::status(m_file).permissions() & fs::perms::all;
 
     EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "in memory"));
     EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "2"));
     EXPECT_FALSE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "x"));
     DeleteSettingKey(store, HKLM, kLangKey);
 
+#ifndef _WIN32
     struct stat after {};
     ASSERT_EQ(stat(m_file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, original.st_ino);
+    EXPECT_EQ(readOnlyAsSeen, readOnly);
+#endif
     EXPECT_EQ(slurp(m_file), before);
-    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, readOnlyAsSeen);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "in memory");
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
@@ -1076,6 +1098,7 @@ TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     EXPECT_TRUE(store.takeWarnings().empty());
 }
 
+#ifndef _WIN32
 TEST_F(StoreTest, WriteTooBigForTheFileSizeLimitFailsCleanly) {
     RegFileStore(m_file).write(HKLM, kProgramKey, "File", "old");
     const std::string before = slurp(m_file);
