@@ -14,7 +14,6 @@ namespace vexlor {
 namespace {
 
 using testing_support::Backend;
-using testing_support::StoreUnderTest;
 
 // Takes down every call, to show the order of the keys; holds nothing.
 class RecordingStore final : public SettingsStore {
@@ -70,17 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderRow{"NoFolder", "vexlor.exe", ""}),
     testing_support::RowName{});
 
-class ExplorerVerbOnStore : public ::testing::TestWithParam<Backend> {
+class ExplorerVerbOnStore : public testing_support::OnEachBackend<Backend> {
 protected:
-    void SetUp() override {
-        if (GetParam() == Backend::Registry && !testing_support::registryIsDisposable())
-            GTEST_SKIP() << testing_support::kRegistryNotDisposable;
-        m_under.emplace(GetParam());
-    }
     std::string command() {
         return ReadSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, "<absent>");
     }
-    std::optional<StoreUnderTest> m_under;
 };
 
 TEST_P(ExplorerVerbOnStore, SwitchesOnAndOffAndRepairsAStaleVerb) {

@@ -221,15 +221,7 @@ struct ReadCase {
 
 // Each case against each backend: the registry gets the same file through the registry
 // editor's import, so the two are shown to read alike.
-class ReadRules : public ::testing::TestWithParam<std::tuple<Backend, ReadCase>> {
-protected:
-    void SetUp() override {
-        if (std::get<0>(GetParam()) == Backend::Registry && !testing_support::registryIsDisposable())
-            GTEST_SKIP() << testing_support::kRegistryNotDisposable;
-        m_under.emplace(std::get<0>(GetParam()));
-    }
-    std::optional<StoreUnderTest> m_under;
-};
+class ReadRules : public testing_support::OnEachBackend<std::tuple<Backend, ReadCase>> {};
 
 TEST_P(ReadRules, GivesTheStoredTextOrTheDefault) {
     ASSERT_TRUE(m_under->load(regText(kReadBody)));
@@ -1289,15 +1281,7 @@ std::vector<StoreCase> storeCases() {
     };
 }
 
-class StoreCases : public ::testing::TestWithParam<std::tuple<Backend, StoreCase>> {
-protected:
-    void SetUp() override {
-        if (std::get<0>(GetParam()) == Backend::Registry && !testing_support::registryIsDisposable())
-            GTEST_SKIP() << testing_support::kRegistryNotDisposable;
-        m_under.emplace(std::get<0>(GetParam()));
-    }
-    std::optional<StoreUnderTest> m_under;
-};
+class StoreCases : public testing_support::OnEachBackend<std::tuple<Backend, StoreCase>> {};
 
 TEST_P(StoreCases, BothBackendsAgree) {
     const StoreCase& c = std::get<1>(GetParam());

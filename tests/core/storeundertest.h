@@ -2,11 +2,15 @@
 
 #include "settings/settingsstore.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vexlor::testing_support {
@@ -56,6 +60,28 @@ private:
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
     std::unique_ptr<SettingsStore> m_store;
+};
+
+// A test whose parameter is a backend, or a backend and a table row: the store is ready in
+// m_under, and a registry that is not a throw-away one skips the test.
+template <class Param>
+class OnEachBackend : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        const Backend backend = backendOf(this->GetParam());
+        if (backend == Backend::Registry && !registryIsDisposable())
+            GTEST_SKIP() << kRegistryNotDisposable;
+        m_under.emplace(backend);
+    }
+
+    std::optional<StoreUnderTest> m_under;
+
+private:
+    static Backend backendOf(Backend backend) { return backend; }
+    template <class Row>
+    static Backend backendOf(const std::tuple<Backend, Row>& param) {
+        return std::get<0>(param);
+    }
 };
 
 #ifdef _WIN32
