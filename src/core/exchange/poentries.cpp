@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace vexlor {
@@ -32,38 +33,80 @@ std::optional<std::string_view> scriptHeaderName(std::string_view line) {
     return proper.substr(secondTab + 1, thirdTab == std::string_view::npos ? thirdTab : thirdTab - secondTab - 1);
 }
 
-std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName) {
-    std::vector<PoEntry> entries;
-    std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> index;
+std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const CommandLists& lists,
+                                             std::string_view fileName) {
+    const std::string_view viewText = source.viewText;
+    const bool ownBytes = !source.fileLines.empty();
+    std::vector<PoLine> lines;
     ExchangePass pass(lists);
-    std::string context{fileName};
-    std::size_t lineNumber = 0;
+    std::string_view context = fileName;
+    std::vector<std::size_t> quotes;
     std::size_t start = 0;
     while (start < viewText.size()) {
         const auto end = viewText.find(kLineBreak, start);
-        const std::string_view line = viewText.substr(start, end == std::string_view::npos ? end : end - start);
-        ++lineNumber;
-        if (const auto name = scriptHeaderName(line))
+        const std::string_view view = viewText.substr(start, end == std::string_view::npos ? end : end - start);
+        const std::size_t index = lines.size();
+        if (ownBytes && index >= source.fileLines.size())
+            return std::nullopt;
+        const std::string_view text = ownBytes ? source.fileLines[index] : view;
+        if (ownBytes) {
+            quotes.clear();
+            for (std::size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at + 1))
+                quotes.push_back(at);
+            if (quotes.size() != static_cast<std::size_t>(std::count(view.begin(), view.end(), '"')))
+                return std::nullopt;
+        }
+        if (const auto name = scriptHeaderName(text))
             context = *name;
-        pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view) {
-            if (literal.empty())
+        PoLine& line = lines.emplace_back(PoLine{text, context, {}});
+        std::size_t counted = 0;
+        std::size_t quotesBefore = 0;
+        pass.walk(splitComment(view).proper, [&](std::string_view literal, std::string_view) {
+            if (!ownBytes) {
+                line.messages.push_back(literal);
                 return true;
-            auto key = std::make_pair(context, std::string{literal});
-            auto [it, added] = index.try_emplace(std::move(key), entries.size());
-            if (added)
-                entries.push_back(PoEntry{context, std::string{literal}, {}, {}});
-            PoEntry& entry = entries[it->second];
-            entry.lines.push_back(lineNumber);
-            const std::string_view shown = trimmed(line);
-            if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
-                entry.scriptLines.emplace_back(shown);
+            }
+            // The same literal in the file's bytes: the quotes are the same bytes there.
+            const auto offset = static_cast<std::size_t>(literal.data() - view.data());
+            quotesBefore += static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                                view.begin() + static_cast<std::ptrdiff_t>(offset), '"'));
+            counted = offset;
+            const std::size_t open = quotes[quotesBefore - 1];
+            line.messages.push_back(text.substr(open + 1, quotes[quotesBefore] - open - 1));
             return true;
         });
         if (end == std::string_view::npos)
             break;
         start = end + kLineBreak.size();
     }
+    if (ownBytes && lines.size() != source.fileLines.size())
+        return std::nullopt;
+    return lines;
+}
+
+std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines) {
+    std::vector<PoEntry> entries;
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const PoLine& line = lines[i];
+        for (const std::string_view literal : line.messages) {
+            if (literal.empty())
+                continue;
+            auto [it, added] = index.try_emplace(std::make_pair(line.context, literal), entries.size());
+            if (added)
+                entries.push_back(PoEntry{std::string{line.context}, std::string{literal}, {}, {}});
+            PoEntry& entry = entries[it->second];
+            entry.lines.push_back(i + 1);
+            const std::string_view shown = trimmed(line.text);
+            if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
+                entry.scriptLines.emplace_back(shown);
+        }
+    }
     return entries;
+}
+
+std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName) {
+    return poEntriesOf(*poLinesOf(PoSource{viewText, {}}, lists, fileName));
 }
 
 } // namespace vexlor

@@ -1,0 +1,239 @@
+#include "exchange/potranslation.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+namespace vexlor {
+
+namespace {
+
+// Beyond this many edits a search gives up looking for the best split of a range and splits
+// where it got furthest, as diff does, so that two scripts with little in common still align in
+// time linear in their size; the alignment is then a long common subsequence, not the longest.
+constexpr std::ptrdiff_t kMaxCost = 1024;
+
+// Myers' O(ND) difference in linear space: each range is split at the middle of a shortest edit
+// path and both halves are aligned alone.
+class LineAligner {
+public:
+    LineAligner(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
+                std::vector<std::pair<std::size_t, std::size_t>>& pairs)
+        : m_a(a), m_b(b), m_pairs(pairs) {}
+
+    void align(std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t bLo, std::ptrdiff_t bHi) {
+        while (aLo < aHi && bLo < bHi && at(m_a, aLo) == at(m_b, bLo))
+            match(aLo++, bLo++);
+        std::ptrdiff_t suffix = 0;
+        while (aLo < aHi - suffix && bLo < bHi - suffix && at(m_a, aHi - suffix - 1) == at(m_b, bHi - suffix - 1))
+            ++suffix;
+        std::ptrdiff_t x = 0;
+        std::ptrdiff_t y = 0;
+        if (aLo < aHi - suffix && bLo < bHi - suffix && split(aLo, aHi - suffix, bLo, bHi - suffix, x, y)) {
+            align(aLo, x, bLo, y);
+            align(x, aHi - suffix, y, bHi - suffix);
+        }
+        for (std::ptrdiff_t i = suffix; i > 0; --i)
+            match(aHi - i, bHi - i);
+    }
+
+private:
+    static std::size_t at(const std::vector<std::size_t>& v, std::ptrdiff_t i) {
+        return v[static_cast<std::size_t>(i)];
+    }
+    void match(std::ptrdiff_t i, std::ptrdiff_t j) {
+        m_pairs.emplace_back(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+    }
+
+    // Where to split a range that has no common first or last line: false when nothing in it aligns.
+    bool split(std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t bLo, std::ptrdiff_t bHi, std::ptrdiff_t& splitA,
+               std::ptrdiff_t& splitB) {
+        const std::ptrdiff_t n = aHi - aLo;
+        const std::ptrdiff_t m = bHi - bLo;
+        const std::ptrdiff_t maxD = (n + m + 1) / 2;
+        const std::ptrdiff_t offset = maxD;
+        const auto length = static_cast<std::size_t>(2 * maxD + 2);
+        m_forward.assign(length, -1);
+        m_backward.assign(length, -1);
+        const auto v = [offset](std::vector<std::ptrdiff_t>& array, std::ptrdiff_t k) -> std::ptrdiff_t& {
+            return array[static_cast<std::size_t>(offset + k)];
+        };
+        v(m_forward, 1) = 0;
+        v(m_backward, 1) = 0;
+        const std::ptrdiff_t delta = n - m;
+        const bool front = delta % 2 != 0;
+        std::ptrdiff_t k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        std::ptrdiff_t bestX = 0, bestY = 0;
+        for (std::ptrdiff_t d = 0; d < maxD; ++d) {
+            if (d > kMaxCost) {
+                if (bestX + bestY == 0 || bestX + bestY == n + m)
+                    return false;
+                splitA = aLo + bestX;
+                splitB = bLo + bestY;
+                return true;
+            }
+            for (std::ptrdiff_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                std::ptrdiff_t x1 = (k1 == -d || (k1 != d && v(m_forward, k1 - 1) < v(m_forward, k1 + 1)))
+                    ? v(m_forward, k1 + 1)
+                    : v(m_forward, k1 - 1) + 1;
+                std::ptrdiff_t y1 = x1 - k1;
+                while (x1 < n && y1 < m && at(m_a, aLo + x1) == at(m_b, bLo + y1)) {
+                    ++x1;
+                    ++y1;
+                }
+                v(m_forward, k1) = x1;
+                if (x1 > n) {
+                    k1end += 2;
+                } else if (y1 > m) {
+                    k1start += 2;
+                } else {
+                    if (x1 + y1 > bestX + bestY) {
+                        bestX = x1;
+                        bestY = y1;
+                    }
+                    const std::ptrdiff_t k2 = delta - k1;
+                    if (front && offset + k2 >= 0 && offset + k2 < static_cast<std::ptrdiff_t>(length)
+                        && v(m_backward, k2) != -1 && x1 >= n - v(m_backward, k2)) {
+                        splitA = aLo + x1;
+                        splitB = bLo + y1;
+                        return true;
+                    }
+                }
+            }
+            for (std::ptrdiff_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                std::ptrdiff_t x2 = (k2 == -d || (k2 != d && v(m_backward, k2 - 1) < v(m_backward, k2 + 1)))
+                    ? v(m_backward, k2 + 1)
+                    : v(m_backward, k2 - 1) + 1;
+                std::ptrdiff_t y2 = x2 - k2;
+                while (x2 < n && y2 < m && at(m_a, aHi - x2 - 1) == at(m_b, bHi - y2 - 1)) {
+                    ++x2;
+                    ++y2;
+                }
+                v(m_backward, k2) = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const std::ptrdiff_t k1 = delta - k2;
+                    if (offset + k1 >= 0 && offset + k1 < static_cast<std::ptrdiff_t>(length)
+                        && v(m_forward, k1) != -1) {
+                        const std::ptrdiff_t x1 = v(m_forward, k1);
+                        if (x1 >= n - x2) {
+                            splitA = aLo + x1;
+                            splitB = bLo + x1 - k1;
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    const std::vector<std::size_t>& m_a;
+    const std::vector<std::size_t>& m_b;
+    std::vector<std::pair<std::size_t, std::size_t>>& m_pairs;
+    std::vector<std::ptrdiff_t> m_forward;
+    std::vector<std::ptrdiff_t> m_backward;
+};
+
+// The translations met for one entry, in the order met.
+struct Candidate {
+    std::string_view text;
+    std::size_t count = 0;
+    std::vector<std::size_t> lines;
+};
+
+} // namespace
+
+std::string codeOf(const PoLine& line) {
+    std::string code;
+    code.reserve(line.text.size());
+    std::size_t from = 0;
+    for (const std::string_view literal : line.messages) {
+        const auto start = static_cast<std::size_t>(literal.data() - line.text.data());
+        code.append(line.text.substr(from, start - from));
+        from = start + literal.size();
+    }
+    code.append(line.text.substr(from));
+    return code;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<std::size_t>& original,
+                                                            const std::vector<std::size_t>& translated) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    LineAligner aligner(original, translated, pairs);
+    aligner.align(0, static_cast<std::ptrdiff_t>(original.size()), 0, static_cast<std::ptrdiff_t>(translated.size()));
+    return pairs;
+}
+
+TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated) {
+    // Each distinct code becomes a number, so that lines compare in one step. The NPC or function
+    // is part of it: message lines look alike everywhere, and one must not pair with another NPC's.
+    std::unordered_map<std::string, std::size_t> codes;
+    std::string key;
+    const auto numbered = [&codes, &key](const std::vector<PoLine>& lines) {
+        std::vector<std::size_t> numbers;
+        numbers.reserve(lines.size());
+        for (const PoLine& line : lines) {
+            key.assign(line.context);
+            key += '\0';
+            key += codeOf(line);
+            numbers.push_back(codes.try_emplace(key, codes.size()).first->second);
+        }
+        return numbers;
+    };
+    const std::vector<std::size_t> originalCodes = numbered(original);
+    const std::vector<std::size_t> translatedCodes = numbered(translated);
+
+    TranslatedPo result;
+    result.entries = poEntriesOf(original);
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+    for (std::size_t i = 0; i < result.entries.size(); ++i)
+        index.emplace(std::make_pair(std::string_view(result.entries[i].context), std::string_view(result.entries[i].text)), i);
+
+    std::vector<std::vector<Candidate>> candidates(result.entries.size());
+    for (const auto& [i, j] : alignLines(originalCodes, translatedCodes)) {
+        const PoLine& from = original[i];
+        const PoLine& to = translated[j];
+        // Equal codes have as many literals; should they not, nothing on the line is guessed.
+        if (from.messages.size() != to.messages.size())
+            continue;
+        for (std::size_t k = 0; k < from.messages.size(); ++k) {
+            if (from.messages[k].empty() || to.messages[k].empty())
+                continue;
+            std::vector<Candidate>& met = candidates[index.at(std::make_pair(from.context, from.messages[k]))];
+            auto it = std::find_if(met.begin(), met.end(), [&](const Candidate& c) { return c.text == to.messages[k]; });
+            if (it == met.end())
+                it = met.insert(met.end(), Candidate{to.messages[k], 0, {}});
+            ++it->count;
+            if (it->lines.empty() || it->lines.back() != i + 1)
+                it->lines.push_back(i + 1);
+        }
+    }
+
+    result.translations.resize(result.entries.size());
+    for (std::size_t e = 0; e < candidates.size(); ++e) {
+        const std::vector<Candidate>& met = candidates[e];
+        if (met.empty()) {
+            ++result.untranslated;
+            continue;
+        }
+        ++result.paired;
+        // The first of the most frequent: max_element keeps the first of equals.
+        const auto winner =
+            std::max_element(met.begin(), met.end(), [](const Candidate& a, const Candidate& b) { return a.count < b.count; });
+        PoTranslation& translation = result.translations[e];
+        translation.text = winner->text;
+        translation.fuzzy = met.size() > 1;
+        for (auto it = met.begin(); it != met.end(); ++it)
+            if (it != winner)
+                translation.others.emplace_back(std::string{it->text}, it->lines);
+    }
+    return result;
+}
+
+} // namespace vexlor
