@@ -3,8 +3,9 @@
 #include "exchange/exchangepass.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace vexlor {
@@ -18,6 +19,13 @@ std::string_view trimmed(std::string_view text) {
         return {};
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
+
+struct PairHash {
+    std::size_t operator()(const std::pair<std::string_view, std::string_view>& key) const {
+        const std::hash<std::string_view> hash;
+        return hash(key.first) * 31 + hash(key.second);
+    }
+};
 
 } // namespace
 
@@ -84,15 +92,23 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
     return lines;
 }
 
-std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines) {
+std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<std::size_t>* entryOfMessage) {
     std::vector<PoEntry> entries;
-    std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+    std::unordered_map<std::pair<std::string_view, std::string_view>, std::size_t, PairHash> index;
+    index.reserve(lines.size() / 2);
+    if (entryOfMessage)
+        entryOfMessage->clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const PoLine& line = lines[i];
         for (const std::string_view literal : line.messages) {
-            if (literal.empty())
+            if (literal.empty()) {
+                if (entryOfMessage)
+                    entryOfMessage->push_back(kNoEntry);
                 continue;
+            }
             auto [it, added] = index.try_emplace(std::make_pair(line.context, literal), entries.size());
+            if (entryOfMessage)
+                entryOfMessage->push_back(it->second);
             if (added)
                 entries.push_back(PoEntry{std::string{line.context}, std::string{literal}, {}, {}});
             PoEntry& entry = entries[it->second];

@@ -46,8 +46,10 @@ struct PoLine {
 std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const CommandLists& lists,
                                              std::string_view fileName);
 
-// The entries of those lines, in the order of their first occurrence.
-std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines);
+// The entries of those lines, in the order of their first occurrence. `entryOfMessage`, when
+// given, gets the index of the entry of every message of every line, in order (kNoEntry for an empty one).
+inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<std::size_t>* entryOfMessage = nullptr);
 
 // The entries of a script, in the order of their first occurrence. `viewText` is the script as
 // the view holds it, every line followed by CR LF; `fileName` is the context before the first

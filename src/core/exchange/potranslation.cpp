@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 
 namespace vexlor {
 
@@ -140,27 +139,46 @@ private:
     std::vector<std::ptrdiff_t> m_backward;
 };
 
-// The translations met for one entry, in the order met.
+// A translation met for an entry. An entry's are chained in the order met, and most entries
+// have one, so nothing is allocated for each.
 struct Candidate {
     std::string_view text;
     std::size_t count = 0;
-    std::vector<std::size_t> lines;
+    std::size_t next = kNoEntry;
+    std::size_t firstLine = 0;
+    std::vector<std::size_t> moreLines;
 };
 
-} // namespace
-
-std::string codeOf(const PoLine& line) {
-    std::string code;
-    code.reserve(line.text.size());
+// Calls onPiece with the code before, between and after the line's message literals.
+template <typename OnPiece>
+void forEachCodePiece(const PoLine& line, OnPiece&& onPiece) {
     std::size_t from = 0;
     for (const std::string_view literal : line.messages) {
         const auto start = static_cast<std::size_t>(literal.data() - line.text.data());
-        code.append(line.text.substr(from, start - from));
+        onPiece(line.text.substr(from, start - from));
         from = start + literal.size();
     }
-    code.append(line.text.substr(from));
-    return code;
+    onPiece(line.text.substr(from));
 }
+
+// Two lines whose messages pair: the same NPC or function, the same code around as many messages.
+bool alike(const PoLine& a, const PoLine& b) {
+    if (a.context != b.context || a.messages.size() != b.messages.size())
+        return false;
+    std::size_t fromA = 0;
+    std::size_t fromB = 0;
+    for (std::size_t k = 0; k < a.messages.size(); ++k) {
+        const auto startA = static_cast<std::size_t>(a.messages[k].data() - a.text.data());
+        const auto startB = static_cast<std::size_t>(b.messages[k].data() - b.text.data());
+        if (a.text.substr(fromA, startA - fromA) != b.text.substr(fromB, startB - fromB))
+            return false;
+        fromA = startA + a.messages[k].size();
+        fromB = startB + b.messages[k].size();
+    }
+    return a.text.substr(fromA) == b.text.substr(fromB);
+}
+
+} // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<std::size_t>& original,
                                                             const std::vector<std::size_t>& translated) {
@@ -171,67 +189,81 @@ std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<st
 }
 
 TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated) {
-    // Each distinct code becomes a number, so that lines compare in one step. The NPC or function
-    // is part of it: message lines look alike everywhere, and one must not pair with another NPC's.
-    std::unordered_map<std::string, std::size_t> codes;
-    std::string key;
-    const auto numbered = [&codes, &key](const std::vector<PoLine>& lines) {
-        std::vector<std::size_t> numbers;
-        numbers.reserve(lines.size());
+    // Lines compare by a hash of their NPC or function and their code (message lines look alike
+    // everywhere, and one must not pair with another NPC's); an aligned pair whose lines are not
+    // alike after all is dropped below, so a collision costs a pairing, never a wrong one.
+    const auto hashed = [](const std::vector<PoLine>& lines) {
+        std::vector<std::size_t> hashes;
+        hashes.reserve(lines.size());
         for (const PoLine& line : lines) {
-            key.assign(line.context);
-            key += '\0';
-            key += codeOf(line);
-            numbers.push_back(codes.try_emplace(key, codes.size()).first->second);
+            std::size_t h = std::hash<std::string_view>{}(line.context);
+            forEachCodePiece(line, [&h](std::string_view piece) {
+                h = (h ^ std::hash<std::string_view>{}(piece)) * 0x100000001B3u + piece.size();
+            });
+            hashes.push_back(h);
         }
-        return numbers;
+        return hashes;
     };
-    const std::vector<std::size_t> originalCodes = numbered(original);
-    const std::vector<std::size_t> translatedCodes = numbered(translated);
+    const std::vector<std::size_t> originalCodes = hashed(original);
+    const std::vector<std::size_t> translatedCodes = hashed(translated);
 
     TranslatedPo result;
-    result.entries = poEntriesOf(original);
-    std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
-    for (std::size_t i = 0; i < result.entries.size(); ++i)
-        index.emplace(std::make_pair(std::string_view(result.entries[i].context), std::string_view(result.entries[i].text)), i);
+    std::vector<std::size_t> entryOfMessage;
+    result.entries = poEntriesOf(original, &entryOfMessage);
+    // Where each original line's messages start in entryOfMessage.
+    std::vector<std::size_t> firstMessage(original.size() + 1, 0);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        firstMessage[i + 1] = firstMessage[i] + original[i].messages.size();
 
-    std::vector<std::vector<Candidate>> candidates(result.entries.size());
+    std::vector<Candidate> candidates;
+    std::vector<std::size_t> firstCandidate(result.entries.size(), kNoEntry);
     for (const auto& [i, j] : alignLines(originalCodes, translatedCodes)) {
         const PoLine& from = original[i];
         const PoLine& to = translated[j];
-        // Equal codes have as many literals; should they not, nothing on the line is guessed.
-        if (from.messages.size() != to.messages.size())
+        if (!alike(from, to))
             continue;
         for (std::size_t k = 0; k < from.messages.size(); ++k) {
-            if (from.messages[k].empty() || to.messages[k].empty())
+            const std::size_t entry = entryOfMessage[firstMessage[i] + k];
+            const std::string_view text = to.messages[k];
+            if (entry == kNoEntry || text.empty())
                 continue;
-            std::vector<Candidate>& met = candidates[index.at(std::make_pair(from.context, from.messages[k]))];
-            auto it = std::find_if(met.begin(), met.end(), [&](const Candidate& c) { return c.text == to.messages[k]; });
-            if (it == met.end())
-                it = met.insert(met.end(), Candidate{to.messages[k], 0, {}});
-            ++it->count;
-            if (it->lines.empty() || it->lines.back() != i + 1)
-                it->lines.push_back(i + 1);
+            std::size_t* link = &firstCandidate[entry];
+            while (*link != kNoEntry && candidates[*link].text != text)
+                link = &candidates[*link].next;
+            if (*link == kNoEntry) {
+                *link = candidates.size();
+                candidates.push_back(Candidate{text, 0, kNoEntry, i + 1, {}});
+            }
+            Candidate& met = candidates[*link];
+            ++met.count;
+            const std::size_t last = met.moreLines.empty() ? met.firstLine : met.moreLines.back();
+            if (last != i + 1)
+                met.moreLines.push_back(i + 1);
         }
     }
 
     result.translations.resize(result.entries.size());
-    for (std::size_t e = 0; e < candidates.size(); ++e) {
-        const std::vector<Candidate>& met = candidates[e];
-        if (met.empty()) {
+    for (std::size_t e = 0; e < result.entries.size(); ++e) {
+        if (firstCandidate[e] == kNoEntry) {
             ++result.untranslated;
             continue;
         }
         ++result.paired;
-        // The first of the most frequent: max_element keeps the first of equals.
-        const auto winner =
-            std::max_element(met.begin(), met.end(), [](const Candidate& a, const Candidate& b) { return a.count < b.count; });
+        // The first of the most frequent.
+        std::size_t winner = firstCandidate[e];
+        for (std::size_t c = winner; c != kNoEntry; c = candidates[c].next)
+            if (candidates[c].count > candidates[winner].count)
+                winner = c;
         PoTranslation& translation = result.translations[e];
-        translation.text = winner->text;
-        translation.fuzzy = met.size() > 1;
-        for (auto it = met.begin(); it != met.end(); ++it)
-            if (it != winner)
-                translation.others.emplace_back(std::string{it->text}, it->lines);
+        translation.text = candidates[winner].text;
+        for (std::size_t c = firstCandidate[e]; c != kNoEntry; c = candidates[c].next) {
+            if (c == winner)
+                continue;
+            translation.fuzzy = true;
+            std::vector<std::size_t> lines{candidates[c].firstLine};
+            lines.insert(lines.end(), candidates[c].moreLines.begin(), candidates[c].moreLines.end());
+            translation.others.emplace_back(std::string{candidates[c].text}, std::move(lines));
+        }
     }
     return result;
 }

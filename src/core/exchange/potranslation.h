@@ -27,9 +27,6 @@ struct TranslatedPo {
     std::size_t untranslated = 0;             // entries that have none
 };
 
-// A line's code: the line with the contents of its message literals taken out.
-std::string codeOf(const PoLine& line);
-
 // The pairs (original line, translated line), 0-based and in order, of a longest common
 // subsequence of two sequences of line codes (equal numbers, equal codes), as a diff finds it.
 std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<std::size_t>& original,
