@@ -68,6 +68,14 @@ TEST(AlignLines, LongInputsWithFewOrManyDifferences) {
     ASSERT_NO_FATAL_FAILURE(expectCommonSubsequence(a, b, pairs));
     EXPECT_EQ(pairs.size(), a.size() - 67);
 
+    // A block of 3,000 lines moved far: more edits than the search affords at once, cut at the
+    // lines that stand once on each side, and aligned as well as the longest would.
+    std::vector<std::size_t> moved(a.begin(), a.end());
+    std::rotate(moved.begin() + 10000, moved.begin() + 13000, moved.begin() + 60000);
+    pairs = alignLines(a, moved);
+    ASSERT_NO_FATAL_FAILURE(expectCommonSubsequence(a, moved, pairs));
+    EXPECT_GE(pairs.size(), a.size() - 3000);
+
     // Nothing in common, and far more edits than an exact search would afford: it still ends.
     std::vector<std::size_t> c(50000);
     for (std::size_t i = 0; i < c.size(); ++i)

@@ -4,14 +4,17 @@
 #include <cstddef>
 #include <string_view>
 #include <functional>
+#include <unordered_map>
 
 namespace vexlor {
 
 namespace {
 
-// Beyond this many edits a search gives up looking for the best split of a range and splits
-// where it got furthest, as diff does, so that two scripts with little in common still align in
-// time linear in their size; the alignment is then a long common subsequence, not the longest.
+// Beyond this many edits a search gives up looking for the best split of a range, so that two
+// scripts far apart still align in time near linear in their size. Such a range is then cut at
+// the lines that stand once on each side, in the longest run in order of them (an NPC's header
+// is such a line) when most of them are in it, or else where the search got furthest; what
+// aligns there is a long common subsequence, not always the longest.
 constexpr std::ptrdiff_t kMaxCost = 1024;
 
 // Myers' O(ND) difference in linear space: each range is split at the middle of a shortest edit
@@ -30,9 +33,14 @@ public:
             ++suffix;
         std::ptrdiff_t x = 0;
         std::ptrdiff_t y = 0;
-        if (aLo < aHi - suffix && bLo < bHi - suffix && split(aLo, aHi - suffix, bLo, bHi - suffix, x, y)) {
-            align(aLo, x, bLo, y);
-            align(x, aHi - suffix, y, bHi - suffix);
+        if (aLo < aHi - suffix && bLo < bHi - suffix) {
+            const Split found = split(aLo, aHi - suffix, bLo, bHi - suffix, x, y);
+            const bool cut = found == Split::TooCostly && alignAtUniqueLines(aLo, aHi - suffix, bLo, bHi - suffix);
+            // x < 0: the search got nowhere to split at.
+            if (!cut && found != Split::None && x >= 0) {
+                align(aLo, x, bLo, y);
+                align(x, aHi - suffix, y, bHi - suffix);
+            }
         }
         for (std::ptrdiff_t i = suffix; i > 0; --i)
             match(aHi - i, bHi - i);
@@ -46,8 +54,66 @@ private:
         m_pairs.emplace_back(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
     }
 
-    // Where to split a range that has no common first or last line: false when nothing in it aligns.
-    bool split(std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t bLo, std::ptrdiff_t bHi, std::ptrdiff_t& splitA,
+    // Aligns the lines that stand once in each side of the range, the longest run of them in the
+    // same order on both, and the ranges between them; false when there is none, or when it holds
+    // less than half of those lines.
+    bool alignAtUniqueLines(std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t bLo, std::ptrdiff_t bHi) {
+        struct Seen {
+            std::ptrdiff_t inA = 0;
+            std::ptrdiff_t inB = 0;
+            std::ptrdiff_t b = 0;
+        };
+        std::unordered_map<std::size_t, Seen> seen;
+        seen.reserve(static_cast<std::size_t>(aHi - aLo));
+        for (std::ptrdiff_t i = aLo; i < aHi; ++i)
+            ++seen[at(m_a, i)].inA;
+        for (std::ptrdiff_t j = bLo; j < bHi; ++j) {
+            if (const auto it = seen.find(at(m_b, j)); it != seen.end()) {
+                ++it->second.inB;
+                it->second.b = j;
+            }
+        }
+        // Those lines in the order of a; the longest run increasing in b, by patience sorting.
+        std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> unique;
+        for (std::ptrdiff_t i = aLo; i < aHi; ++i)
+            if (const Seen& s = seen[at(m_a, i)]; s.inA == 1 && s.inB == 1)
+                unique.emplace_back(i, s.b);
+        if (unique.empty())
+            return false;
+        std::vector<std::size_t> tails;
+        std::vector<std::size_t> previous(unique.size(), kNoEntry);
+        for (std::size_t u = 0; u < unique.size(); ++u) {
+            const auto pile = std::lower_bound(tails.begin(), tails.end(), unique[u].second,
+                                               [&unique](std::size_t t, std::ptrdiff_t b) { return unique[t].second < b; });
+            if (pile != tails.begin())
+                previous[u] = *(pile - 1);
+            if (pile == tails.end())
+                tails.push_back(u);
+            else
+                *pile = u;
+        }
+        std::vector<std::size_t> run;
+        for (std::size_t u = tails.back(); u != kNoEntry; u = previous[u])
+            run.push_back(u);
+        // Unique lines mostly out of order (lines shuffled) say little of how the rest aligns.
+        if (run.size() * 2 < unique.size())
+            return false;
+        std::reverse(run.begin(), run.end());
+        for (const std::size_t u : run) {
+            align(aLo, unique[u].first, bLo, unique[u].second);
+            match(unique[u].first, unique[u].second);
+            aLo = unique[u].first + 1;
+            bLo = unique[u].second + 1;
+        }
+        align(aLo, aHi, bLo, bHi);
+        return true;
+    }
+
+    enum class Split { Found, None, TooCostly };
+
+    // Where to split a range that has no common first or last line: None when nothing in it
+    // aligns; TooCostly past kMaxCost edits, with where the search got furthest (-1 for nowhere).
+    Split split(std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t bLo, std::ptrdiff_t bHi, std::ptrdiff_t& splitA,
                std::ptrdiff_t& splitB) {
         const std::ptrdiff_t n = aHi - aLo;
         const std::ptrdiff_t m = bHi - bLo;
@@ -67,11 +133,10 @@ private:
         std::ptrdiff_t bestX = 0, bestY = 0;
         for (std::ptrdiff_t d = 0; d < maxD; ++d) {
             if (d > kMaxCost) {
-                if (bestX + bestY == 0 || bestX + bestY == n + m)
-                    return false;
-                splitA = aLo + bestX;
-                splitB = bLo + bestY;
-                return true;
+                const bool somewhere = bestX + bestY > 0 && bestX + bestY < n + m;
+                splitA = somewhere ? aLo + bestX : -1;
+                splitB = somewhere ? bLo + bestY : -1;
+                return Split::TooCostly;
             }
             for (std::ptrdiff_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 std::ptrdiff_t x1 = (k1 == -d || (k1 != d && v(m_forward, k1 - 1) < v(m_forward, k1 + 1)))
@@ -97,7 +162,7 @@ private:
                         && v(m_backward, k2) != -1 && x1 >= n - v(m_backward, k2)) {
                         splitA = aLo + x1;
                         splitB = bLo + y1;
-                        return true;
+                        return Split::Found;
                     }
                 }
             }
@@ -123,13 +188,13 @@ private:
                         if (x1 >= n - x2) {
                             splitA = aLo + x1;
                             splitB = bLo + x1 - k1;
-                            return true;
+                            return Split::Found;
                         }
                     }
                 }
             }
         }
-        return false;
+        return Split::None;
     }
 
     const std::vector<std::size_t>& m_a;
