@@ -295,11 +295,13 @@ TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const st
             std::size_t* link = &firstCandidate[entry];
             while (*link != kNoEntry && candidates[*link].text != text)
                 link = &candidates[*link].next;
-            if (*link == kNoEntry) {
-                *link = candidates.size();
+            std::size_t found = *link;
+            if (found == kNoEntry) {
+                // Linked before the push, which may move the candidate `link` points into.
+                found = *link = candidates.size();
                 candidates.push_back(Candidate{text, 0, kNoEntry, i + 1, {}});
             }
-            Candidate& met = candidates[*link];
+            Candidate& met = candidates[found];
             ++met.count;
             const std::size_t last = met.moreLines.empty() ? met.firstLine : met.moreLines.back();
             if (last != i + 1)
