@@ -159,7 +159,9 @@ int runPoExport(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the messages of each script to a PO template, keyed by "
                                                     "the NPC or function they belong to, by default beside the "
-                                                    "script with the extension .pot."));
+                                                    "script with the extension .pot. With --translated, the PO "
+                                                    "file of one script with the translations of the same script "
+                                                    "translated in place, by default with the extension .po."));
     parser.addHelpOption();
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The PO file to write (one script only)."), QStringLiteral("FILE"));
