@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace vexlor;
@@ -130,6 +131,46 @@ TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
     r = run({QStringLiteral("a.txt"), QStringLiteral("--charset=latin9")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--charset takes utf-8 or script")) << r.err.constData();
+}
+
+// Every real script, translated in place by a GLS export and import, pairs every message back.
+TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryMessage) {
+    const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
+    const QDir corpus(fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment));
+    const QFileInfoList scripts = corpus.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (scripts.isEmpty())
+        GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
+    const QString encoding = QStringLiteral("--encoding=windows-1252");
+    for (const QFileInfo& script : scripts) {
+        SCOPED_TRACE(script.fileName().toStdString());
+        writeFile(path("original.txt"), readFile(script.absoluteFilePath()));
+        writeFile(path("translated.txt"), readFile(script.absoluteFilePath()));
+        BatchRun r = testing_support::runBatch({QStringLiteral("export"), encoding, QStringLiteral("translated.txt")},
+                                               path("registry.reg"), m_dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        QByteArray gls;
+        for (const QByteArray& record : readFile(path("translated.gls")).split('\n')) {
+            const qsizetype colon = record.indexOf(':');
+            gls += colon < 0 ? record : record.left(colon + 1) + "T " + record.mid(colon + 1);
+            gls += '\n';
+        }
+        writeFile(path("translated.gls"), gls);
+        r = testing_support::runBatch({QStringLiteral("import"), encoding, QStringLiteral("--gls"),
+                                       QStringLiteral("translated.gls"), QStringLiteral("translated.txt")},
+                                      path("registry.reg"), m_dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        r = run({encoding, QStringLiteral("original.txt"), QStringLiteral("--translated"), QStringLiteral("translated.txt")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains(" 0 untranslated")) << r.out.constData();
+        const QByteArray po = readFile(path("original.po"));
+        EXPECT_FALSE(po.contains("#, fuzzy")) << "one text, one translation";
+        const QRegularExpression untouched(QStringLiteral("^msgid (\".+\")\nmsgstr \\1$"),
+                                           QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch same = untouched.match(QString::fromUtf8(po));
+        EXPECT_FALSE(same.hasMatch()) << "a message the import translated paired with itself: "
+                                      << same.captured(0).toStdString();
+        expectMsgfmtAccepts(path("original.po"));
+    }
 }
 
 } // namespace
