@@ -131,7 +131,11 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
             po_message_insert(po.iterator, message);
         }
         if (!writeThrough(po.file, path.constData()) || !g_error.empty()) {
-            result.error = QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error));
+            // gettext's converters need not agree with ours on what is valid in a code page.
+            result.error = options.charset == "UTF-8"
+                ? QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error))
+                : QStringLiteral("The PO file could not be made in %1, as gettext reads it: %2")
+                      .arg(QString::fromLatin1(options.charset), QString::fromStdString(g_error));
             return result;
         }
     }

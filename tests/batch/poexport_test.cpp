@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"ShiftJis", "Shift_JIS", "SHIFT_JIS", QByteArray::fromHex("835c837483679358"),
                     QByteArray::fromHex("835c8374836782cc955c8ea6945c97cd835d"),
                     QByteArray::fromHex("955c207363686564756c65")},
+        CharsetCase{"Cp932", "windows-31j", "CP932", QByteArray::fromHex("835c837483679358"),
+                    QByteArray::fromHex("835c8374836782cc955c8ea6945c97cd835d"),
+                    QByteArray::fromHex("955c207363686564756c65")},
         CharsetCase{"Gbk", "GBK", "GBK", QByteArray::fromHex("c9ccb5ea"),
                     QByteArray::fromHex("bbb6d3ad845cb9e2c1d9"), QByteArray::fromHex("57656c636f6d6520845c")}),
     testing_support::RowName{});
@@ -90,12 +93,13 @@ struct RefusedCase {
     VEXLOR_NAMED_ROW(RefusedCase)
     const char* codePage;
     const char* message;
+    QByteArray text = "Hi";
 };
 
 class PoExportRefusedCharset : public PoExportTest, public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(PoExportRefusedCharset, WritesNothing) {
-    writeFile(path("npc.txt"), "-\tscript\tA\t1,{\r\n\tmes \"Hi\";\r\n}\r\n");
+    writeFile(path("npc.txt"), "-\tscript\tA\t1,{\r\n\tmes \"" + GetParam().text + "\";\r\n}\r\n");
     const BatchRun r = run({QStringLiteral("--encoding=%1").arg(QLatin1String(GetParam().codePage)),
                             QStringLiteral("--charset=script"), QStringLiteral("npc.txt")});
     EXPECT_EQ(r.exitCode, 1);
@@ -107,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
     Batch, PoExportRefusedCharset,
     testing::Values(RefusedCase{"NotAsciiCompatible", "UTF-16LE", "bytes could be taken for the quotes"},
                     RefusedCase{"Stateful", "ISO-2022-JP", "bytes could be taken for the quotes"},
-                    RefusedCase{"UnknownToGettext", "macintosh", "gettext has no name for the code page macintosh"}),
+                    RefusedCase{"UnknownToGettext", "macintosh", "gettext has no name for the code page macintosh"},
+                    // Bytes Qt reads as Big5 and gettext's converter does not.
+                    RefusedCase{"InvalidToGettext", "Big5", "could not be made in BIG5, as gettext reads it",
+                                QByteArray::fromHex("835c8374")}),
     testing_support::RowName{});
 
 TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
