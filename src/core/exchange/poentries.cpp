@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 namespace vexlor {
@@ -20,11 +19,47 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
-struct PairHash {
-    std::size_t operator()(const std::pair<std::string_view, std::string_view>& key) const {
-        const std::hash<std::string_view> hash;
-        return hash(key.first) * 31 + hash(key.second);
+// The entries by context and text, in one flat table (open addressing): a script has tens of
+// thousands of messages, and a node for each is most of the time spent finding them.
+class EntryIndex {
+public:
+    // The entry of (context, text); `added` when it is new, numbered entries.size().
+    std::size_t find(const std::vector<PoEntry>& entries, std::string_view context, std::string_view text, bool& added) {
+        if ((entries.size() + 1) * 2 > m_slots.size())
+            grow(entries);
+        const std::size_t h = hashOf(context, text);
+        std::size_t slot = h & (m_slots.size() - 1);
+        for (;; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const std::size_t e = m_slots[slot];
+            if (e == 0)
+                break;
+            if (m_hashes[e - 1] == h && entries[e - 1].text == text && entries[e - 1].context == context) {
+                added = false;
+                return e - 1;
+            }
+        }
+        m_slots[slot] = entries.size() + 1;
+        m_hashes.push_back(h);
+        added = true;
+        return entries.size();
     }
+
+private:
+    static std::size_t hashOf(std::string_view context, std::string_view text) {
+        const std::hash<std::string_view> hash;
+        return hash(context) * 31 + hash(text);
+    }
+    void grow(const std::vector<PoEntry>& entries) {
+        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            std::size_t slot = m_hashes[e] & (m_slots.size() - 1);
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = e + 1;
+        }
+    }
+    std::vector<std::size_t> m_slots; // entry + 1, 0 for none
+    std::vector<std::size_t> m_hashes; // by entry
 };
 
 } // namespace
@@ -94,8 +129,7 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
 
 std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<std::size_t>* entryOfMessage) {
     std::vector<PoEntry> entries;
-    std::unordered_map<std::pair<std::string_view, std::string_view>, std::size_t, PairHash> index;
-    index.reserve(lines.size() / 2);
+    EntryIndex index;
     if (entryOfMessage)
         entryOfMessage->clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -106,12 +140,13 @@ std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<s
                     entryOfMessage->push_back(kNoEntry);
                 continue;
             }
-            auto [it, added] = index.try_emplace(std::make_pair(line.context, literal), entries.size());
+            bool added = false;
+            const std::size_t e = index.find(entries, line.context, literal, added);
             if (entryOfMessage)
-                entryOfMessage->push_back(it->second);
+                entryOfMessage->push_back(e);
             if (added)
                 entries.push_back(PoEntry{std::string{line.context}, std::string{literal}, {}, {}});
-            PoEntry& entry = entries[it->second];
+            PoEntry& entry = entries[e];
             entry.lines.push_back(i + 1);
             const std::string_view shown = trimmed(line.text);
             if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
