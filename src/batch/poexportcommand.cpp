@@ -2,9 +2,12 @@
 
 #include "batchcommon.h"
 #include "filejobs.h"
+#include "pocharset.h"
 #include "pofilewriter.h"
+#include "scriptfile.h"
 
 #include "exchange/poentries.h"
+#include "exchange/potranslation.h"
 #include "exchange/viewtext.h"
 
 #include <QCommandLineParser>
@@ -20,32 +23,118 @@ QString entriesText(std::size_t entries) {
     return entries == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(entries);
 }
 
-// Beside the script, the extension of its file name replaced (or added).
-QString defaultPotPath(const QString& script) {
+// Beside the script, the extension of its file name replaced (or added) by `extension`.
+QString besideScript(const QString& script, const QString& extension) {
     const QFileInfo info(script);
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString folder = script.left(script.size() - name.size());
-    return folder + base + QStringLiteral(".pot");
+    return folder + base + extension;
 }
 
-FileOutcome exportPo(const QString& script, const QString& reference, const QString& pot, const QString& language,
-                     const BatchSettings& settings) {
-    const Utf8DecodeResult read = readTextFile(script, settings.codePage);
+// How the PO file holds its texts: UTF-8, or the script's own bytes in its own code page.
+struct PoCharsetChoice {
+    bool scriptBytes = false;
+    QByteArray name = QByteArrayLiteral("UTF-8");
+    QString codePage; // the script's, when its own bytes are kept
+};
+
+// A script read for the PO view. Its lines point into its own members, so it stays where it is made.
+struct PoScript {
+    std::string view;
+    QByteArray bytes;
+    std::vector<std::string_view> fileLines;
+    std::string fileName;
+    std::vector<PoLine> lines;
+    PoScript() = default;
+    PoScript(const PoScript&) = delete;
+    PoScript& operator=(const PoScript&) = delete;
+};
+
+// Text in the PO file's charset; false when the code page cannot hold it.
+bool inCharset(const QString& text, const PoCharsetChoice& charset, QByteArray& out) {
+    if (!charset.scriptBytes) {
+        out = text.toUtf8();
+        return true;
+    }
+    const EncodeResult encoded = encodeText(text, charset.codePage);
+    out = encoded.bytes;
+    return encoded.ok;
+}
+
+// Reads `path` into `script`; the error, or an empty string.
+QString readPoScript(const QString& path, const BatchSettings& settings, const PoCharsetChoice& charset,
+                     PoScript& script) {
+    ScriptReadResult read = readScriptFile(path, settings.codePage);
     if (!read.ok)
-        return fileFailure(script, read.error);
-    const std::vector<PoEntry> entries = poEntriesOf(viewTextOf(read.text), settings.lists,
-                                                     QFileInfo(script).fileName().toStdString());
-    const PoFileText po = poFileText(entries, reference, language);
-    if (!po.ok)
-        return fileFailure(pot, po.error);
-    if (const QString error = writeWholeFile(pot, po.bytes); !error.isEmpty())
+        return read.error;
+    script.view = viewTextOf(read.text);
+    const QString fileName = QFileInfo(path).fileName();
+    QByteArray name;
+    if (!inCharset(fileName, charset, name))
+        return QStringLiteral("its file name cannot be written in %1, the code page of the PO file").arg(charset.codePage);
+    script.fileName = name.toStdString();
+    if (charset.scriptBytes) {
+        script.bytes = read.file.bytes;
+        script.fileLines = splitLines(std::string_view(script.bytes.constData(), static_cast<std::size_t>(script.bytes.size())));
+    }
+    auto lines = poLinesOf(PoSource{script.view, script.fileLines}, settings.lists, script.fileName);
+    if (!lines)
+        return QStringLiteral("its bytes do not line up with its text in %1, so the PO file cannot keep them")
+            .arg(settings.codePage);
+    script.lines = std::move(*lines);
+    return {};
+}
+
+FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries, const std::vector<PoTranslation>* translations,
+                    const QString& reference, const QString& language, const PoCharsetChoice& charset) {
+    PoFileOptions options;
+    if (!inCharset(reference, charset, options.reference))
+        return fileFailure(po, QStringLiteral("the script's path cannot be written in %1, the code page of the PO file")
+                                   .arg(charset.codePage));
+    options.language = language;
+    options.charset = charset.name;
+    options.translations = translations;
+    const PoFileText text = poFileText(entries, options);
+    if (!text.ok)
+        return fileFailure(po, text.error);
+    if (const QString error = writeWholeFile(po, text.bytes); !error.isEmpty())
         return writeFailure(error);
     FileOutcome outcome;
     outcome.ok = true;
     outcome.records = entries.size();
-    outcome.report = QStringLiteral("%1 -> %2: %3").arg(script, pot, entriesText(entries.size()));
+    return outcome;
+}
+
+FileOutcome exportPo(const QString& script, const QString& reference, const QString& pot, const QString& language,
+                     const BatchSettings& settings, const PoCharsetChoice& charset) {
+    PoScript read;
+    if (const QString error = readPoScript(script, settings, charset, read); !error.isEmpty())
+        return fileFailure(script, error);
+    const std::vector<PoEntry> entries = poEntriesOf(read.lines);
+    FileOutcome outcome = writePo(pot, entries, nullptr, reference, language, charset);
+    if (outcome.ok)
+        outcome.report = QStringLiteral("%1 -> %2: %3").arg(script, pot, entriesText(entries.size()));
+    return outcome;
+}
+
+FileOutcome exportTranslatedPo(const QString& script, const QString& translatedScript, const QString& po,
+                               const QString& language, const BatchSettings& settings, const PoCharsetChoice& charset) {
+    PoScript original;
+    if (const QString error = readPoScript(script, settings, charset, original); !error.isEmpty())
+        return fileFailure(script, error);
+    PoScript translated;
+    if (const QString error = readPoScript(translatedScript, settings, charset, translated); !error.isEmpty())
+        return fileFailure(translatedScript, error);
+    const TranslatedPo paired = translatedPoEntriesOf(original.lines, translated.lines);
+    FileOutcome outcome =
+        writePo(po, paired.entries, &paired.translations, QFileInfo(script).fileName(), language, charset);
+    if (outcome.ok)
+        outcome.report = QStringLiteral("%1 + %2 -> %3: %4, %5 paired, %6 untranslated")
+                             .arg(script, translatedScript, po, entriesText(paired.entries.size()))
+                             .arg(paired.paired)
+                             .arg(paired.untranslated);
     return outcome;
 }
 
@@ -70,7 +159,9 @@ int runPoExport(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the messages of each script to a PO template, keyed by "
                                                     "the NPC or function they belong to, by default beside the "
-                                                    "script with the extension .pot."));
+                                                    "script with the extension .pot. With --translated, the PO "
+                                                    "file of one script with the translations of the same script "
+                                                    "translated in place, by default with the extension .po."));
     parser.addHelpOption();
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The PO file to write (one script only)."), QStringLiteral("FILE"));
@@ -79,6 +170,17 @@ int runPoExport(const QStringList& arguments) {
                                       QStringLiteral("The language of the translation, for the header."),
                                       QStringLiteral("LL"));
     parser.addOption(language);
+    const QCommandLineOption translated(
+        QStringLiteral("translated"),
+        QStringLiteral("The same script translated in place: its translations fill the PO file, by default "
+                       "beside the script with the extension .po (one script only)."),
+        QStringLiteral("TRANSLATED"));
+    parser.addOption(translated);
+    const QCommandLineOption charset(QStringLiteral("charset"),
+                                     QStringLiteral("utf-8 (the default), or script: the PO file in the script's own "
+                                                    "code page, its texts the script's own bytes."),
+                                     QStringLiteral("CHARSET"));
+    parser.addOption(charset);
     const TreeOptions tree;
     tree.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("The command."));
@@ -90,6 +192,14 @@ int runPoExport(const QStringList& arguments) {
     const QString outputPath = parser.value(output);
     if (const auto status = checkSingleFileOption(parser, output, scripts, QStringLiteral("PO file")))
         return *status;
+    if (const auto status = checkSingleFileOption(parser, translated, scripts, QStringLiteral("translation")))
+        return *status;
+    const QString translatedPath = parser.value(translated);
+    if (parser.isSet(translated) && !outputPath.isEmpty() && fileIdentity(outputPath) == fileIdentity(translatedPath))
+        return usageError(QStringLiteral("-o names the translated script; the PO file would overwrite it"));
+    const QString charsetValue = parser.value(charset).toLower();
+    if (!charsetValue.isEmpty() && charsetValue != QLatin1String("utf-8") && charsetValue != QLatin1String("script"))
+        return usageError(QStringLiteral("--charset takes utf-8 or script"));
     const QString languageValue = parser.value(language);
     // It goes into a header line as it is.
     if (languageValue.contains(QLatin1Char('\n')) || languageValue.contains(QLatin1Char('\r')))
@@ -98,15 +208,33 @@ int runPoExport(const QStringList& arguments) {
     if (const auto status = prepareTreeRun(parser, tree, run))
         return *status;
     const BatchSettings& settings = run.settings;
+    PoCharsetChoice poCharset;
+    if (charsetValue == QLatin1String("script")) {
+        const PoCharset declared = poCharsetOf(settings.codePage);
+        if (!declared.ok)
+            return failure(QStringLiteral("--charset script: %1").arg(declared.error));
+        // A UTF-8 script's bytes are its text as it is.
+        poCharset.scriptBytes = declared.name != "UTF-8";
+        poCharset.name = declared.name;
+        poCharset.codePage = settings.codePage;
+    }
 
-    const auto potOf = [&](const QString& script) { return outputPath.isEmpty() ? defaultPotPath(script) : outputPath; };
+    const QString extension = parser.isSet(translated) ? QStringLiteral(".po") : QStringLiteral(".pot");
+    const auto potOf = [&](const QString& script) {
+        return outputPath.isEmpty() ? besideScript(script, extension) : outputPath;
+    };
     const bool recursive = parser.isSet(tree.recursive);
     std::vector<FileEntry> files = collectFiles(scripts, recursive);
     const QHash<QString, QString> references = referencePaths(scripts, recursive);
     refuseSharedFiles(files, potOf, QStringLiteral("PO file"), true);
+    if (parser.isSet(translated) && !files.empty() && files.front().error.isEmpty()
+        && fileIdentity(potOf(files.front().path)) == fileIdentity(translatedPath))
+        return usageError(QStringLiteral("the PO file would overwrite the translated script; name another with -o"));
     return runFileJobs(files, run.jobs, [&](const QString& script) {
+        if (parser.isSet(translated))
+            return exportTranslatedPo(script, translatedPath, potOf(script), languageValue, settings, poCharset);
         const QString reference = references.value(script, QFileInfo(script).fileName());
-        return exportPo(script, reference, potOf(script), languageValue, settings);
+        return exportPo(script, reference, potOf(script), languageValue, settings, poCharset);
     });
 }
 

@@ -4,8 +4,10 @@
 
 namespace vexlor {
 
-// `vexlor-batch po export SCRIPT... [-o FILE] [--recursive] [--encoding NAME] [--language LL] [--jobs N]`:
-// writes the PO template of every script. Returns the exit status.
+// `vexlor-batch po export SCRIPT... [-o FILE] [--recursive] [--encoding NAME] [--language LL] [--jobs N]
+// [--charset script]`, or `po export ORIGINAL --translated TRANSLATED [-o FILE]`:
+// writes the PO template of every script, or the PO file of ORIGINAL with the translations of
+// TRANSLATED. Returns the exit status.
 int runPoExport(const QStringList& arguments);
 
 } // namespace vexlor

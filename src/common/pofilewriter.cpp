@@ -65,44 +65,77 @@ void insert(po_message_iterator_t iterator, const char* context, const std::stri
     po_message_insert(iterator, message);
 }
 
+// What the translator reads above a fuzzy entry: the translations that lost, and where.
+std::string otherTranslations(const PoTranslation& translation) {
+    std::string comments;
+    for (const auto& [text, lines] : translation.others) {
+        comments += "also translated \"" + text + (lines.size() == 1 ? "\" on line " : "\" on lines ");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            comments += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+        comments += '\n';
+    }
+    return comments;
+}
+
 } // namespace
 
 PoFileText poFileText(const std::vector<PoEntry>& entries, const QString& referencePath, const QString& language) {
+    PoFileOptions options;
+    options.reference = referencePath.toUtf8();
+    options.language = language;
+    return poFileText(entries, options);
+}
+
+PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& options) {
     PoFileText result;
+    if (options.translations && options.translations->size() != entries.size()) {
+        result.error = QStringLiteral("The PO file could not be made: the translations do not match the messages");
+        return result;
+    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         result.error = QStringLiteral("No temporary folder could be made for the PO file: %1").arg(folder.errorString());
         return result;
     }
     const QByteArray path = folder.filePath(QStringLiteral("messages.po")).toLocal8Bit();
-    const std::string reference = referencePath.toStdString();
+    const std::string reference = options.reference.toStdString();
     {
         const std::lock_guard lock(g_libraryLock);
         g_error.clear();
         FileHandle po;
         std::string header;
-        if (!language.isEmpty())
-            header += "Language: " + language.toStdString() + '\n';
+        if (!options.language.isEmpty())
+            header += "Language: " + options.language.toStdString() + '\n';
         header += "MIME-Version: 1.0\n"
-                  "Content-Type: text/plain; charset=UTF-8\n"
+                  "Content-Type: text/plain; charset=" + options.charset.toStdString() + "\n"
                   "Content-Transfer-Encoding: 8bit\n"
                   "X-Generator: Vexlor " VEXLOR_VERSION "\n";
         insert(po.iterator, nullptr, std::string{}, header);
-        for (const PoEntry& entry : entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const PoEntry& entry = entries[i];
+            const PoTranslation* translation = options.translations ? &(*options.translations)[i] : nullptr;
             po_message_t message = po_message_create();
             po_message_set_msgctxt(message, entry.context.c_str());
             po_message_set_msgid(message, entry.text.c_str());
-            po_message_set_msgstr(message, "");
+            po_message_set_msgstr(message, translation ? translation->text.c_str() : "");
             for (const std::size_t line : entry.lines)
                 po_message_add_filepos(message, reference.c_str(), line);
             std::string comments;
             for (const std::string& line : entry.scriptLines)
                 comments += line + '\n';
             po_message_set_extracted_comments(message, comments.c_str());
+            if (translation && translation->fuzzy) {
+                po_message_set_fuzzy(message, 1);
+                po_message_set_comments(message, otherTranslations(*translation).c_str());
+            }
             po_message_insert(po.iterator, message);
         }
         if (!writeThrough(po.file, path.constData()) || !g_error.empty()) {
-            result.error = QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error));
+            // gettext's converters need not agree with ours on what is valid in a code page.
+            result.error = options.charset == "UTF-8"
+                ? QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error))
+                : QStringLiteral("The PO file could not be made in %1, as gettext reads it: %2")
+                      .arg(QString::fromLatin1(options.charset), QString::fromStdString(g_error));
             return result;
         }
     }

@@ -18,4 +18,13 @@ BatchRun runBatch(const QStringList& arguments, const QString& registry, const Q
                     process.exitStatus()};
 }
 
+void expectMsgfmtAccepts(const QString& po, const QString& mo) {
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
+                                            QStringLiteral("-o"), mo, po});
+    ASSERT_TRUE(msgfmt.waitForFinished(30000)) << "msgfmt (gettext) did not run";
+    EXPECT_EQ(msgfmt.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().constData();
+}
+
 } // namespace vexlor::testing_support

@@ -23,4 +23,7 @@ struct BatchRun {
 BatchRun runBatch(const QStringList& arguments, const QString& registry, const QString& workingDirectory = {},
                   int timeoutMs = 60000);
 
+// gettext's own checker must accept the PO file `po` as it stands; it compiles it to `mo`.
+void expectMsgfmtAccepts(const QString& po, const QString& mo = QStringLiteral("/dev/null"));
+
 } // namespace vexlor::testing_support

@@ -13,6 +13,7 @@
 
 using namespace vexlor;
 using testing_support::BatchRun;
+using testing_support::expectMsgfmtAccepts;
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -110,16 +111,6 @@ TEST_P(Golden, Import) {
     expectGolden(readLocal(".txt"), ".import.txt");
 }
 
-// gettext's own checker must accept what is written as it stands.
-void expectMsgfmtAccepts(const QString& po) {
-    QProcess msgfmt;
-    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
-                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), po});
-    ASSERT_TRUE(msgfmt.waitForFinished(30000)) << "msgfmt (gettext) did not run";
-    EXPECT_EQ(msgfmt.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().constData();
-}
-
 // Scripts that also have `<script>.pot`, what `po export` writes.
 class GoldenPo : public Golden {};
 
@@ -128,6 +119,25 @@ TEST_P(GoldenPo, Export) {
     expectGolden(readLocal(".pot"), ".pot");
     expectMsgfmtAccepts(m_dir.filePath(local(".pot")));
     EXPECT_EQ(readLocal(".txt"), readFile(fixture(".txt"))) << "export only reads the script";
+}
+
+// The same with `<script>.es.txt`, the script translated in place: `<script>.po` is what
+// `po export --translated` writes, `<script>.script.po` the same in the script's own code page.
+TEST_P(GoldenPo, ExportTranslated) {
+    ASSERT_NO_FATAL_FAILURE(copyFixture(".es.txt"));
+    const BatchRun r = run({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("--language=es"),
+                            local(".txt"), QStringLiteral("--translated"), local(".es.txt")});
+    expectGolden(readLocal(".po"), ".po");
+    expectMsgfmtAccepts(m_dir.filePath(local(".po")));
+    EXPECT_TRUE(r.out.contains("8 messages, 7 paired, 1 untranslated")) << r.out.constData();
+
+    run({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("--language=es"),
+         QStringLiteral("--charset=script"), local(".txt"), QStringLiteral("--translated"), local(".es.txt"),
+         QStringLiteral("-o"), local(".script.po")});
+    expectGolden(readLocal(".script.po"), ".script.po");
+    expectMsgfmtAccepts(m_dir.filePath(local(".script.po")));
+    EXPECT_EQ(readLocal(".txt"), readFile(fixture(".txt")));
+    EXPECT_EQ(readLocal(".es.txt"), readFile(fixture(".es.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

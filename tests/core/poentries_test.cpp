@@ -77,4 +77,20 @@ INSTANTIATE_TEST_SUITE_P(
         EntriesCase{"EmptyScript", "", {}}),
     testing_support::RowName{});
 
+TEST(PoLines, TakeTheFilesOwnBytesWhereTheyLineUp) {
+    // The view holds the text as UTF-8; the file's lines hold it in windows-1252.
+    const std::string view = "-\tscript\tCaf\xC3\xA9\t1,{\r\n\tmenu \"S\xC3\xAD\",-,\"No\",-; // \"x\"\r\n}\r\n";
+    const std::vector<std::string_view> file{"-\tscript\tCaf\xE9\t1,{", "\tmenu \"S\xED\",-,\"No\",-; // \"x\"", "}"};
+    const auto lines = poLinesOf(PoSource{view, file}, CommandLists{}, "npc.txt");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(poEntriesOf(*lines),
+              (std::vector<PoEntry>{{"Caf\xE9", "S\xED", {2}, {"menu \"S\xED\",-,\"No\",-; // \"x\""}},
+                                    {"Caf\xE9", "No", {2}, {"menu \"S\xED\",-,\"No\",-; // \"x\""}}}));
+
+    // Lines that do not line up are refused, not guessed at.
+    EXPECT_FALSE(poLinesOf(PoSource{view, {file[0], file[1]}}, CommandLists{}, "npc.txt"));
+    EXPECT_FALSE(poLinesOf(PoSource{view, {file[0], file[1], file[2], "}"}}, CommandLists{}, "npc.txt"));
+    EXPECT_FALSE(poLinesOf(PoSource{view, {file[0], "\tmenu \"S\",-,\"No\",-;", file[2]}}, CommandLists{}, "npc.txt"));
+}
+
 } // namespace

@@ -3,7 +3,8 @@
 #include "exchange/exchangepass.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace vexlor {
@@ -17,6 +18,49 @@ std::string_view trimmed(std::string_view text) {
         return {};
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
+
+// The entries by context and text, in one flat table (open addressing): a script has tens of
+// thousands of messages, and a node for each is most of the time spent finding them.
+class EntryIndex {
+public:
+    // The entry of (context, text); `added` when it is new, numbered entries.size().
+    std::size_t find(const std::vector<PoEntry>& entries, std::string_view context, std::string_view text, bool& added) {
+        if ((entries.size() + 1) * 2 > m_slots.size())
+            grow(entries);
+        const std::size_t h = hashOf(context, text);
+        std::size_t slot = h & (m_slots.size() - 1);
+        for (;; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const std::size_t e = m_slots[slot];
+            if (e == 0)
+                break;
+            if (m_hashes[e - 1] == h && entries[e - 1].text == text && entries[e - 1].context == context) {
+                added = false;
+                return e - 1;
+            }
+        }
+        m_slots[slot] = entries.size() + 1;
+        m_hashes.push_back(h);
+        added = true;
+        return entries.size();
+    }
+
+private:
+    static std::size_t hashOf(std::string_view context, std::string_view text) {
+        const std::hash<std::string_view> hash;
+        return hash(context) * 31 + hash(text);
+    }
+    void grow(const std::vector<PoEntry>& entries) {
+        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            std::size_t slot = m_hashes[e] & (m_slots.size() - 1);
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = e + 1;
+        }
+    }
+    std::vector<std::size_t> m_slots; // entry + 1, 0 for none
+    std::vector<std::size_t> m_hashes; // by entry
+};
 
 } // namespace
 
@@ -32,38 +76,88 @@ std::optional<std::string_view> scriptHeaderName(std::string_view line) {
     return proper.substr(secondTab + 1, thirdTab == std::string_view::npos ? thirdTab : thirdTab - secondTab - 1);
 }
 
-std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName) {
-    std::vector<PoEntry> entries;
-    std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> index;
+std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const CommandLists& lists,
+                                             std::string_view fileName) {
+    const std::string_view viewText = source.viewText;
+    const bool ownBytes = !source.fileLines.empty();
+    std::vector<PoLine> lines;
     ExchangePass pass(lists);
-    std::string context{fileName};
-    std::size_t lineNumber = 0;
+    std::string_view context = fileName;
+    std::vector<std::size_t> quotes;
     std::size_t start = 0;
     while (start < viewText.size()) {
         const auto end = viewText.find(kLineBreak, start);
-        const std::string_view line = viewText.substr(start, end == std::string_view::npos ? end : end - start);
-        ++lineNumber;
-        if (const auto name = scriptHeaderName(line))
+        const std::string_view view = viewText.substr(start, end == std::string_view::npos ? end : end - start);
+        const std::size_t index = lines.size();
+        if (ownBytes && index >= source.fileLines.size())
+            return std::nullopt;
+        const std::string_view text = ownBytes ? source.fileLines[index] : view;
+        if (ownBytes) {
+            quotes.clear();
+            for (std::size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at + 1))
+                quotes.push_back(at);
+            if (quotes.size() != static_cast<std::size_t>(std::count(view.begin(), view.end(), '"')))
+                return std::nullopt;
+        }
+        if (const auto name = scriptHeaderName(text))
             context = *name;
-        pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view) {
-            if (literal.empty())
+        PoLine& line = lines.emplace_back(PoLine{text, context, {}});
+        std::size_t counted = 0;
+        std::size_t quotesBefore = 0;
+        pass.walk(splitComment(view).proper, [&](std::string_view literal, std::string_view) {
+            if (!ownBytes) {
+                line.messages.push_back(literal);
                 return true;
-            auto key = std::make_pair(context, std::string{literal});
-            auto [it, added] = index.try_emplace(std::move(key), entries.size());
-            if (added)
-                entries.push_back(PoEntry{context, std::string{literal}, {}, {}});
-            PoEntry& entry = entries[it->second];
-            entry.lines.push_back(lineNumber);
-            const std::string_view shown = trimmed(line);
-            if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
-                entry.scriptLines.emplace_back(shown);
+            }
+            // The same literal in the file's bytes: the quotes are the same bytes there.
+            const auto offset = static_cast<std::size_t>(literal.data() - view.data());
+            quotesBefore += static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                                view.begin() + static_cast<std::ptrdiff_t>(offset), '"'));
+            counted = offset;
+            const std::size_t open = quotes[quotesBefore - 1];
+            line.messages.push_back(text.substr(open + 1, quotes[quotesBefore] - open - 1));
             return true;
         });
         if (end == std::string_view::npos)
             break;
         start = end + kLineBreak.size();
     }
+    if (ownBytes && lines.size() != source.fileLines.size())
+        return std::nullopt;
+    return lines;
+}
+
+std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<std::size_t>* entryOfMessage) {
+    std::vector<PoEntry> entries;
+    EntryIndex index;
+    if (entryOfMessage)
+        entryOfMessage->clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const PoLine& line = lines[i];
+        for (const std::string_view literal : line.messages) {
+            if (literal.empty()) {
+                if (entryOfMessage)
+                    entryOfMessage->push_back(kNoEntry);
+                continue;
+            }
+            bool added = false;
+            const std::size_t e = index.find(entries, line.context, literal, added);
+            if (entryOfMessage)
+                entryOfMessage->push_back(e);
+            if (added)
+                entries.push_back(PoEntry{std::string{line.context}, std::string{literal}, {}, {}});
+            PoEntry& entry = entries[e];
+            entry.lines.push_back(i + 1);
+            const std::string_view shown = trimmed(line.text);
+            if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
+                entry.scriptLines.emplace_back(shown);
+        }
+    }
     return entries;
+}
+
+std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName) {
+    return poEntriesOf(*poLinesOf(PoSource{viewText, {}}, lists, fileName));
 }
 
 } // namespace vexlor

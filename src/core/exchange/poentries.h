@@ -25,6 +25,32 @@ struct PoEntry {
 // text before any "//" when it has at least three fields and the second is "script"; none otherwise.
 std::optional<std::string_view> scriptHeaderName(std::string_view line);
 
+// A script as the PO view reads it: its view text, where the grammar decides, and, when the PO
+// keeps the file's own code page, the file's own lines, whose bytes the texts and names are then
+// taken from (the n-th literal of a line between its n-th and next quote).
+struct PoSource {
+    std::string_view viewText;
+    std::vector<std::string_view> fileLines; // none: the view text's own lines
+};
+
+// One line of a script for the PO view: its text, the NPC or function it belongs to, and the
+// contents of its message literals in order, empty ones included; all views into the source.
+struct PoLine {
+    std::string_view text;
+    std::string_view context;
+    std::vector<std::string_view> messages;
+};
+
+// The lines of a script; none when its file lines do not line up with its view (another count of
+// lines, or of quotes on a line). `fileName` must outlive the result: it is the first context.
+std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const CommandLists& lists,
+                                             std::string_view fileName);
+
+// The entries of those lines, in the order of their first occurrence. `entryOfMessage`, when
+// given, gets the index of the entry of every message of every line, in order (kNoEntry for an empty one).
+inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<std::size_t>* entryOfMessage = nullptr);
+
 // The entries of a script, in the order of their first occurrence. `viewText` is the script as
 // the view holds it, every line followed by CR LF; `fileName` is the context before the first
 // header. The same text twice in one context is one entry. Empty texts are left out: there is

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "exchange/poentries.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexlor {
+
+// What a script translated in place gives one PO entry.
+struct PoTranslation {
+    std::string text; // empty: untranslated
+    // The script translates the entry in more than one way; `text` is the most frequent.
+    bool fuzzy = false;
+    // The other ways, each with the 1-based lines of the original it stands on.
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> others;
+    bool operator==(const PoTranslation&) const = default;
+};
+
+// The PO view of a script with the translations another version of it gives.
+struct TranslatedPo {
+    std::vector<PoEntry> entries;
+    std::vector<PoTranslation> translations; // one per entry
+    std::size_t paired = 0;                   // entries that have a translation
+    std::size_t untranslated = 0;             // entries that have none
+};
+
+// The pairs (original line, translated line), 0-based and in order, of a longest common
+// subsequence of two sequences of line codes (equal numbers, equal codes), as a diff finds it.
+std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<std::size_t>& original,
+                                                            const std::vector<std::size_t>& translated);
+
+// The entries of `original`, translated from `translated`, the same script translated in place:
+// lines whose code and NPC or function are the same are aligned as a diff aligns them, and on an aligned line the
+// messages pair in order. An empty translated text translates nothing. Where one entry is
+// translated in several ways, the most frequent wins (the first met on a tie) and it is fuzzy.
+TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated);
+
+} // namespace vexlor
