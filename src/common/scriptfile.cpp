@@ -60,10 +60,21 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
     return result;
 }
 
+std::string_view loadedViewText(const ScriptFile& file) {
+    if (file.viewTextIsBytes)
+        return {file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())};
+    return file.viewText;
+}
+
+void setLoadedViewText(ScriptFile& file, std::string viewText) {
+    file.viewTextIsBytes = std::string_view(viewText) == std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size()));
+    file.viewText = file.viewTextIsBytes ? std::string() : std::move(viewText);
+}
+
 EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
                           const std::vector<LiteralReplacement>& replacements) {
     // Saved again without a change since the last save: the file's own bytes, as they are.
-    if (file.crLfLines && replacements.empty() && currentView == std::string_view(file.viewText)) {
+    if (file.crLfLines && replacements.empty() && currentView == loadedViewText(file)) {
         EncodeResult same;
         same.ok = true;
         same.bytes = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
@@ -72,7 +83,7 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
     std::optional<std::vector<WriteSegment>> plan;
     if (keepsUnchangedBytes(file.codePage))
         plan = planScriptWrite(std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())),
-                               file.viewText, currentView, replacements);
+                               loadedViewText(file), currentView, replacements);
     if (!plan)
         return encodeText(fromUtf8(newText), file.codePage, file.byteOrderMark);
 
@@ -104,7 +115,7 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
     file.bytes = bytes;
     if (file.byteOrderMark && file.bytes.startsWith(kUtf8Mark))
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
-    file.viewText = std::move(viewText);
+    setLoadedViewText(file, std::move(viewText));
     file.crLfLines = true;
     const QFileInfo info(path);
     file.path = path;

@@ -21,8 +21,11 @@ struct ScriptFile {
     // The file's bytes after any byte-order mark.
     QByteArray bytes;
     bool byteOrderMark = false;
-    // The view text those bytes gave: every line followed by CR LF.
+    // The view text those bytes gave: every line followed by CR LF. Left empty where it is the
+    // bytes themselves (ASCII or UTF-8 with CR LF breaks, the usual case), so that a large
+    // script is not held twice: read it through loadedViewText().
     std::string viewText;
+    bool viewTextIsBytes = false;
     // The bytes are ones this program wrote: every line already ends in CR LF.
     bool crLfLines = false;
     // Where it was read from and how the file looked then, to notice another program's change
@@ -31,6 +34,11 @@ struct ScriptFile {
     QDateTime modified;
     qint64 size = -1;
 };
+
+// The view text `file` gave when it was read or last written.
+std::string_view loadedViewText(const ScriptFile& file);
+// Sets that view text, kept once where it is the file's bytes.
+void setLoadedViewText(ScriptFile& file, std::string viewText);
 
 struct ScriptReadResult {
     bool ok = false;
@@ -44,7 +52,7 @@ struct ScriptReadResult {
     QStringList readsAs;
 };
 
-// Reads and decodes a script; the caller fills `file.viewText` from `text`.
+// Reads and decodes a script; the caller sets the file's view text from `text`.
 ScriptReadResult readScriptFile(const QString& path, const QString& codePage);
 // Up to three of the lines of `bytes` that are not plain ASCII, as they read in `codePage`: what
 // a user recognises the right code page by.

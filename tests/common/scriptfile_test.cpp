@@ -94,3 +94,23 @@ TEST(ScriptFileWrite, KeepsAUtf8ByteOrderMark) {
 }
 
 } // namespace
+
+namespace {
+
+// A script whose bytes are its view text is held once, and saves as before either way.
+TEST(LoadedViewText, IsKeptOnceWhereItIsTheBytes) {
+    for (const QByteArray& bytes : {QByteArray("mes \"a\";\r\nend;\r\n"), QByteArray("mes \"a\";\nend;\n")}) {
+        ScriptFile file = scriptFromBytes(bytes, QStringLiteral("windows-1252")).file;
+        const std::string view = "mes \"a\";\r\nend;\r\n";
+        setLoadedViewText(file, view);
+        EXPECT_EQ(file.viewTextIsBytes, bytes.contains('\r'));
+        EXPECT_EQ(file.viewText.empty(), file.viewTextIsBytes);
+        EXPECT_EQ(loadedViewText(file), view);
+        const std::string edited = "mes \"b\";\r\nend;\r\n";
+        const EncodeResult saved = encodeScript(file, edited, edited);
+        ASSERT_TRUE(saved.ok);
+        EXPECT_EQ(saved.bytes, QByteArray("mes \"b\";\r\nend;\r\n"));
+    }
+}
+
+} // namespace

@@ -118,7 +118,7 @@ void ScriptSession::LoadScript() {
             m_view.setClasses(std::move(done.classes));
             results = done.results;
             m_scriptFile = std::move(read.file);
-            m_scriptFile.viewText = std::move(viewText);
+            setLoadedViewText(m_scriptFile, std::move(viewText));
         }
     }
 
