@@ -1,6 +1,7 @@
 // Hostile inputs in the real window, each beside a floor measured in the same run: a script
-// that is one 10 MB line, a line of 1,000,000 quotes stepped through 200 times, 10 MB of random
-// bytes opened as a script, and a GLS file of 1,000,000 records merged.
+// that is one 10 MB line (refused), the longest line the window takes, a line of 120,000 quotes
+// stepped through 200 times, 10 MB of random bytes opened as a script, and a GLS file of
+// 1,000,000 records merged.
 #include "benchwindow.h"
 #include "grammarpass.h"
 
@@ -27,7 +28,8 @@ namespace {
 using namespace vexlor;
 
 constexpr std::size_t kLongLine = 10 * 1024 * 1024;
-constexpr int kQuotes = 1'000'000;
+// As many as the longest line the window takes holds.
+constexpr int kQuotes = 120'000;
 constexpr int kSteps = 200;
 constexpr std::size_t kRecords = 1'000'000;
 
@@ -39,7 +41,7 @@ std::string longLine() {
     return "mes \"" + std::string(kLongLine, 'x') + "\";\n";
 }
 
-// 500,000 short messages on one line: 1,000,000 quotes.
+// 60,000 short messages on one line: 120,000 quotes.
 std::string manyQuotes() {
     std::string line = "mes ";
     line.reserve(static_cast<std::size_t>(kQuotes) * 3);
@@ -98,9 +100,24 @@ Bench& shared() {
     return *g_bench;
 }
 
+// The window refuses a line longer than it shows; the figure is how soon it says so.
 void LongLineLoad(benchmark::State& state) {
     Principal& w = shared().window();
     const QString path = shared().write("long.txt", longLine());
+    for (auto _ : state) {
+        w.session().setFilePath(path);
+        w.session().LoadScript();
+        settle();
+    }
+    if (w.session().bHasEditable)
+        state.SkipWithError("a line longer than the view shows was loaded");
+}
+
+// The longest line the window takes, loaded and shown.
+void LongestLineLoad(benchmark::State& state) {
+    Principal& w = shared().window();
+    const QString path =
+        shared().write("longest.txt", "mes \"" + std::string(ScriptView::kLongestLine - 7, 'x') + "\";\n");
     for (auto _ : state) {
         w.session().setFilePath(path);
         w.session().LoadScript();
@@ -204,6 +221,7 @@ void MillionRecordMerge_Floor(benchmark::State& state) {
 }
 
 BENCHMARK(LongLineLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LongestLineLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(LongLineLoad_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ManyQuotesSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BinaryLoad)->Unit(benchmark::kMillisecond);

@@ -91,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
         ScriptReadResult read = scriptFromBytes(bytes, page);
         if (!read.ok) {
-            FUZZ_CHECK(read.text.isEmpty() && read.error.contains(QStringLiteral("line ")));
+            FUZZ_CHECK(read.text.empty() && read.error.contains(QStringLiteral("line ")));
             return 0;
         }
         // Saved without an edit, the way the window and the batch tool save: the bytes read,
         // every line ending in CR LF.
-        read.file.viewText = viewTextOf(read.text.toStdString());
+        read.file.viewText = viewTextOf(read.text);
         const EncodeResult saved = encodeScript(read.file, read.file.viewText, read.file.viewText);
         // A byte-order mark stays in front, outside the first line.
         const QByteArray expected =

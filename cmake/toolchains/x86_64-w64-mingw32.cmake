@@ -10,7 +10,9 @@ set(CMAKE_RC_COMPILER ${VEXLOR_MINGW_TRIPLET}-windres)
 
 # Libraries, headers and packages come from the target's root (and from the prefixes given
 # with CMAKE_PREFIX_PATH, such as a cross-built Qt); programs always from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${VEXLOR_MINGW_TRIPLET})
+# A root-path search re-roots every other prefix under the target's root, so the prefixes are
+# roots too; else find_package() never sees a Qt built for the target.
+set(CMAKE_FIND_ROOT_PATH /usr/${VEXLOR_MINGW_TRIPLET} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

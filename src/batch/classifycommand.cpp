@@ -75,14 +75,14 @@ int runClassify(const QStringList& arguments) {
     JsonLineWriter out(stdout);
     int status = kExitOk;
     for (const QString& script : scripts) {
-        const DecodeResult read = readTextFile(script, settings.codePage);
+        const Utf8DecodeResult read = readTextFile(script, settings.codePage);
         if (!read.ok) {
             out.flush();
             reportFileError(script, read.error);
             status = kExitFailure;
             continue;
         }
-        classifyText(read.text.toStdString(), script, settings.lists, out);
+        classifyText(read.text, script, settings.lists, out);
     }
     return status;
 }

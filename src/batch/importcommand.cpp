@@ -29,13 +29,13 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     ScriptReadResult read = readScriptFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
-    read.file.viewText = viewTextOf(read.text.toStdString());
-    read.text = QString();
-    const DecodeResult records = readGlsFile(gls, settings.codePage);
+    read.file.viewText = viewTextOf(read.text);
+    read.text = std::string();
+    const Utf8DecodeResult records = readGlsFile(gls, settings.codePage);
     if (!records.ok)
         return fileFailure(gls, records.error);
 
-    const std::string glsText = records.text.toStdString();
+    const std::string& glsText = records.text;
     const MergeResult merged = mergeGls(read.file.viewText, glsText, settings.lists);
     switch (merged.outcome) {
     case MergeOutcome::Merged:

@@ -32,10 +32,10 @@ QString defaultPotPath(const QString& script) {
 
 FileOutcome exportPo(const QString& script, const QString& reference, const QString& pot, const QString& language,
                      const BatchSettings& settings) {
-    const DecodeResult read = readTextFile(script, settings.codePage);
+    const Utf8DecodeResult read = readTextFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
-    const std::vector<PoEntry> entries = poEntriesOf(viewTextOf(read.text.toStdString()), settings.lists,
+    const std::vector<PoEntry> entries = poEntriesOf(viewTextOf(read.text), settings.lists,
                                                      QFileInfo(script).fileName().toStdString());
     const PoFileText po = poFileText(entries, reference, language);
     if (!po.ok)

@@ -6,6 +6,11 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -134,6 +139,272 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
     result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && decoder.name() != nullptr
         && QStringConverter::encodingForName(decoder.name()) == QStringConverter::Utf8;
     result.ok = true;
+    return result;
+}
+
+namespace {
+
+// What each byte of a page of one byte per character reads as, in UTF-8; a length of 0 is a
+// byte the page does not map (or a NUL, which no script holds).
+struct ByteTable {
+    std::array<std::array<char, 4>, 256> utf8{};
+    std::array<std::uint8_t, 256> length{};
+    // Every byte from 1 to 127 reads as the same ASCII character.
+    bool asciiAsItself = false;
+};
+
+// The code point a decoded piece is, when it is exactly one.
+std::optional<char32_t> singleCodePoint(const QString& text) {
+    if (text.size() == 1 && !text.at(0).isSurrogate())
+        return text.at(0).unicode();
+    if (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return std::nullopt;
+}
+
+bool decodesCleanly(const QByteArray& name, const QByteArray& bytes, QString* text = nullptr) {
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    if (text)
+        *text = decoded;
+    return !decoder.hasError();
+}
+
+// The table of a page whose decoder reads each byte alone: every byte is one character or an
+// error whatever stands beside it. Multi-byte pages show it by a byte that fails alone but reads
+// with the next; stateful ones are left out by keepsUnchangedBytes.
+std::unique_ptr<ByteTable> makeByteTable(const QString& codePage) {
+    if (!keepsUnchangedBytes(codePage))
+        return nullptr;
+    const QByteArray name = codePage.toLatin1();
+    auto table = std::make_unique<ByteTable>();
+    std::array<QString, 256> alone;
+    QByteArray valid;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, static_cast<char>(b));
+        if (!decodesCleanly(name, byte, &alone[b])) {
+            for (int next = 0; next < 256; ++next) {
+                if (decodesCleanly(name, byte + static_cast<char>(next)))
+                    return nullptr;
+            }
+            continue;
+        }
+        const std::optional<char32_t> point = singleCodePoint(alone[b]);
+        if (!point)
+            return nullptr;
+        valid += static_cast<char>(b);
+        if (b == 0)
+            continue;
+        const QByteArray utf8 = alone[b].toUtf8();
+        std::memcpy(table->utf8[b].data(), utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        table->length[b] = static_cast<std::uint8_t>(utf8.size());
+    }
+    // Every pair of bytes that read alone must read as the two characters.
+    QByteArray pairs;
+    QString expected;
+    for (const char first : valid) {
+        for (const char second : valid) {
+            pairs += first;
+            pairs += second;
+            expected += alone[static_cast<unsigned char>(first)];
+            expected += alone[static_cast<unsigned char>(second)];
+        }
+    }
+    QString decoded;
+    if (!decodesCleanly(name, pairs, &decoded) || decoded != expected)
+        return nullptr;
+    table->asciiAsItself = true;
+    for (int b = 1; b < 128; ++b)
+        table->asciiAsItself = table->asciiAsItself && table->length[b] == 1 && table->utf8[b][0] == static_cast<char>(b);
+    return table;
+}
+
+// Made once per code page; null for a page that is not one byte per character.
+const ByteTable* byteTable(const QString& codePage) {
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<ByteTable>> tables;
+    const std::lock_guard lock(mutex);
+    auto found = tables.find(codePage);
+    if (found == tables.end())
+        found = tables.emplace(codePage, makeByteTable(codePage)).first;
+    return found->second.get();
+}
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Eight bytes of ASCII with no NUL among them.
+bool isPlainAscii(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return ((word | ((word - kLowBits) & ~word)) & kHighBits) == 0;
+}
+
+// False, writing nothing, when a byte has no character in the table.
+bool decodeByTable(const ByteTable& table, std::string_view bytes, std::string& out) {
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    // Runs of ASCII, which most pages read as itself, are passed eight bytes at a time; other
+    // bytes eight at a time without a branch each.
+    const bool skipAscii = table.asciiAsItself;
+    std::size_t size = 0;
+    bool unmapped = false;
+    const char* p = begin;
+    const auto measure = [&](const char* upTo) {
+        for (; p < upTo; ++p) {
+            const std::uint8_t length = table.length[static_cast<unsigned char>(*p)];
+            size += length;
+            unmapped |= length == 0;
+        }
+    };
+    while (end - p >= 8) {
+        if (skipAscii && isPlainAscii(p)) {
+            size += 8;
+            p += 8;
+            continue;
+        }
+        measure(p + 8);
+    }
+    measure(end);
+    if (unmapped)
+        return false;
+    // Four bytes are copied for every character, whatever its length: room for the last one's.
+    out.resize(size + 3);
+    char* to = out.data();
+    p = begin;
+    const auto write = [&](const char* upTo) {
+        for (; p < upTo; ++p) {
+            const auto b = static_cast<unsigned char>(*p);
+            std::memcpy(to, table.utf8[b].data(), 4);
+            to += table.length[b];
+        }
+    };
+    while (end - p >= 8) {
+        if (skipAscii && isPlainAscii(p)) {
+            const char* run = p + 8;
+            while (end - run >= 8 && isPlainAscii(run))
+                run += 8;
+            std::memcpy(to, p, static_cast<std::size_t>(run - p));
+            to += run - p;
+            p = run;
+            continue;
+        }
+        write(p + 8);
+    }
+    write(end);
+    out.resize(size);
+    return true;
+}
+
+// Strict UTF-8 as a state machine whose step is one shift: each byte's entry holds, for every
+// state, the next state as the shift that finds that state's own field (six bits a state).
+// Rejecting is the state 0, which no byte leaves.
+namespace utf8state {
+constexpr int kReject = 0, kAccept = 6, kOneMore = 12, kTwoMore = 18, kThreeMore = 24, kAfterE0 = 30,
+              kAfterED = 36, kAfterF0 = 42, kAfterF4 = 48;
+
+constexpr std::uint64_t entry(int b) {
+    const auto in = [b](int low, int high) { return b >= low && b <= high; };
+    std::uint64_t next = 0;
+    const auto set = [&next](int from, int to) { next |= static_cast<std::uint64_t>(to) << from; };
+    if (in(0x00, 0x7F))
+        set(kAccept, kAccept);
+    else if (in(0xC2, 0xDF))
+        set(kAccept, kOneMore);
+    else if (b == 0xE0)
+        set(kAccept, kAfterE0);
+    else if (b == 0xED)
+        set(kAccept, kAfterED);
+    else if (in(0xE1, 0xEF))
+        set(kAccept, kTwoMore);
+    else if (b == 0xF0)
+        set(kAccept, kAfterF0);
+    else if (b == 0xF4)
+        set(kAccept, kAfterF4);
+    else if (in(0xF1, 0xF3))
+        set(kAccept, kThreeMore);
+    if (in(0x80, 0xBF)) {
+        set(kOneMore, kAccept);
+        set(kTwoMore, kOneMore);
+        set(kThreeMore, kTwoMore);
+    }
+    // Past the first byte, the ranges that keep out overlong forms, surrogates and code points
+    // beyond U+10FFFF.
+    if (in(0xA0, 0xBF))
+        set(kAfterE0, kOneMore);
+    if (in(0x80, 0x9F))
+        set(kAfterED, kOneMore);
+    if (in(0x90, 0xBF))
+        set(kAfterF0, kTwoMore);
+    if (in(0x80, 0x8F))
+        set(kAfterF4, kTwoMore);
+    return next;
+}
+
+constexpr std::array<std::uint64_t, 256> kTable = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = entry(b);
+    return table;
+}();
+} // namespace utf8state
+
+} // namespace
+
+bool isSingleBytePage(const QString& codePage) {
+    return isKnownCodePage(codePage) && byteTable(codePage) != nullptr;
+}
+
+bool isStrictUtf8(std::string_view bytes) {
+    using namespace utf8state;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    std::uint64_t state = kAccept;
+    const auto step = [&state](char c) { state = kTable[static_cast<unsigned char>(c)] >> (state & 63); };
+    while (end - p >= 8) {
+        // Scripts are mostly ASCII: eight bytes at a time between characters.
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((state & 63) == kAccept && (word & kHighBits) == 0) {
+            p += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i)
+            step(p[i]);
+        p += 8;
+        if ((state & 63) == kReject)
+            return false;
+    }
+    for (; p < end; ++p)
+        step(*p);
+    return (state & 63) == kAccept;
+}
+
+Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) {
+    Utf8DecodeResult result;
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QByteArray name = codePage.toLatin1();
+    if (QStringConverter::encodingForName(name.constData()) == QStringConverter::Utf8) {
+        // Qt's own decoder, which skips one leading mark. A NUL byte is refused below.
+        if (view.find('\0') == std::string_view::npos && isStrictUtf8(view)) {
+            result.ok = true;
+            result.byteOrderMark = view.starts_with(kUtf8Mark);
+            result.text.assign(view.substr(result.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0));
+            return result;
+        }
+    } else if (const ByteTable* table = isKnownCodePage(codePage) ? byteTable(codePage) : nullptr) {
+        if (decodeByTable(*table, view, result.text)) {
+            result.ok = true;
+            return result;
+        }
+    }
+    // The other pages, and bytes that do not read, which the message needs decoding for anyway.
+    DecodeResult decoded = decodeText(bytes, codePage);
+    result.ok = decoded.ok;
+    result.text = decoded.text.toStdString();
+    result.error = std::move(decoded.error);
+    result.readsAs = std::move(decoded.readsAs);
+    result.byteOrderMark = decoded.byteOrderMark;
     return result;
 }
 
@@ -283,12 +554,12 @@ QString unwritableCharacter(const QString& text, const QString& codePage) {
     return QStringLiteral("%1 cannot be written in %2").arg(problem, codePage);
 }
 
-DecodeResult readTextFile(const QString& path, const QString& codePage) {
-    DecodeResult result;
+Utf8DecodeResult readTextFile(const QString& path, const QString& codePage) {
+    Utf8DecodeResult result;
     QByteArray bytes;
     if (!readFileBytes(path, bytes, result.error, QStringLiteral("the script")))
         return result;
-    return decodeText(bytes, codePage);
+    return decodeToUtf8(bytes, codePage);
 }
 
 } // namespace vexlor

@@ -11,9 +11,13 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vexlor {
+
+// The UTF-8 byte-order mark, which is no part of a text.
+inline constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // Core text is UTF-8 in string views; this is where it becomes a QString.
 inline QString fromUtf8(std::string_view text) {
@@ -42,6 +46,27 @@ struct DecodeResult {
 // Decodes a whole script. A byte sequence that is not valid in the code page is refused
 // with a message naming the code page and the line; nothing is substituted.
 DecodeResult decodeText(const QByteArray& bytes, const QString& codePage);
+
+// The same as DecodeResult, the text as UTF-8.
+struct Utf8DecodeResult {
+    bool ok = false;
+    std::string text;
+    QString error;
+    QStringList readsAs;
+    bool byteOrderMark = false;
+};
+
+// Decodes as decodeText does, with its verdicts and messages, straight to UTF-8: UTF-8 is
+// checked and taken as it is, a page of one byte per character goes through a table made from
+// the page's own decoder, and any other page (or bytes that do not read) through decodeText.
+Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage);
+
+// Whether the page's decoder reads every byte alone, as one character or as an error.
+bool isSingleBytePage(const QString& codePage);
+
+// Whether `bytes` are UTF-8 as Qt's decoder accepts it: no overlong form, no surrogate, nothing
+// past U+10FFFF, no sequence cut short.
+bool isStrictUtf8(std::string_view bytes);
 
 struct EncodeResult {
     bool ok = false;
@@ -89,6 +114,6 @@ EncodeResult encodeText(const QString& text, const QString& codePage, bool byteO
 QString unwritableCharacter(const QString& text, const QString& codePage);
 
 // Reads a whole file and decodes it.
-DecodeResult readTextFile(const QString& path, const QString& codePage);
+Utf8DecodeResult readTextFile(const QString& path, const QString& codePage);
 
 } // namespace vexlor

@@ -16,23 +16,27 @@ QString glsCodePage(const QByteArray& bytes, const QString& scriptCodePage) {
 
 } // namespace
 
-DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage) {
-    DecodeResult result;
+Utf8DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage) {
+    Utf8DecodeResult result;
     QByteArray bytes;
     if (!readFileBytes(path, bytes, result.error, QStringLiteral("the GLS file")))
         return result;
     const QString codePage = glsCodePage(bytes, scriptCodePage);
-    result = decodeText(bytes, codePage);
+    result = decodeToUtf8(bytes, codePage);
     if (result.ok && codePage.startsWith(QLatin1String("UTF-16")) && bytes.size() % 2 != 0) {
         // The decoder keeps a lone last byte to itself; a file cut short must not merge as if whole.
-        const qsizetype breaks = result.text.count(QLatin1Char('\n')) + result.text.count(QLatin1Char('\r'))
-            - result.text.count(QStringLiteral("\r\n"));
-        result = DecodeResult{};
+        const std::string_view text(result.text);
+        std::size_t breaks = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                ++breaks;
+        }
+        result = Utf8DecodeResult{};
         result.error = QStringLiteral("GLS line %1 ends in half a character: the file is cut short").arg(breaks + 1);
         return result;
     }
-    if (result.text.startsWith(QChar(0xFEFF)))
-        result.text.remove(0, 1);
+    if (std::string_view(result.text).starts_with(kUtf8Mark))
+        result.text.erase(0, sizeof(kUtf8Mark) - 1);
     return result;
 }
 

@@ -12,7 +12,7 @@ namespace vexlor {
 
 // Reads a GLS file. A byte-order mark (UTF-8, UTF-16) says which encoding a translator's editor
 // saved it in; without one it is in the script's code page.
-DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage);
+Utf8DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage);
 
 // The first record of a merge whose text holds a character the code page cannot write,
 // described with its GLS line; empty when every record fits.

@@ -7,12 +7,6 @@
 
 namespace vexlor {
 
-namespace {
-
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-
-} // namespace
-
 QString codePagePreview(const QByteArray& bytes, const QString& codePage) {
     constexpr int kLines = 3;
     constexpr qsizetype kLength = 120;
@@ -31,7 +25,7 @@ QString codePagePreview(const QByteArray& bytes, const QString& codePage) {
 
 ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage) {
     ScriptReadResult result;
-    DecodeResult decoded = decodeText(bytes, codePage);
+    Utf8DecodeResult decoded = decodeToUtf8(bytes, codePage);
     if (!decoded.ok) {
         result.error = decoded.error;
         result.undecoded = std::move(bytes);

@@ -35,8 +35,8 @@ struct ScriptFile {
 struct ScriptReadResult {
     bool ok = false;
     QString error;
-    // The decoded text, as read (for the grammar pass).
-    QString text;
+    // The decoded text in UTF-8, as read (for the grammar pass).
+    std::string text;
     ScriptFile file;
     // The bytes, when they were read but do not decode in the code page asked for, and the
     // other offered pages they read cleanly in.

@@ -22,16 +22,17 @@ struct PageCase {
 
 class KeptBytes : public testing::TestWithParam<PageCase> {};
 
-ScriptFile read(const QByteArray& bytes, const QString& page, QString* text = nullptr) {
+ScriptFile read(const QByteArray& bytes, const QString& page) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.txt"));
     testing_support::writeFile(path, bytes);
     ScriptReadResult result = readScriptFile(path, page);
     EXPECT_TRUE(result.ok) << result.error.toStdString();
-    QString decoded = result.text;
-    result.file.viewText = decoded.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
-    if (text != nullptr)
-        *text = decoded;
+    for (const char c : result.text) {
+        if (c == '\n')
+            result.file.viewText += '\r';
+        result.file.viewText += c;
+    }
     return result.file;
 }
 

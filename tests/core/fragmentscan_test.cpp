@@ -235,6 +235,51 @@ TEST(FragmentScan, SearchHandsEachReachableLiteralToTheCallbackAsItIs) {
     EXPECT_EQ(backward, (std::vector<std::string>{"A GATE", "Gate", "Open the gate"}));
 }
 
+// The search made from the needle's occurrences finds what the walk over every quote finds,
+// from every start, both ways, in every mode, over random scripts.
+TEST(FragmentScan, SearchByOccurrencesAgreesWithTheWalk) {
+    const char* pieces[] = {"mes \"", "\"", "\";\r\n", "menu \"", ",L_A,", "set .@a$, \"", "[Gate]", "gate", "GaTe",
+                            " the ", "// gate \"", "\r\n", "select(\"", "\")", "[", "]", "ga", "te", "\xC3\xA1"};
+    const char* needles[] = {"gate", "GATE", "[gate", "gate]", "te\"", "a", "the gate", "e;", "\xC3\xA1"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245U + 12345U, (seed >> 16) & 0x7FFF; };
+    for (int script = 0; script < 150; ++script) {
+        std::string source;
+        const auto count = 1 + next() % 30;
+        for (unsigned i = 0; i < count; ++i)
+            source += pieces[next() % std::size(pieces)];
+        const View view(source);
+        const std::string_view text = view.text();
+        std::vector<std::int32_t> starts{0, static_cast<std::int32_t>(text.size())};
+        for (std::size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at + 1))
+            starts.push_back(static_cast<std::int32_t>(at + 1));
+        starts.push_back(static_cast<std::int32_t>(next() % (text.size() + 1)));
+        for (const char* needle : needles) {
+            for (const std::int32_t from : starts) {
+                for (const bool forward : {true, false}) {
+                    for (int mode = 0; mode < 3; ++mode) {
+                        const SearchResult walk =
+                            searchFragments(text, from, forward, needle, view.reachable(mode), view.isTitle(), foldContains);
+                        const SearchResult hits =
+                            searchFragmentOccurrences(text, from, forward, needle, view.reachable(mode), view.isTitle());
+                        const auto where = [&] {
+                            return testing::Message() << source << " | needle " << needle << " from " << from
+                                                      << (forward ? " forward" : " backward") << " mode " << mode;
+                        };
+                        ASSERT_EQ(hits.found, walk.found) << where();
+                        ASSERT_EQ(hits.xIni, walk.xIni) << where();
+                        if (walk.found) {
+                            ASSERT_EQ(hits.closing, walk.closing) << where();
+                            ASSERT_EQ(hits.start, walk.start) << where();
+                            ASSERT_EQ(hits.length, walk.length) << where();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(FragmentScan, SearchDropsBracketsOnlyOfATitle) {
     // A message edited into "[x]" keeps the class of a message, and its brackets.
     constexpr std::string_view text = "\"[x]\" ";

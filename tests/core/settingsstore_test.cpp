@@ -2,6 +2,7 @@
 #include "settings/settingsstore.h"
 
 #include "rows.h"
+#include "storeundertest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifndef _WIN32
@@ -31,6 +34,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+
+using testing_support::Backend;
+using testing_support::StoreUnderTest;
+
+// "<backend>_<row>" for a table run against each backend.
+struct BackendRowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Backend, Row>>& info) const {
+        return testing_support::backendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    }
+};
 
 constexpr RootKey HKLM = HKEY_LOCAL_MACHINE_VALUE;
 constexpr RootKey HKCR = HKEY_CLASSES_ROOT_VALUE;
@@ -205,18 +219,19 @@ struct ReadCase {
     std::string_view expected;
 };
 
-class ReadRules : public StoreTest, public ::testing::WithParamInterface<ReadCase> {};
+// Each case against each backend: the registry gets the same file through the registry
+// editor's import, so the two are shown to read alike.
+class ReadRules : public testing_support::OnEachBackend<std::tuple<Backend, ReadCase>> {};
 
 TEST_P(ReadRules, GivesTheStoredTextOrTheDefault) {
-    spill(m_file, regText(kReadBody));
-    const RegFileStore store(m_file);
-    const ReadCase& c = GetParam();
-    EXPECT_EQ(ReadSetting(store, c.root, c.key, c.value, c.fallback), c.expected);
+    ASSERT_TRUE(m_under->load(regText(kReadBody)));
+    const ReadCase& c = std::get<1>(GetParam());
+    EXPECT_EQ(ReadSetting(m_under->store(), c.root, c.key, c.value, c.fallback), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Store, ReadRules,
-    ::testing::Values(
+    ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()), ::testing::Values(
         ReadCase{"StringValue", HKLM, kProgramKey, "File", "-", "C:\\Scripts\\prontera.txt"},
         ReadCase{"AbsentKey", HKLM, "Software\\Tarnwick\\Other", "File", "-", "-"},
         ReadCase{"AbsentValue", HKLM, kProgramKey, "Missing", "-", "-"},
@@ -241,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OtherRootReadsDefault", HKCU, kProgramKey, "File", "-", "-"},
         ReadCase{"RootsAreSeparate", HKCR, kProgramKey, "File", "-", "-"},
         ReadCase{"EmptyKeyNameReadsDefault", HKLM, "Software\\\\Tarnwick\\Vexlor", "File", "-",
-                 "-"}),
-    testing_support::RowName{});
+                 "-"})),
+    BackendRowName{});
 
 TEST_F(StoreTest, MissingFileReadsDefaultsAndStaysMissing) {
     const RegFileStore store(m_file);
@@ -394,6 +409,22 @@ TEST_F(StoreTest, WriteCreatesTheFolderAndTheWholePath) {
               "\"mnuFile\"=\"&Archivo\"\r\n"
               "\r\n");
     EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+}
+
+// On Windows no ANSI code page holds this name: the file, its lock and its temporary file
+// must all go by the wide path.
+TEST_F(StoreTest, FolderNameOfAnyCharactersWorks) {
+    const fs::path folder = m_folder / fs::path(u8"日本 ñ 🙂");
+    const fs::path file = folder / "registry.reg";
+    RegFileStore store(file);
+    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_EQ(ReadSetting(RegFileStore(file), HKLM, kProgramKey, "File", "-"), "x");
+    spill(file, "not a store");
+    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "-");
+    const std::vector<SettingsWarning> warnings = store.takeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].kind, SettingsWarning::Kind::Unreadable);
+    EXPECT_EQ(warnings[0].file, reinterpret_cast<const char*>((folder / "registry.reg").u8string().c_str()));
 }
 
 TEST_F(StoreTest, NewKeysJoinTheirParentsSubtree) {
@@ -1014,26 +1045,32 @@ TEST_F(StoreTest, RewriteOfTheSameSizeAtTheSameTimeIsSeen) {
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be written
 
-#ifndef _WIN32
 TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     RegFileStore store(m_file);
     ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "saved"));
     const std::string before = slurp(m_file);
+#ifndef _WIN32
     struct stat original {};
     ASSERT_EQ(stat(m_file.c_str(), &original), 0);
+#endif
+    // On Windows, the read-only attribute.
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(m_file, readOnly);
+    const fs::perms readOnlyAsSeen = fs::status(m_file).permissions() & fs::perms::all;
 
     EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "in memory"));
     EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "2"));
     EXPECT_FALSE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "x"));
     DeleteSettingKey(store, HKLM, kLangKey);
 
+#ifndef _WIN32
     struct stat after {};
     ASSERT_EQ(stat(m_file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, original.st_ino);
+    EXPECT_EQ(readOnlyAsSeen, readOnly);
+#endif
     EXPECT_EQ(slurp(m_file), before);
-    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, readOnlyAsSeen);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "in memory");
     EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
@@ -1053,6 +1090,7 @@ TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     EXPECT_TRUE(store.takeWarnings().empty());
 }
 
+#ifndef _WIN32
 TEST_F(StoreTest, WriteTooBigForTheFileSizeLimitFailsCleanly) {
     RegFileStore(m_file).write(HKLM, kProgramKey, "File", "old");
     const std::string before = slurp(m_file);
@@ -1121,6 +1159,159 @@ TEST_F(StoreTest, FolderInPlaceOfTheFileIsTold) {
               (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
                                             {SettingsWarning::Kind::NotSaved, m_file.string(), {}, {}, reason}}));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The same cases against each backend
+
+// One call on the store and what it must give.
+struct Step {
+    enum class Op { Write, Delete, Read, ReadAfterRestart };
+    Op op = Op::Read;
+    RootKey root = HKLM;
+    std::string key;
+    std::string name;
+    std::string text;    // what is written, or what the read must give
+    bool stored = true;  // what the write must return
+};
+
+constexpr std::string_view kAbsent = "<default>";
+
+Step write(RootKey root, std::string_view key, std::string_view name, std::string_view text) {
+    return {Step::Op::Write, root, std::string(key), std::string(name), std::string(text), true};
+}
+Step refusedWrite(RootKey root, std::string_view key, std::string_view name, std::string_view text) {
+    return {Step::Op::Write, root, std::string(key), std::string(name), std::string(text), false};
+}
+Step remove(RootKey root, std::string_view key) {
+    return {Step::Op::Delete, root, std::string(key), {}, {}, true};
+}
+Step read(RootKey root, std::string_view key, std::string_view name, std::string_view expected) {
+    return {Step::Op::Read, root, std::string(key), std::string(name), std::string(expected), true};
+}
+Step readAfterRestart(RootKey root, std::string_view key, std::string_view name,
+                      std::string_view expected) {
+    return {Step::Op::ReadAfterRestart, root, std::string(key), std::string(name),
+            std::string(expected), true};
+}
+
+struct StoreCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(StoreCase)
+    std::vector<Step> steps;
+    std::string seed; // a body in the registry-export format, loaded first
+};
+
+// A text that reads back exactly, now and after a restart.
+StoreCase roundTrip(const char* name, std::string text) {
+    return {name,
+            {write(HKLM, kProgramKey, "Value", text), read(HKLM, kProgramKey, "Value", text),
+             readAfterRestart(HKLM, kProgramKey, "Value", text)},
+            {}};
+}
+
+std::vector<StoreCase> storeCases() {
+    const std::string command = R"("C:\Vexlor\vexlor.exe" %1)";
+    const std::string deepKey = std::string(kLangKey) + "\\Deep\\Deeper";
+    return {
+        {"EmptyTextIsAnEmptyString",
+         {write(HKLM, kProgramKey, "LastSearch", "something"), write(HKLM, kProgramKey, "LastSearch", ""),
+          read(HKLM, kProgramKey, "LastSearch", ""), readAfterRestart(HKLM, kProgramKey, "LastSearch", "")},
+         {}},
+        {"EmptyNameIsTheKeysDefaultValue",
+         {write(HKCR, kVerbCommandKey, "", command), read(HKCR, kVerbCommandKey, "", command),
+          read(HKCR, kVerbCommandKey, "Other", kAbsent), read(HKCR, kVerbKey, "", kAbsent)},
+         {}},
+        {"CutAtTheFirstNul",
+         {write(HKLM, kProgramKey, "File", "ab\0cd"s), read(HKLM, kProgramKey, "File", "ab")},
+         {}},
+        {"ParentsAreCreated",
+         {write(HKLM, deepKey, "v", "x"), read(HKLM, deepKey, "v", "x"),
+          // The parents are real keys: they take values, and one with a subkey stays.
+          write(HKLM, kLangKey, "mnuFile", "&Archivo"), remove(HKLM, kLangKey),
+          read(HKLM, kLangKey, "mnuFile", "&Archivo"), readAfterRestart(HKLM, deepKey, "v", "x")},
+         {}},
+        {"KeyWithASubkeyIsNotDeleted",
+         {write(HKCR, kVerbCommandKey, "", command), write(HKCR, kVerbKey, "Marker", "m"),
+          remove(HKCR, kVerbKey), read(HKCR, kVerbCommandKey, "", command),
+          read(HKCR, kVerbKey, "Marker", "m"), remove(HKCR, kVerbCommandKey),
+          read(HKCR, kVerbCommandKey, "", kAbsent), read(HKCR, kVerbKey, "Marker", "m"),
+          remove(HKCR, kVerbKey), read(HKCR, kVerbKey, "Marker", kAbsent),
+          readAfterRestart(HKCR, kVerbKey, "Marker", kAbsent)},
+         {}},
+        {"DeletingAKeyDropsItsValues",
+         {write(HKLM, kLangKey, "mnuFile", "&Archivo"), remove(HKLM, kLangKey),
+          read(HKLM, kLangKey, "mnuFile", kAbsent), write(HKLM, kLangKey, "other", "x"),
+          read(HKLM, kLangKey, "mnuFile", kAbsent)},
+         {}},
+        {"DeletingAnAbsentKeyChangesNothing",
+         {write(HKLM, kProgramKey, "File", "x"), remove(HKLM, "Software\\Tarnwick\\Other"),
+          remove(HKCR, kProgramKey), remove(HKCU, kProgramKey), read(HKLM, kProgramKey, "File", "x")},
+         {}},
+        {"RootsAreSeparateTrees",
+         {write(HKLM, kVerbKey, "v", "machine"), write(HKCR, kVerbKey, "v", "classes"),
+          read(HKLM, kVerbKey, "v", "machine"), read(HKCR, kVerbKey, "v", "classes"),
+          remove(HKCR, kVerbKey), read(HKCR, kVerbKey, "v", kAbsent), read(HKLM, kVerbKey, "v", "machine")},
+         {}},
+        {"ValueOfAnotherTypeReadsAsAbsentUntilWritten",
+         {read(HKLM, kProgramKey, "NavMode", kAbsent), read(HKLM, kProgramKey, "File", "kept"),
+          write(HKLM, kProgramKey, "NavMode", "2"), read(HKLM, kProgramKey, "NavMode", "2"),
+          readAfterRestart(HKLM, kProgramKey, "NavMode", "2")},
+         "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"NavMode\"=dword:00000002\n\"File\"=\"kept\"\n"},
+        {"NamesIgnoreCase",
+         {write(HKLM, kProgramKey, "File", "first"), write(HKLM, "SOFTWARE\\TARNWICK\\VEXLOR", "FILE", "second"),
+          read(HKLM, kProgramKey, "file", "second"), read(HKLM, "software\\tarnwick\\vexlor", "File", "second")},
+         {}},
+        {"RefusedWritesStoreNothing",
+         {refusedWrite(HKCU, kProgramKey, "File", "x"), refusedWrite(0, kProgramKey, "File", "x"),
+          refusedWrite(HKLM, kProgramKey, "a\0b"s, "x"), refusedWrite(HKLM, kProgramKey, "File", "\xC3("),
+          refusedWrite(HKLM, kProgramKey, "\xFF", "x"), refusedWrite(HKLM, "Software\\\\Tarnwick", "File", "x"),
+          refusedWrite(HKLM, "\\Software\\Tarnwick", "File", "x"), read(HKLM, kProgramKey, "File", kAbsent),
+          read(HKLM, kProgramKey, "a", kAbsent)},
+         {}},
+        roundTrip("Plain", "Hello"),
+        roundTrip("Quotes", "say \"hi\" \"\""),
+        roundTrip("Backslashes", "\\\\server\\share\\"),
+        roundTrip("CrLf", "The script have %1 error(s).\r\nPlease, fix invalid lines."),
+        roundTrip("LoneLfAndCr", "a\nb\rc\n"),
+        roundTrip("ControlCharactersAndTabs", "\x01 \x1b[0m \x1f\ta\t"),
+        roundTrip("SurroundingBlanks", "  padded \t"),
+        roundTrip("NonAscii", "¿Continuar? ñandú Ünïcödé € 日本語 🙂"),
+        roundTrip("LooksLikeRegFileLines", "[HKEY_LOCAL_MACHINE\\Software]\r\n\"a\"=\"b\"\r\n@=-\r\n; no comment"),
+        roundTrip("Long", longText(true)),
+    };
+}
+
+class StoreCases : public testing_support::OnEachBackend<std::tuple<Backend, StoreCase>> {};
+
+TEST_P(StoreCases, BothBackendsAgree) {
+    const StoreCase& c = std::get<1>(GetParam());
+    if (!c.seed.empty()) {
+        ASSERT_TRUE(m_under->load(regText(c.seed)));
+    }
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        switch (step.op) {
+        case Step::Op::Write:
+            EXPECT_EQ(WriteSetting(m_under->store(), step.root, step.key, step.name, step.text), step.stored);
+            break;
+        case Step::Op::Delete:
+            DeleteSettingKey(m_under->store(), step.root, step.key);
+            break;
+        case Step::Op::Read:
+            EXPECT_EQ(ReadSetting(m_under->store(), step.root, step.key, step.name, kAbsent), step.text);
+            break;
+        case Step::Op::ReadAfterRestart:
+            EXPECT_EQ(ReadSetting(*m_under->reopen(), step.root, step.key, step.name, kAbsent), step.text);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreCases,
+                         ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()),
+                                            ::testing::ValuesIn(storeCases())),
+                         BackendRowName{});
 
 } // namespace
 } // namespace vexlor

@@ -108,8 +108,10 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     const std::string before{w.N->textView()};
     write(QStringLiteral("bad.txt"), "mes \"\xFF\";\r\n");
+    write(QStringLiteral("long.txt"), "mes \"a\";\r\nmes \"" + QByteArray(ScriptView::kLongestLine, 'x') + "\";\r\n");
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
-    for (const QString& name : {QStringLiteral("missing.txt"), QStringLiteral("folder"), QStringLiteral("bad.txt")}) {
+    for (const QString& name : {QStringLiteral("missing.txt"), QStringLiteral("folder"), QStringLiteral("long.txt"),
+                                QStringLiteral("bad.txt")}) {
         openThroughTheMenu(name);
         prompter.prompts.erase(prompter.prompts.begin(), prompter.prompts.end() - 1);
         EXPECT_EQ(std::string{w.N->textView()}, before) << name.toStdString();
@@ -120,6 +122,11 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
         ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
         EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << prompter.prompts[0].text.toStdString();
+        // A line too long for the view is refused with its number and length.
+        if (name == QStringLiteral("long.txt")) {
+            EXPECT_TRUE(prompter.prompts[0].text.contains(QStringLiteral("line 2 is 250007 bytes long")))
+                << prompter.prompts[0].text.toStdString();
+        }
     }
     // An undecodable file names its code page and line.
     EXPECT_TRUE(prompter.prompts[0].text.contains(QStringLiteral("line 1 is not valid UTF-8 text")))

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QTest>
 
 using namespace vexlor;
 
@@ -59,22 +60,85 @@ protected:
     int at(std::string_view needle) const { return static_cast<int>(text.find(needle)); }
 };
 
-TEST_F(ScriptViewText, StylesEveryByteAndStrikesInvalidLines) {
+TEST_F(ScriptViewText, KeepsTheClassOfEveryByte) {
     load("mes \"Ol\xC3\xA1\";\nmes \"broken;\n");
     EXPECT_EQ(view.textView(), text);
     EXPECT_EQ(view.classAt(at("Ol")), FragmentClass::Message);
     // The second byte of a multi-byte letter carries its class too.
     EXPECT_EQ(view.classAt(at("\xC3\xA1") + 1), FragmentClass::Message);
     EXPECT_EQ(view.classAt(at("\"")), FragmentClass::QuoteMark);
-    const int invalid = at("mes \"broken");
-    EXPECT_EQ(view.classAt(invalid), FragmentClass::InvalidLine);
-    const auto strikeAt = [this](int pos) {
-        return view.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8UL, static_cast<long>(pos)) != 0;
-    };
-    EXPECT_TRUE(strikeAt(invalid + 3));
-    EXPECT_FALSE(strikeAt(at("Ol")));
+    EXPECT_EQ(view.classAt(at("mes \"broken")), FragmentClass::InvalidLine);
     // The view keeps no undo history of its own.
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETUNDOCOLLECTION), 0);
+}
+
+// What is painted is styled by class and struck through where the line is invalid, wherever
+// the view is scrolled to and after edits before, inside and after what is shown; what was
+// never shown is not styled at all.
+TEST(ScriptViewPainting, StylesAndStrikesWhatItPaints) {
+    std::string source;
+    for (int i = 0; i < 3000; ++i) {
+        source += i % 7 == 3 ? "\tmes \"broken line;\n" : i % 5 == 0 ? "\tmes \"[Guard]\";\n" : "\tmes \"Hello there\"; // hi\n";
+        if (i % 11 == 0)
+            source += "\tset .@a$, \"code\";\n";
+    }
+    RenderedScript r = renderScript(source, CommandLists{});
+    std::vector<FragmentClass> expected = r.classes;
+    std::string text = r.text;
+    ScriptView view;
+    view.resize(500, 300);
+    view.setStyledText(r.text, std::move(r.classes));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const auto checkShown = [&](const char* when) {
+        view.viewport()->repaint();
+        const long first = view.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long lines = view.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        const long from = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+        const long to = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first + lines));
+        ASSERT_LT(from, to) << when;
+        for (long i = from; i < to; ++i) {
+            const auto c = expected[static_cast<std::size_t>(i)];
+            ASSERT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)), ScriptView::styleOf(c))
+                << when << " at " << i;
+            ASSERT_EQ(view.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8UL, i) != 0, c == FragmentClass::InvalidLine)
+                << when << " at " << i;
+            ASSERT_EQ(view.classAt(static_cast<int>(i)), c) << when << " at " << i;
+        }
+    };
+    const auto scrollTo = [&](long line) {
+        view.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
+    };
+    // Classes of the replaced text follow it, as the buffer of a plain vector does.
+    const auto replace = [&](std::string_view what, std::size_t from, std::string_view with) {
+        const std::size_t at = text.find(what, from);
+        const FragmentClass c = expected[at];
+        view.replaceRangeKeepingClass(static_cast<int>(at), static_cast<int>(what.size()), with, c);
+        text.replace(at, what.size(), with);
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at),
+                       expected.begin() + static_cast<std::ptrdiff_t>(at + what.size()));
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), with.size(), c);
+    };
+
+    checkShown("at the top");
+    EXPECT_LT(view.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), static_cast<long>(text.size()) / 4);
+    scrollTo(1700);
+    checkShown("in the middle");
+    scrollTo(3300);
+    checkShown("at the end");
+    scrollTo(1700);
+    const long middle = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1700UL);
+    replace("Hello there", 10, "Hallo da dr\xC3\xBC" "\xC3\xBC" "ben, meine Freunde");
+    replace("Guard", static_cast<std::size_t>(middle), "W");
+    replace("Hello there", static_cast<std::size_t>(middle) + 2000, "Hi");
+    replace("code", text.size() - 200, "a much longer code string than before");
+    ASSERT_EQ(view.textView(), text);
+    checkShown("after edits");
+    scrollTo(0);
+    checkShown("back at the top");
+    scrollTo(3300);
+    checkShown("back at the end");
 }
 
 TEST_F(ScriptViewText, ClassAtCaret) {

@@ -55,30 +55,37 @@ bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, b
 std::size_t findAsciiNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (needle.empty())
         return from <= haystack.size() ? from : std::string_view::npos;
-    if (needle.size() > haystack.size())
-        return std::string_view::npos;
+    return AsciiNoCaseOccurrences(haystack, needle, from).next();
+}
+
+AsciiNoCaseOccurrences::AsciiNoCaseOccurrences(std::string_view haystack, std::string_view needle, std::size_t from)
+    : m_haystack(haystack), m_needle(needle) {
+    if (needle.empty() || needle.size() > haystack.size())
+        return;
     const auto first = foldAscii(static_cast<unsigned char>(needle.front()));
-    const bool letter = first >= 'a' && first <= 'z';
-    const char upper = static_cast<char>(letter ? first - ('a' - 'A') : first);
-    const std::size_t last = haystack.size() - needle.size();
-    const std::string_view starts = haystack.substr(0, last + 1);
-    // The next candidate for the first byte in each case, each found once per pass.
-    std::size_t nextLower = starts.find(static_cast<char>(first), from);
-    std::size_t nextUpper = letter ? starts.find(upper, from) : std::string_view::npos;
+    m_letter = first >= 'a' && first <= 'z';
+    m_lower = static_cast<char>(first);
+    m_upper = static_cast<char>(m_letter ? first - ('a' - 'A') : first);
+    m_starts = haystack.substr(0, haystack.size() - needle.size() + 1);
+    m_nextLower = m_starts.find(m_lower, from);
+    m_nextUpper = m_letter ? m_starts.find(m_upper, from) : std::string_view::npos;
+}
+
+std::size_t AsciiNoCaseOccurrences::next() {
     while (true) {
-        const std::size_t i = std::min(nextLower, nextUpper);
+        const std::size_t i = std::min(m_nextLower, m_nextUpper);
         if (i == std::string_view::npos)
             return std::string_view::npos;
+        if (i == m_nextLower)
+            m_nextLower = m_starts.find(m_lower, i + 1);
+        if (i == m_nextUpper)
+            m_nextUpper = m_starts.find(m_upper, i + 1);
         std::size_t k = 1;
-        while (k < needle.size()
-               && foldAscii(static_cast<unsigned char>(haystack[i + k])) == foldAscii(static_cast<unsigned char>(needle[k])))
+        while (k < m_needle.size()
+               && foldAscii(static_cast<unsigned char>(m_haystack[i + k])) == foldAscii(static_cast<unsigned char>(m_needle[k])))
             ++k;
-        if (k == needle.size())
+        if (k == m_needle.size())
             return i;
-        if (i == nextLower)
-            nextLower = starts.find(static_cast<char>(first), i + 1);
-        if (i == nextUpper)
-            nextUpper = starts.find(upper, i + 1);
     }
 }
 

@@ -35,6 +35,26 @@ bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, b
 
 // Byte search folding ASCII letters only; npos when absent.
 std::size_t findAsciiNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+
+// The occurrences of a non-empty needle one after another, as findAsciiNoCase finds them, in
+// one pass: the next candidate for the first byte in each case is remembered between calls,
+// so a rare capital is not looked for again from every occurrence of the small letter.
+class AsciiNoCaseOccurrences {
+public:
+    AsciiNoCaseOccurrences(std::string_view haystack, std::string_view needle, std::size_t from);
+    // The next occurrence (overlapping ones included), npos after the last.
+    std::size_t next();
+
+private:
+    std::string_view m_haystack;
+    std::string_view m_needle;
+    std::string_view m_starts;
+    char m_lower = 0;
+    char m_upper = 0;
+    bool m_letter = false;
+    std::size_t m_nextLower = std::string_view::npos;
+    std::size_t m_nextUpper = std::string_view::npos;
+};
 bool isAscii(std::string_view text);
 
 } // namespace vexlor

@@ -2,6 +2,7 @@
 
 #include "script/fragments.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,15 @@ struct SearchResult {
 template <typename Reachable, typename IsTitle, typename Contains>
 SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
                              Reachable&& reachable, IsTitle&& isTitle, Contains&& contains);
+
+// The same search as searchFragments with ASCII letter case folded, made from the needle's
+// occurrences instead of a walk over every quote: one scan of the text for the needle, each
+// occurrence checked against the literal around it. For a needle that ASCII folding finds
+// wherever the caller's comparison would (the caller decides); an empty needle is for
+// searchFragments.
+template <typename Reachable, typename IsTitle>
+SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+                                       Reachable&& reachable, IsTitle&& isTitle);
 
 // Where `"[title]"` occurs: the title text between the brackets.
 struct TitleMatch {
@@ -151,6 +161,50 @@ SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forw
             return result;
         }
     }
+}
+
+template <typename Reachable, typename IsTitle>
+SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+                                       Reachable&& reachable, IsTitle&& isTitle) {
+    SearchResult found;
+    found.xIni = xIni;
+    if (needle.empty() || (!forward && xIni <= 0))
+        return found;
+    // Forward, the first literal that opens after xIni; backward, the last that opens before it.
+    const std::size_t from = forward ? static_cast<std::size_t>(std::max(xIni, 0)) : 0;
+    AsciiNoCaseOccurrences occurrences(text, needle, from);
+    for (std::size_t hit = occurrences.next(); hit != std::string_view::npos; hit = occurrences.next()) {
+        // The quote before the occurrence opens the literal it stands in, if any does.
+        const std::size_t opening = hit == 0 ? std::string_view::npos : text.rfind('"', hit - 1);
+        if (opening == std::string_view::npos)
+            continue;
+        const auto at = static_cast<std::int32_t>(opening + 1);
+        if (forward ? at <= xIni : at >= xIni) {
+            if (forward)
+                continue;
+            break;
+        }
+        if (!reachable(at))
+            continue;
+        const std::size_t close = text.find('"', opening + 1);
+        std::size_t start = opening + 1;
+        std::size_t length = (close == std::string_view::npos ? text.size() : close) - start;
+        // A title is searched without its brackets.
+        if (isBracketed(text.substr(start, length)) && isTitle(at)) {
+            ++start;
+            length -= 2;
+        }
+        if (hit < start || hit + needle.size() > start + length)
+            continue;
+        found.found = true;
+        found.xIni = at;
+        found.closing = close == std::string_view::npos ? 0 : static_cast<std::int32_t>(close + 1);
+        found.start = start;
+        found.length = length;
+        if (forward)
+            return found;
+    }
+    return found;
 }
 
 } // namespace vexlor

@@ -13,6 +13,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vexlor {
 namespace {
@@ -45,72 +46,57 @@ private:
     HKEY m_key = nullptr;
 };
 
-std::optional<std::wstring> toWide(std::string_view text, UINT codePage, DWORD flags) {
+// UTF-8 to the registry's UTF-16; nullopt for invalid UTF-8.
+std::optional<std::wstring> toWide(std::string_view utf8) {
     std::wstring wide;
-    if (text.empty())
+    if (utf8.empty())
         return wide;
-    if (text.size() > static_cast<std::size_t>(INT_MAX))
+    if (utf8.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
-    const int length = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+    const int length = static_cast<int>(utf8.size());
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
     if (n <= 0)
         return std::nullopt;
     wide.resize(static_cast<std::size_t>(n));
-    if (MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), n) != n)
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), n) != n)
         return std::nullopt;
     return wide;
 }
 
-std::optional<std::string> fromWide(const std::wstring& wide, UINT codePage, bool exact) {
+// UTF-16 to UTF-8; nullopt for a lone surrogate, which UTF-8 cannot hold.
+std::optional<std::string> toUtf8(std::wstring_view wide) {
     std::string text;
     if (wide.empty())
         return text;
     if (wide.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
     const int length = static_cast<int>(wide.size());
-    BOOL lossy = FALSE;
-    DWORD flags = exact ? WC_NO_BEST_FIT_CHARS : 0;
-    BOOL* usedDefault = exact ? &lossy : nullptr;
-    int n = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr,
-                                usedDefault);
-    if (n <= 0 && exact) {
-        // Some code pages take neither the flag nor the question; convert as they allow.
-        flags = 0;
-        usedDefault = nullptr;
-        n = WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    }
-    if (n <= 0 || lossy)
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0,
+                                      nullptr, nullptr);
+    if (n <= 0)
         return std::nullopt;
     text.resize(static_cast<std::size_t>(n));
-    if (WideCharToMultiByte(codePage, flags, wide.data(), length, text.data(), n, nullptr,
-                            usedDefault) != n
-        || lossy)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, text.data(), n, nullptr,
+                            nullptr)
+        != n)
         return std::nullopt;
     return text;
 }
 
-// UTF-8 to the ANSI code page; nullopt for invalid UTF-8 or a character the code page lacks.
-std::optional<std::string> toAnsi(std::string_view utf8) {
-    const auto wide = toWide(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
-    if (!wide)
-        return std::nullopt;
-    if (GetACP() == CP_UTF8)
-        return std::string(utf8);
-    return fromWide(*wide, CP_ACP, true);
-}
-
-std::string fromAnsi(std::string_view ansi) {
-    const auto wide = toWide(ansi, CP_ACP, 0);
-    if (!wide)
-        return {};
-    return fromWide(*wide, CP_UTF8, false).value_or(std::string());
-}
-
-// A key path or value name for the A functions, which end it at the first NUL.
-std::optional<std::string> toAnsiName(std::string_view utf8) {
+// A value name for the registry, which ends it at the first NUL.
+std::optional<std::wstring> toName(std::string_view utf8) {
     if (utf8.find('\0') != std::string_view::npos)
         return std::nullopt;
-    return toAnsi(utf8);
+    return toWide(utf8);
+}
+
+// A key path names each key between backslashes, none of them empty: the registry would
+// pass over an empty one and reach another key than the .reg file store does.
+std::optional<std::wstring> toKeyPath(std::string_view utf8) {
+    if (!utf8.empty()
+        && (utf8.front() == '\\' || utf8.back() == '\\' || utf8.find("\\\\") != std::string_view::npos))
+        return std::nullopt;
+    return toName(utf8);
 }
 
 } // namespace
@@ -119,27 +105,27 @@ std::string WinRegistryStore::read(RootKey root, std::string_view keyPath,
                                    std::string_view valueName, std::string_view fallback) const {
     try {
         const HKEY rootKey = rootHandle(root);
-        const auto path = toAnsiName(keyPath);
-        const auto name = toAnsiName(valueName);
+        const auto path = toKeyPath(keyPath);
+        const auto name = toName(valueName);
         if (!rootKey || !path || !name)
             return std::string(fallback);
 
         KeyHandle key;
-        if (RegOpenKeyExA(rootKey, path->c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(rootKey, path->c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
             return std::string(fallback);
         DWORD type = 0;
         DWORD size = 0;
-        LONG rc = RegQueryValueExA(key.get(), name->c_str(), nullptr, &type, nullptr, &size);
+        LONG rc = RegQueryValueExW(key.get(), name->c_str(), nullptr, &type, nullptr, &size);
         if (rc != ERROR_SUCCESS || type != REG_SZ)
             return std::string(fallback);
 
         // Any length: the buffer follows the reported size, also when the value grows between
         // the two calls.
-        std::string buffer;
+        std::wstring buffer;
         for (int attempt = 0; attempt < 8; ++attempt) {
-            buffer.resize(size);
+            buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
             DWORD got = size;
-            rc = RegQueryValueExA(key.get(), name->c_str(), nullptr, &type,
+            rc = RegQueryValueExW(key.get(), name->c_str(), nullptr, &type,
                                   reinterpret_cast<BYTE*>(buffer.data()), &got);
             if (rc == ERROR_MORE_DATA) {
                 size = got > size ? got : size * 2 + 2;
@@ -147,11 +133,12 @@ std::string WinRegistryStore::read(RootKey root, std::string_view keyPath,
             }
             if (rc != ERROR_SUCCESS || type != REG_SZ)
                 return std::string(fallback);
-            buffer.resize(got);
-            const auto nul = buffer.find('\0');
-            if (nul != std::string::npos)
+            // An odd last byte is half a character, which no string holds.
+            buffer.resize(got / sizeof(wchar_t));
+            const auto nul = buffer.find(L'\0');
+            if (nul != std::wstring::npos)
                 buffer.resize(nul);
-            return fromAnsi(buffer);
+            return toUtf8(buffer).value_or(std::string(fallback));
         }
         return std::string(fallback);
     } catch (...) {
@@ -163,22 +150,23 @@ bool WinRegistryStore::write(RootKey root, std::string_view keyPath, std::string
                              std::string_view text) {
     try {
         const HKEY rootKey = rootHandle(root);
-        const auto path = toAnsiName(keyPath);
-        const auto name = toAnsiName(valueName);
-        const auto data = toAnsi(text);
-        if (!rootKey || !path || !name || !data || data->size() >= MAXDWORD)
+        const auto path = toKeyPath(keyPath);
+        const auto name = toName(valueName);
+        const auto data = toWide(text);
+        if (!rootKey || !path || !name || !data
+            || data->size() >= MAXDWORD / sizeof(wchar_t) - 1)
             return false;
 
         KeyHandle key;
         DWORD disposition = 0;
-        if (RegCreateKeyExA(rootKey, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+        if (RegCreateKeyExW(rootKey, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                             KEY_SET_VALUE, nullptr, key.out(), &disposition)
             != ERROR_SUCCESS)
             return false;
         // The whole text and its terminating NUL.
-        return RegSetValueExA(key.get(), name->c_str(), 0, REG_SZ,
+        return RegSetValueExW(key.get(), name->c_str(), 0, REG_SZ,
                               reinterpret_cast<const BYTE*>(data->c_str()),
-                              static_cast<DWORD>(data->size() + 1))
+                              static_cast<DWORD>((data->size() + 1) * sizeof(wchar_t)))
             == ERROR_SUCCESS;
     } catch (...) {
         return false;
@@ -188,11 +176,11 @@ bool WinRegistryStore::write(RootKey root, std::string_view keyPath, std::string
 void WinRegistryStore::deleteKey(RootKey root, std::string_view keyPath) {
     try {
         const HKEY rootKey = rootHandle(root);
-        const auto path = toAnsiName(keyPath);
+        const auto path = toKeyPath(keyPath);
         if (!rootKey || !path || path->empty())
             return; // a root is never deleted
         // Fails, and is left so, when the key is absent or still has subkeys.
-        RegDeleteKeyA(rootKey, path->c_str());
+        RegDeleteKeyW(rootKey, path->c_str());
     } catch (...) {
     }
 }

@@ -6,9 +6,9 @@
 
 namespace vexlor {
 
-// The Windows registry through advapi32's ANSI functions. Core text is UTF-8, so names and
-// texts are converted to and from the ANSI code page at this boundary; a text that code page
-// cannot hold is not written rather than stored with '?' in it.
+// The Windows registry through advapi32's Unicode functions. Core text is UTF-8 and the
+// registry's is UTF-16, so every character crosses exactly: the ANSI functions would put '?'
+// in place of what the system's code page lacks, in a language pack's texts for one.
 class WinRegistryStore final : public SettingsStore {
 public:
     std::string read(RootKey root, std::string_view keyPath, std::string_view valueName,

@@ -7,6 +7,8 @@
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
+#include "script/linelimit.h"
+#include "exchange/viewtext.h"
 #include "script/render.h"
 #include "settings/settingsstore.h"
 #include "settings/texts.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <future>
 
 namespace vexlor {
 
@@ -47,6 +50,25 @@ void ScriptSession::showError(const QString& description, bool withIcon) const {
                                      withIcon ? PromptIcon::Critical : PromptIcon::None, PromptButtons::Ok});
 }
 
+namespace {
+
+struct LoadPass {
+    std::vector<FragmentClass> classes;
+    PassResults results;
+    FragmentIndex index;
+};
+
+LoadPass loadPass(std::string_view viewText, const CommandLists& lists) {
+    RenderedScript rendered = renderScript(viewText, lists);
+    LoadPass pass;
+    pass.index = FragmentIndex(viewText, rendered.classes);
+    pass.classes = std::move(rendered.classes);
+    pass.results = rendered.results;
+    return pass;
+}
+
+} // namespace
+
 void ScriptSession::LoadScript() {
     UndoText.clear();
     m_changed.clear();
@@ -64,6 +86,19 @@ void ScriptSession::LoadScript() {
             LoadScript();
             return;
         }
+        std::string viewText;
+        if (read.ok) {
+            viewText = viewTextOf(read.text);
+            read.text = std::string();
+            if (const std::optional<LongLine> line = firstLineLongerThan(viewText, ScriptView::kLongestLine)) {
+                read.ok = false;
+                read.error = QStringLiteral("line %1 is %2 bytes long, and the window shows lines of up to %3 bytes; "
+                                            "vexlor-batch exports and imports its texts")
+                                 .arg(line->line)
+                                 .arg(line->length)
+                                 .arg(ScriptView::kLongestLine);
+            }
+        }
         if (!read.ok) {
             failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath));
             m_scriptFile = ScriptFile{};
@@ -73,16 +108,17 @@ void ScriptSession::LoadScript() {
             const BusyCursor busy;
             Ini = 0;
             Fin = 0;
-            QByteArray source = read.text.toUtf8();
-            read.text = QString();
-            RenderedScript rendered =
-                renderScript(std::string_view(source.constData(), static_cast<std::size_t>(source.size())), commandLists());
-            source = QByteArray();
-            m_view.setStyledText(rendered.text, rendered.classes);
-            m_index = FragmentIndex(rendered.text, rendered.classes);
-            results = rendered.results;
+            // The grammar pass runs beside the view taking the text; both only read it.
+            std::future<LoadPass> pass = std::async(std::launch::async, [&viewText, lists = commandLists()] {
+                return loadPass(viewText, lists);
+            });
+            m_view.setPlainText(viewText);
+            LoadPass done = pass.get();
+            m_index = std::move(done.index);
+            m_view.setClasses(std::move(done.classes));
+            results = done.results;
             m_scriptFile = std::move(read.file);
-            m_scriptFile.viewText = std::move(rendered.text);
+            m_scriptFile.viewText = std::move(viewText);
         }
     }
 

@@ -99,7 +99,10 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
     ScriptView& view = m_view;
     const std::string needle = Texto.toStdString();
     const std::string_view text = view.textView();
-    if (!containsNoCase(text, needle)) {
+    // Most words are found from their occurrences alone; a word that folds beyond ASCII is
+    // searched literal by literal.
+    const bool byOccurrences = !needle.empty() && foldsAsAscii(text, needle);
+    if (byOccurrences ? findAsciiNoCase(text, needle) == std::string_view::npos : !containsNoCase(text, needle)) {
         m_prompter.beep();
         return;
     }
@@ -109,14 +112,17 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
         const BusyCursor busy;
         const FrozenView frozen(view);
         w.LastSearch = Texto;
-        const SearchResult found = searchFragments(
-            text, start, bForward, needle,
-            [&](std::int32_t position) {
-                return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                    && isReachable(view.classAt(position), w.NavMode, 0, w.bHasText, w.bHasCode);
-            },
-            [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; },
-            [](std::string_view haystack, std::string_view word) { return containsNoCase(haystack, word); });
+        const auto reachable = [&](std::int32_t position) {
+            return position >= 0 && static_cast<std::size_t>(position) < text.size()
+                && isReachable(view.classAt(position), w.NavMode, 0, w.bHasText, w.bHasCode);
+        };
+        const auto isTitle = [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; };
+        const SearchResult found =
+            byOccurrences ? searchFragmentOccurrences(text, start, bForward, needle, reachable, isTitle)
+                          : searchFragments(text, start, bForward, needle, reachable, isTitle,
+                                            [](std::string_view haystack, std::string_view word) {
+                                                return containsNoCase(haystack, word);
+                                            });
         if (found.found) {
             view.selectRange(static_cast<int>(found.start), static_cast<int>(found.length));
             w.xIni = found.xIni;

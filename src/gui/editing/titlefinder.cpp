@@ -32,4 +32,12 @@ bool containsNoCase(std::string_view haystack, std::string_view needle) {
     return indexOfNoCase(haystack, needle) != std::string_view::npos;
 }
 
+bool foldsAsAscii(std::string_view text, std::string_view needle) {
+    if (!isAscii(needle))
+        return false;
+    if (needle.find_first_of("kKsS") == std::string_view::npos)
+        return true;
+    return text.find("\xE2\x84\xAA") == std::string_view::npos && text.find("\xC5\xBF") == std::string_view::npos;
+}
+
 } // namespace vexlor

@@ -80,14 +80,14 @@ void GlsCommands::ImportGlsFile(const QString& path) {
     ScriptSession& w = m_session;
     const auto error = [&w](const QString& description) { w.showError(description); };
 
-    const DecodeResult gls = readGlsFile(path, w.effectiveScriptCodePage());
+    const Utf8DecodeResult gls = readGlsFile(path, w.effectiveScriptCodePage());
     if (!gls.ok) {
         error(QStringLiteral("%1 (%2)").arg(gls.error, QDir::toNativeSeparators(path)));
         return;
     }
 
     EditorKept editor(m_editor, w.window());
-    const std::string glsText = gls.text.toStdString();
+    const std::string& glsText = gls.text;
     MergeResult merged;
     QString failure;
     {

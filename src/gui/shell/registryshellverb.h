@@ -2,19 +2,20 @@
 
 #include "shell/shellintegration.h"
 
+#include "settings/explorerverb.h"
+
 #include <QString>
 
 namespace vexlor {
 
 class SettingsStore;
 
-// Explorer's "open with" verb for text files, kept under the classes root of the settings store.
-// It goes only through the store, so it behaves the same over the registry and over a .reg file.
+// The Explorer verb as the window's shell integration; the keys themselves are the core's.
 class RegistryShellVerb final : public ShellIntegration {
 public:
     // `folder` is the executable's folder as the system reports it: C:\Tools, or C:\ for a
     // drive root.
-    RegistryShellVerb(SettingsStore& store, QString folder);
+    RegistryShellVerb(SettingsStore& store, const QString& folder);
 
     // Any non-empty command counts, also one left by a copy in another folder.
     bool isInstalled() const override;
@@ -30,8 +31,7 @@ public:
     static QString folderOf(const QString& executablePath);
 
 private:
-    SettingsStore& m_store;
-    QString m_folder;
+    ExplorerVerb m_verb;
 };
 
 } // namespace vexlor

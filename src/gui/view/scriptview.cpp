@@ -74,6 +74,9 @@ ScriptView::ScriptView(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETVISIBLEPOLICY, static_cast<unsigned long>(VISIBLE_SLOP | VISIBLE_STRICT),
                   static_cast<long>(kContextLines));
     setupStyles();
+    // The container styles: only what is painted gets styles, from the class buffer.
+    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &ScriptView::styleNeeded);
     SendScintilla(SCI_SETREADONLY, 1L);
 }
 
@@ -124,29 +127,60 @@ void ScriptView::markStrike(int start, int length, bool on) {
                   static_cast<long>(length));
 }
 
-void ScriptView::setStyledText(std::string_view text, const std::vector<FragmentClass>& classes) {
+void ScriptView::setStyledText(std::string_view text, std::vector<FragmentClass> classes) {
+    setPlainText(text);
+    setClasses(std::move(classes));
+}
+
+void ScriptView::setPlainText(std::string_view text) {
     const Writable writable(*this);
 
     SendScintilla(SCI_CLEARALL);
+    m_classes = ClassBuffer{};
     // One allocation for the whole script instead of growing the buffer as it comes in.
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-    static_assert(sizeof(FragmentClass) == 1 && kFirstClassStyle == 0);
+}
+
+void ScriptView::setClasses(std::vector<FragmentClass> classes) {
+    m_classes = ClassBuffer(std::move(classes));
+    // Whatever was styled before the classes came is styled again when it is painted.
     SendScintilla(SCI_STARTSTYLING, 0UL);
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(classes.size()),
-                  reinterpret_cast<const char*>(classes.data()));
+    viewport()->update();
+}
+
+void ScriptView::styleNeeded(int position) {
+    const auto end = static_cast<std::size_t>(std::clamp(position, 0, textLength()));
+    const auto start = static_cast<std::size_t>(
+        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineOf(static_cast<int>(SendScintilla(SCI_GETENDSTYLED))))));
+    if (end <= start)
+        return;
+    const std::size_t length = end - start;
+    static_assert(sizeof(FragmentClass) == 1 && kFirstClassStyle == 0);
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
+    if (m_classes.size() < end) {
+        // No classes yet: code, until they come.
+        SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length), static_cast<long>(styleOf(FragmentClass::Code)));
+        return;
+    }
+    const FragmentClass* classes = m_classes.contiguous(start, length);
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(length), reinterpret_cast<const char*>(classes));
+    strikeInvalidRuns(start, classes, length);
+}
+
+void ScriptView::strikeInvalidRuns(std::size_t start, const FragmentClass* classes, std::size_t length) {
     // Invalid lines are few; find each run of them and mark it.
-    const auto* data = reinterpret_cast<const unsigned char*>(classes.data());
+    const auto* data = reinterpret_cast<const unsigned char*>(classes);
     std::size_t i = 0;
-    while (i < classes.size()) {
-        const void* next = std::memchr(data + i, static_cast<int>(FragmentClass::InvalidLine), classes.size() - i);
+    while (i < length) {
+        const void* next = std::memchr(data + i, static_cast<int>(FragmentClass::InvalidLine), length - i);
         if (next == nullptr)
             break;
         i = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - data);
         const std::size_t from = i;
-        while (i < classes.size() && classes[i] == FragmentClass::InvalidLine)
+        while (i < length && classes[i] == FragmentClass::InvalidLine)
             ++i;
-        markStrike(static_cast<int>(from), static_cast<int>(i - from), true);
+        markStrike(static_cast<int>(start + from), static_cast<int>(i - from), true);
     }
 }
 
@@ -247,9 +281,7 @@ std::string ScriptView::textRange(int start, int end) const {
 }
 
 FragmentClass ScriptView::classAt(int offset) const {
-    const auto style = static_cast<int>(
-        const_cast<ScriptView*>(this)->SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(offset)));
-    return classOfStyle(style).value_or(FragmentClass::Code);
+    return offset < 0 ? FragmentClass::Code : m_classes.at(static_cast<std::size_t>(offset));
 }
 
 std::optional<FragmentClass> ScriptView::classAtCaret() const {
@@ -273,9 +305,9 @@ void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_vie
 
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(start + length));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
-    // Inserted text comes in unstyled; give it the class of what it replaced.
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
-    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(text.size()), static_cast<long>(styleOf(c)));
+    // The new text takes the class of what it replaced; Scintilla styles it again from the
+    // buffer when it paints it.
+    m_classes.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text.size(), c);
     markStrike(start, static_cast<int>(text.size()), c == FragmentClass::InvalidLine);
 }
 

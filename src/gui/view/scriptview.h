@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/classbuffer.h"
 #include "script/grammar.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -11,8 +12,9 @@
 
 namespace vexlor {
 
-// The script view: the whole script, one Scintilla style per fragment class. The style of a
-// character is its class, so the class at the caret is read back from the view itself.
+// The script view: the whole script, one Scintilla style per fragment class. The view keeps the
+// class of every byte beside its text and styles only what it paints, when it paints it; the
+// class of a character is read from there, never from the styles.
 // Positions are byte offsets of the UTF-8 text, the same offsets the core uses.
 class ScriptView final : public QsciScintilla {
     Q_OBJECT
@@ -20,12 +22,20 @@ class ScriptView final : public QsciScintilla {
 public:
     explicit ScriptView(QWidget* parent = nullptr);
 
+    // The longest line the view takes, in bytes. The component measures every character of a
+    // line to show any of it: a 10 MB line takes it five seconds and more, this many a fraction of one.
+    static constexpr std::size_t kLongestLine = 250'000;
+
     static int styleOf(FragmentClass c) { return static_cast<int>(c) + kFirstClassStyle; }
     static std::optional<FragmentClass> classOfStyle(int style);
     static QColor colorOf(FragmentClass c);
 
     // Replaces the whole text; `classes` holds one class per byte of `text`.
-    void setStyledText(std::string_view text, const std::vector<FragmentClass>& classes);
+    void setStyledText(std::string_view text, std::vector<FragmentClass> classes);
+    // The two halves of that, for a caller that works out the classes while the text goes in:
+    // the text alone, shown as code until its classes come.
+    void setPlainText(std::string_view text);
+    void setClasses(std::vector<FragmentClass> classes);
 
     // The view's text as it stands, without a copy into a QString. Valid until the next change
     // of the text: any edit may move the component's buffer.
@@ -83,6 +93,11 @@ private:
 
     void setupStyles();
     void markStrike(int start, int length, bool on);
+    // Scintilla asks for the styles of what it is about to lay out, up to `position`.
+    void styleNeeded(int position);
+    void strikeInvalidRuns(std::size_t start, const FragmentClass* classes, std::size_t length);
+
+    ClassBuffer m_classes;
     class Writable;
 };
 

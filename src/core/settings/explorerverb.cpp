@@ -1,0 +1,48 @@
+#include "settings/explorerverb.h"
+
+#include "settings/settingsstore.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vexlor {
+
+ExplorerVerb::ExplorerVerb(SettingsStore& store, std::string folder)
+    : m_store(store), m_folder(std::move(folder)) {
+}
+
+bool ExplorerVerb::isInstalled() const {
+    return !ReadSetting(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, {}).empty();
+}
+
+void ExplorerVerb::install() {
+    WriteSetting(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, command());
+}
+
+void ExplorerVerb::remove() {
+    // A key with a subkey cannot be deleted, so the command goes first.
+    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey);
+    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbKey);
+}
+
+std::string ExplorerVerb::command() const {
+    // The name is fixed, whatever the executable was started as. Explorer puts the file's path
+    // in place of %1; the program takes its whole command line as one path.
+    return '"' + m_folder + "\\vexlor.exe\" %1";
+}
+
+std::string ExplorerVerb::folderOf(std::string_view executablePath) {
+    // Separators are ASCII, so the UTF-8 bytes can be worked on directly.
+    std::string path(executablePath);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const auto slash = path.rfind('\\');
+    if (slash == std::string::npos)
+        return {};
+    std::string folder = path.substr(0, slash);
+    const bool driveOnly = folder.size() == 2 && folder[1] == ':';
+    if (folder.empty() || driveOnly)
+        folder += '\\';
+    return folder;
+}
+
+} // namespace vexlor

@@ -1,0 +1,108 @@
+#include "settings/explorerverb.h"
+#include "settings/settingsstore.h"
+
+#include "rows.h"
+#include "storeundertest.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexlor {
+namespace {
+
+using testing_support::Backend;
+
+// Takes down every call, to show the order of the keys; holds nothing.
+class RecordingStore final : public SettingsStore {
+public:
+    std::string read(RootKey, std::string_view, std::string_view, std::string_view fallback) const override {
+        return std::string(fallback);
+    }
+    bool write(RootKey root, std::string_view keyPath, std::string_view valueName,
+               std::string_view text) override {
+        calls.push_back("write " + std::to_string(root) + " " + std::string(keyPath) + " ["
+                        + std::string(valueName) + "] " + std::string(text));
+        return true;
+    }
+    void deleteKey(RootKey root, std::string_view keyPath) override {
+        calls.push_back("delete " + std::to_string(root) + " " + std::string(keyPath));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(ExplorerVerbTest, WritesTheCommandAndDeletesTheCommandKeyBeforeTheVerb) {
+    RecordingStore store;
+    ExplorerVerb verb(store, "C:\\Tools");
+    verb.install();
+    verb.remove();
+    const std::string root = std::to_string(HKEY_CLASSES_ROOT_VALUE);
+    EXPECT_EQ(store.calls, (std::vector<std::string>{
+                               "write " + root + R"( txtfile\shell\Vexlor\command [] "C:\Tools\vexlor.exe" %1)",
+                               "delete " + root + R"( txtfile\shell\Vexlor\command)",
+                               "delete " + root + R"( txtfile\shell\Vexlor)"}));
+}
+
+struct FolderRow {
+    const char* name;
+    const char* executablePath;
+    const char* folder;
+    VEXLOR_NAMED_ROW(FolderRow)
+};
+
+class FolderOf : public ::testing::TestWithParam<FolderRow> {};
+
+TEST_P(FolderOf, IsTheFolderAsTheSystemReportsIt) {
+    EXPECT_EQ(ExplorerVerb::folderOf(GetParam().executablePath), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FolderOf,
+    ::testing::Values(FolderRow{"Folder", "C:\\Tools\\vexlor.exe", "C:\\Tools"},
+                      FolderRow{"ForwardSlashes", "C:/Program Files/Vexlor/vx.exe", "C:\\Program Files\\Vexlor"},
+                      // The system reports a drive root with its backslash.
+                      FolderRow{"DriveRoot", "C:/vexlor.exe", "C:\\"},
+                      FolderRow{"NetworkShare", "//server/share/vexlor.exe", "\\\\server\\share"},
+                      FolderRow{"NonAscii", "C:\\Übersetzung\\vexlor.exe", "C:\\Übersetzung"},
+                      FolderRow{"NoFolder", "vexlor.exe", ""}),
+    testing_support::RowName{});
+
+class ExplorerVerbOnStore : public testing_support::OnEachBackend<Backend> {
+protected:
+    std::string command() {
+        return ReadSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, "<absent>");
+    }
+};
+
+TEST_P(ExplorerVerbOnStore, SwitchesOnAndOffAndRepairsAStaleVerb) {
+    ExplorerVerb verb(m_under->store(), "C:\\Tools");
+    EXPECT_FALSE(verb.isInstalled());
+
+    // A verb left by a copy elsewhere counts; switching on points it here.
+    WriteSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, R"("D:\Old\vexlor.exe" %1)");
+    EXPECT_TRUE(verb.isInstalled());
+    verb.install();
+    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" %1)");
+    EXPECT_TRUE(ExplorerVerb(*m_under->reopen(), "C:\\Other").isInstalled());
+
+    verb.remove();
+    EXPECT_FALSE(verb.isInstalled());
+    EXPECT_FALSE(ExplorerVerb(*m_under->reopen(), "C:\\Tools").isInstalled());
+    // Nothing is left to delete, and nothing complains.
+    verb.remove();
+    EXPECT_EQ(command(), "<absent>");
+
+    // An empty command is no verb.
+    WriteSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, "");
+    EXPECT_FALSE(verb.isInstalled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ExplorerVerbOnStore, ::testing::ValuesIn(testing_support::storeBackends()),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return testing_support::backendName(info.param);
+                         });
+
+} // namespace
+} // namespace vexlor
