@@ -17,6 +17,7 @@ std::span<const TextEntry> allTexts() {
         NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
         FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,
         ImportWarning, BadGLSFile,     ImportFinish,    FileChangedOutside,
+        mnuExportPO,   mnuImportPO,    POCreated,       ImportPOWarning, POImportFinish,
         SettingsUnreadable, SettingsFileUnreadable, SettingsPartUnreadable, SettingsKeptAside,
         SettingsPartKeptAside, SettingsReadOnly, SettingsNotSaved,
     };

@@ -22,6 +22,9 @@ inline constexpr TextEntry mnuFile{"mnuFile", "&File"};
 inline constexpr TextEntry mnuOpen{"mnuOpen", "&Open"};
 inline constexpr TextEntry mnuExport{"mnuExport", "&Create GLS File"};
 inline constexpr TextEntry mnuImport{"mnuImport", "&Import from GLS File"};
+// Our own addition: the PO exchange, beside the GLS one.
+inline constexpr TextEntry mnuExportPO{"mnuExportPO", "Create &PO File"};
+inline constexpr TextEntry mnuImportPO{"mnuImportPO", "Import from P&O File"};
 inline constexpr TextEntry mnuSave{"mnuSave", "&Save"};
 inline constexpr TextEntry mnuExit{"mnuExit", "&Exit"};
 inline constexpr TextEntry mnuEdition{"mnuEdition", "&Edition"};
@@ -83,6 +86,12 @@ inline constexpr TextEntry ImportWarning{
     "Continue?"};
 inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
 inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
+inline constexpr TextEntry POCreated{"POCreated",
+                                     "PO File created! Translate it with any PO editor, then import it back."};
+inline constexpr TextEntry ImportPOWarning{
+    "ImportPOWarning", "This process replaces the texts of the script with the translations of the PO file. Continue?"};
+inline constexpr TextEntry POImportFinish{"POImportFinish",
+                                          "PO File imported! %1 translated, %2 left untranslated, %3 fuzzy skipped."};
 // Our own addition: asked before Save overwrites a script another program changed.
 inline constexpr TextEntry FileChangedOutside{
     "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};

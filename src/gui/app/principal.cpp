@@ -9,6 +9,7 @@
 #include "editing/fragmentsearch.h"
 #include "editing/keyboardmap.h"
 #include "exchange/glscommands.h"
+#include "exchange/pocommands.h"
 #include "codepage.h"
 #include "filedialogs.h"
 #include "prompter.h"
@@ -77,6 +78,7 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     m_editor = std::make_unique<FragmentEditor>(*m_session, *N, *EDT, *m_navigator);
     m_search = std::make_unique<FragmentSearch>(*m_session, *N, *EDT, m_prompter, *m_navigator, *this);
     m_gls = std::make_unique<GlsCommands>(*m_session, *N, *EDT, m_dialogs);
+    m_po = std::make_unique<PoCommands>(*m_session, *N, *EDT, m_dialogs);
     m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *EDT, *m_navigator, *m_editor, *m_search);
 
     connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
@@ -105,6 +107,8 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     connect(mnu_Search, &QAction::triggered, this, [this] { m_keyboard->handleKey(Qt::Key_F, kCtrlMask); });
     connect(mnu_Export, &QAction::triggered, this, [this] { m_gls->mnu_Export_Click(); });
     connect(mnu_Import, &QAction::triggered, this, [this] { m_gls->mnu_Import_Click(); });
+    connect(mnu_ExportPo, &QAction::triggered, this, [this] { m_po->mnu_ExportPo_Click(); });
+    connect(mnu_ImportPo, &QAction::triggered, this, [this] { m_po->mnu_ImportPo_Click(); });
     // At logout the session manager asks as closing does, so no edit is lost.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Principal::commitData);
 }
@@ -161,6 +165,8 @@ void Principal::buildMenus() {
     mnu_Export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnu_Import = item(mnu_Archivo, "mnu_Import", texts::mnuImport);
     mnu_Import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnu_ExportPo = item(mnu_Archivo, "mnu_ExportPo", texts::mnuExportPO);
+    mnu_ImportPo = item(mnu_Archivo, "mnu_ImportPo", texts::mnuImportPO);
     separator(mnu_Archivo, "mnu_L02");
     mnu_Salir = item(mnu_Archivo, "mnu_Salir", texts::mnuExit);
 
@@ -270,6 +276,8 @@ void Principal::startUp(const QString& commandLine) {
                                           std::pair{mnu_Abrir, &texts::mnuOpen},
                                           std::pair{mnu_Export, &texts::mnuExport},
                                           std::pair{mnu_Import, &texts::mnuImport},
+                                          std::pair{mnu_ExportPo, &texts::mnuExportPO},
+                                          std::pair{mnu_ImportPo, &texts::mnuImportPO},
                                           std::pair{mnu_Guardar, &texts::mnuSave},
                                           std::pair{mnu_Salir, &texts::mnuExit},
                                           std::pair{mnu_Edition->menuAction(), &texts::mnuEdition},
@@ -382,7 +390,7 @@ void Principal::updateStatus() {
 }
 
 void Principal::setEditableMenus(bool enabled) {
-    for (QAction* a : {mnu_Guardar, mnu_Export, mnu_Import, mnu_Search})
+    for (QAction* a : {mnu_Guardar, mnu_Export, mnu_Import, mnu_ExportPo, mnu_ImportPo, mnu_Search})
         a->setEnabled(enabled);
 }
 

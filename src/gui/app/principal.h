@@ -23,6 +23,7 @@ class FragmentEditor;
 class FragmentNavigator;
 class FragmentSearch;
 class GlsCommands;
+class PoCommands;
 class KeyboardMap;
 class Prompter;
 class ScriptSession;
@@ -70,6 +71,7 @@ public:
     FragmentEditor& editor() const { return *m_editor; }
     FragmentSearch& search() const { return *m_search; }
     GlsCommands& gls() const { return *m_gls; }
+    PoCommands& po() const { return *m_po; }
     KeyboardMap& keyboard() const { return *m_keyboard; }
 
 protected:
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<FragmentEditor> m_editor;
     std::unique_ptr<FragmentSearch> m_search;
     std::unique_ptr<GlsCommands> m_gls;
+    std::unique_ptr<PoCommands> m_po;
     std::unique_ptr<KeyboardMap> m_keyboard;
 
     QMenu* mnu_Archivo = nullptr;
@@ -124,6 +127,8 @@ private:
     QAction* mnu_Guardar = nullptr;
     QAction* mnu_Export = nullptr;
     QAction* mnu_Import = nullptr;
+    QAction* mnu_ExportPo = nullptr;
+    QAction* mnu_ImportPo = nullptr;
     QAction* mnu_Salir = nullptr;
     QMenu* mnu_Edition = nullptr;
     QAction* mnu_Search = nullptr;

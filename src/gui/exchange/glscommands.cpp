@@ -4,6 +4,7 @@
 #include "app/filedialogs.h"
 #include "app/prompter.h"
 #include "app/scriptsession.h"
+#include "exchange/editorkept.h"
 #include "codepage.h"
 #include "exchangefiles.h"
 #include "scriptfile.h"
@@ -19,53 +20,6 @@
 #include <QLineEdit>
 
 namespace vexlor {
-
-namespace {
-
-QString folderOf(const QString& path) {
-    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-}
-
-// The line editor is hidden while a GLS command runs and comes back as it was, text and
-// pending change included, on every way out but a reload of the script.
-class EditorKept final {
-public:
-    EditorKept(QLineEdit& editor, const QWidget& window)
-        : m_editor(editor), m_text(editor.text()), m_shown(editor.isVisibleTo(&window)), m_focused(editor.hasFocus()),
-          m_cursor(editor.cursorPosition()), m_selectionStart(editor.selectionStart()),
-          m_selectionLength(editor.selectionLength()) {
-        m_editor.hide();
-    }
-    ~EditorKept() {
-        if (m_reloaded)
-            return;
-        if (m_editor.text() != m_text)
-            m_editor.setText(m_text);
-        if (m_selectionStart >= 0)
-            m_editor.setSelection(m_selectionStart, m_selectionLength);
-        else
-            m_editor.setCursorPosition(m_cursor);
-        m_editor.setVisible(m_shown);
-        if (m_shown && m_focused)
-            m_editor.setFocus();
-    }
-    EditorKept(const EditorKept&) = delete;
-    EditorKept& operator=(const EditorKept&) = delete;
-    // The script was loaded again, which sets the editor itself.
-    void reloaded() { m_reloaded = true; }
-
-private:
-    QLineEdit& m_editor;
-    QString m_text;
-    bool m_shown;
-    bool m_focused;
-    int m_cursor;
-    int m_selectionStart;
-    int m_selectionLength;
-    bool m_reloaded = false;
-};
-
-} // namespace
 
 GlsCommands::GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs)
     : m_session(session), m_view(view), m_editor(EDT), m_dialogs(dialogs) {}

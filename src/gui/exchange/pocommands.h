@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+namespace vexlor {
+
+class FileDialogs;
+class ScriptSession;
+class ScriptView;
+
+// Create PO File and Import from PO File: the script's messages out to a gettext PO file keyed
+// by their NPC or function and their text, for any PO editor, and its translations written back
+// into the script, which is saved and loaded again.
+class PoCommands final {
+public:
+    PoCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs);
+
+    void mnu_ExportPo_Click();
+    void mnu_ImportPo_Click();
+    void CreatePoFile(const QString& path);
+    void ImportPoFile(const QString& path);
+
+    // The script's path with its extension replaced by "po" (added when it has none).
+    static QString proposedPoName(const QString& scriptPath);
+
+private:
+    ScriptSession& m_session;
+    ScriptView& m_view;
+    QLineEdit& m_editor;
+    FileDialogs& m_dialogs;
+};
+
+} // namespace vexlor
