@@ -450,7 +450,7 @@ TEST_F(Window, NoScriptAtAll) {
     Principal& w = start();
     EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor"));
     EXPECT_FALSE(w.EDT->isVisible());
-    for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
+    for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_ExportPo", "mnu_ImportPo", "mnu_Search"})
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_TRUE(enabled("mnu_Abrir"));
     EXPECT_TRUE(prompter.prompts.empty());
@@ -472,8 +472,10 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     for (QAction* a : child<QMenu>("mnu_Archivo")->actions())
         order << a->objectName();
     EXPECT_EQ(order, (QStringList{QStringLiteral("mnu_Abrir"), QStringLiteral("mnu_Guardar"), QStringLiteral("mnu_L01"),
-                                  QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_L02"),
-                                  QStringLiteral("mnu_Salir")}));
+                                  QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_ExportPo"),
+                                  QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_L02"), QStringLiteral("mnu_Salir")}));
+    EXPECT_EQ(action("mnu_ExportPo")->text(), QStringLiteral("Create &PO File"));
+    EXPECT_EQ(action("mnu_ImportPo")->text(), QStringLiteral("Import from P&O File"));
     EXPECT_EQ(w.EDT->toolTip(), QStringLiteral("F5 -> Color"));
     EXPECT_TRUE(w.EDT->font().bold());
     EXPECT_DOUBLE_EQ(w.EDT->font().pointSizeF(), 8.25);
