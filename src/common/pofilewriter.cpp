@@ -1,6 +1,7 @@
 #include "pofilewriter.h"
 
 #include "fileio.h"
+#include "gettextlibrary.h"
 #include "version.h"
 
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@ namespace {
 
 // libgettextpo keeps its error handler in globals, so one file is made at a time; a fatal error
 // must not return to it, so the handler jumps back to writeThrough.
-std::mutex g_libraryLock;
 std::jmp_buf g_fatal;
 std::string g_error;
 
@@ -77,7 +77,7 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const QString& refere
     const QByteArray path = folder.filePath(QStringLiteral("messages.po")).toLocal8Bit();
     const std::string reference = referencePath.toStdString();
     {
-        const std::lock_guard lock(g_libraryLock);
+        const std::lock_guard lock(gettextLibraryLock());
         g_error.clear();
         FileHandle po;
         std::string header;

@@ -32,11 +32,14 @@ std::optional<std::string_view> scriptHeaderName(std::string_view line) {
     return proper.substr(secondTab + 1, thirdTab == std::string_view::npos ? thirdTab : thirdTab - secondTab - 1);
 }
 
-std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName) {
-    std::vector<PoEntry> entries;
-    std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> index;
+namespace {
+
+// Calls onMessage(context, literal, lineNumber, line) for every non-empty message of the script.
+template <typename OnMessage>
+void forEachMessage(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
+                    OnMessage&& onMessage) {
     ExchangePass pass(lists);
-    std::string context{fileName};
+    std::string_view context = fileName;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     while (start < viewText.size()) {
@@ -46,24 +49,46 @@ std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& 
         if (const auto name = scriptHeaderName(line))
             context = *name;
         pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view) {
-            if (literal.empty())
-                return true;
-            auto key = std::make_pair(context, std::string{literal});
-            auto [it, added] = index.try_emplace(std::move(key), entries.size());
-            if (added)
-                entries.push_back(PoEntry{context, std::string{literal}, {}, {}});
-            PoEntry& entry = entries[it->second];
-            entry.lines.push_back(lineNumber);
-            const std::string_view shown = trimmed(line);
-            if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
-                entry.scriptLines.emplace_back(shown);
+            if (!literal.empty())
+                onMessage(context, literal, lineNumber, line);
             return true;
         });
         if (end == std::string_view::npos)
             break;
         start = end + kLineBreak.size();
     }
+}
+
+} // namespace
+
+std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName) {
+    std::vector<PoEntry> entries;
+    std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> index;
+    forEachMessage(viewText, lists, fileName,
+                   [&](std::string_view context, std::string_view literal, std::size_t lineNumber, std::string_view line) {
+                       auto key = std::make_pair(std::string{context}, std::string{literal});
+                       auto [it, added] = index.try_emplace(std::move(key), entries.size());
+                       if (added)
+                           entries.push_back(PoEntry{std::string{context}, std::string{literal}, {}, {}});
+                       PoEntry& entry = entries[it->second];
+                       entry.lines.push_back(lineNumber);
+                       const std::string_view shown = trimmed(line);
+                       if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())
+                           entry.scriptLines.emplace_back(shown);
+                   });
     return entries;
+}
+
+std::vector<PoOccurrence> poOccurrencesOf(std::string_view viewText, const CommandLists& lists,
+                                          std::string_view fileName) {
+    std::vector<PoOccurrence> occurrences;
+    forEachMessage(viewText, lists, fileName,
+                   [&](std::string_view context, std::string_view literal, std::size_t lineNumber, std::string_view) {
+                       occurrences.push_back(PoOccurrence{context, literal,
+                                                          static_cast<std::size_t>(literal.data() - viewText.data()),
+                                                          lineNumber});
+                   });
+    return occurrences;
 }
 
 } // namespace vexlor
