@@ -23,4 +23,11 @@ struct BatchRun {
 BatchRun runBatch(const QStringList& arguments, const QString& registry, const QString& workingDirectory = {},
                   int timeoutMs = 60000);
 
+// Runs one of gettext's tools; a tool that does not end within 30 s, or ends with an error, fails the
+// test with what it printed.
+void runGettextTool(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
+
+// gettext's own checker must accept the PO file as it stands.
+void expectMsgfmtAccepts(const QString& po);
+
 } // namespace vexlor::testing_support

@@ -13,6 +13,7 @@
 
 using namespace vexlor;
 using testing_support::BatchRun;
+using testing_support::expectMsgfmtAccepts;
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -108,16 +109,6 @@ TEST_P(Golden, Import) {
     ASSERT_NO_FATAL_FAILURE(copyFixture(".es.gls"));
     run({QStringLiteral("import"), kEncoding, QStringLiteral("--gls"), local(".es.gls"), local(".txt")});
     expectGolden(readLocal(".txt"), ".import.txt");
-}
-
-// gettext's own checker must accept what is written as it stands.
-void expectMsgfmtAccepts(const QString& po) {
-    QProcess msgfmt;
-    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
-                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), po});
-    ASSERT_TRUE(msgfmt.waitForFinished(30000)) << "msgfmt (gettext) did not run";
-    EXPECT_EQ(msgfmt.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().constData();
 }
 
 // Scripts that also have `<script>.pot`, what `po export` writes.
