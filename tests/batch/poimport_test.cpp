@@ -236,8 +236,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
 
 // The corpus is looked up at run time and never copied into the repository.
 QString corpusDir() {
-    const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
-    return fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment);
+    return vexlor::testing_support::corpusFolder(QStringLiteral(VEXLOR_CORPUS_DIR));
 }
 
 struct CorpusRow {

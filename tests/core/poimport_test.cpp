@@ -103,4 +103,14 @@ TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
     EXPECT_TRUE(planPoImport(kView, CommandLists{}, "npc.txt", unused, false).ok());
 }
 
+// The grammar cuts a line at "//" even between quotes: a translation with one is put in, and its
+// lines are named, each once.
+TEST(PoImport, NamesTheLinesADoubleSlashCuts) {
+    std::vector<PoTranslation> catalog{entry("A", "Go", "http://go"), entry("A", "Stay", "//"), entry("A", "Bye", "a // b")};
+    const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", catalog, false);
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(plan.translated, 3u);
+    EXPECT_EQ(plan.unbalancedLines, (std::vector<std::size_t>{5, 6}));
+}
+
 } // namespace

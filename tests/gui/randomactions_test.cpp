@@ -1,4 +1,5 @@
 #include "fidelitysupport.h"
+#include "files.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ using namespace vexlor::fidelity;
 namespace {
 
 QString corpusDir() {
-    const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
-    return fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment);
+    return vexlor::testing_support::corpusFolder(QStringLiteral(VEXLOR_CORPUS_DIR));
 }
 
 struct CorpusRow {

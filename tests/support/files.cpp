@@ -34,4 +34,9 @@ QByteArray readFile(const QString& path) {
     return bytes;
 }
 
+QString corpusFolder(const QString& builtIn) {
+    const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
+    return fromEnvironment.isEmpty() ? builtIn : QString::fromLocal8Bit(fromEnvironment);
+}
+
 } // namespace vexlor::testing_support

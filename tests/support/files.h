@@ -16,4 +16,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // gives an empty array.
 QByteArray readFile(const QString& path);
 
+// The folder of the corpus of real scripts, looked up at run time and never copied: the one the
+// environment variable VEXLOR_CORPUS names, else `builtIn`.
+QString corpusFolder(const QString& builtIn);
+
 } // namespace vexlor::testing_support

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,17 @@ enum class PoImportOutcome : std::uint8_t {
 
 struct PoImportPlan {
     PoImportOutcome outcome = PoImportOutcome::Planned;
-    // The literals to replace, in the order of the script; their texts point into `texts`.
+    // The literals to replace, in the order of the script; their texts point into the catalog's
+    // translations, or into `texts` for those that held a '"'.
     std::vector<LiteralReplacement> replacements;
     // For each replacement, the index of its entry in the catalog.
     std::vector<std::size_t> entryOf;
-    // The translations as they go into the script (a '"' made a '\'').
-    std::vector<std::string> texts;
+    // The translations whose '"' became '\'', as they go into the script; a deque, so that the
+    // views into them stay valid as it grows and when the plan is moved.
+    std::deque<std::string> texts;
+    // Script lines (1-based) where a translation puts a "//": the line is cut there, and reads as
+    // an invalid line with an odd number of quotes.
+    std::vector<std::size_t> unbalancedLines;
     // Messages of the script (distinct texts in their context), as a PO file counts them.
     std::size_t translated = 0;
     std::size_t untranslated = 0;
@@ -57,7 +63,7 @@ struct PoImportPlan {
 // text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`) takes it at each
 // of its occurrences. `viewText` is the script as the view holds it, every line followed by CR LF;
 // `fileName` is the context before the first header. The first of two entries with the same
-// context and text counts. The plan points into `viewText`; it must outlive it.
+// context and text counts. The plan points into `catalog`, which must outlive it.
 PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
                           const std::vector<PoTranslation>& catalog, bool takeFuzzy);
 
