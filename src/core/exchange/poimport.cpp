@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -23,6 +22,55 @@ struct KeyHash {
     }
 };
 
+// The catalog's entries by context and text, in one open-addressed table: a large script looks
+// up every message, and a table of nodes would miss the cache on each. The first entry of a key counts.
+class EntryIndex {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    explicit EntryIndex(const std::vector<PoTranslation>& catalog) : m_catalog(catalog) {
+        std::size_t size = 16;
+        while (size < 2 * catalog.size())
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        for (std::size_t i = 0; i < catalog.size(); ++i) {
+            const PoTranslation& entry = catalog[i];
+            if (entry.obsolete || !entry.context)
+                continue;
+            const std::size_t hash = KeyHash{}(Key{*entry.context, entry.text});
+            Slot* slot = probe(hash, *entry.context, entry.text);
+            if (slot->entry == kNone)
+                *slot = Slot{hash, i};
+        }
+    }
+
+    std::size_t find(std::string_view context, std::string_view text) const {
+        return probe(KeyHash{}(Key{context, text}), context, text)->entry;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t entry = kNone;
+    };
+
+    // The slot of the key, or the empty one where it would go.
+    Slot* probe(std::size_t hash, std::string_view context, std::string_view text) const {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.entry == kNone)
+                return &slot;
+            const PoTranslation& entry = m_catalog[slot.entry];
+            if (slot.hash == hash && entry.text == text && *entry.context == context)
+                return &slot;
+        }
+    }
+
+    const std::vector<PoTranslation>& m_catalog;
+    mutable std::vector<Slot> m_slots;
+};
+
 // What a script's message gets from its catalog entry, decided once per entry.
 enum class Use : std::uint8_t { Unseen, Take, Untranslated, FuzzySkipped };
 
@@ -31,17 +79,9 @@ enum class Use : std::uint8_t { Unseen, Take, Untranslated, FuzzySkipped };
 PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
                           const std::vector<PoTranslation>& catalog, bool takeFuzzy) {
     PoImportPlan plan;
-    std::unordered_map<Key, std::size_t, KeyHash> index;
-    index.reserve(catalog.size());
-    std::size_t live = 0;
-    for (std::size_t i = 0; i < catalog.size(); ++i) {
-        const PoTranslation& entry = catalog[i];
-        if (entry.obsolete)
-            continue;
-        ++live;
-        if (entry.context)
-            index.try_emplace(Key{*entry.context, entry.text}, i);
-    }
+    const EntryIndex index(catalog);
+    const auto live = static_cast<std::size_t>(
+        std::count_if(catalog.begin(), catalog.end(), [](const PoTranslation& entry) { return !entry.obsolete; }));
     // The script's messages the catalog lacks, each counted once.
     std::unordered_set<Key, KeyHash> missing;
 
@@ -50,12 +90,11 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
     std::vector<std::string_view> chosen(catalog.size());
     std::size_t seen = 0;
     for (const PoOccurrence& occurrence : poOccurrencesOf(viewText, lists, fileName)) {
-        const auto found = index.find(Key{occurrence.context, occurrence.text});
-        if (found == index.end()) {
+        const std::size_t i = index.find(occurrence.context, occurrence.text);
+        if (i == EntryIndex::kNone) {
             missing.insert(Key{occurrence.context, occurrence.text});
             continue;
         }
-        const std::size_t i = found->second;
         const PoTranslation& entry = catalog[i];
         if (uses[i] == Use::Unseen) {
             ++seen;
