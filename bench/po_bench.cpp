@@ -146,6 +146,19 @@ void PoImportPlan(benchmark::State& state) {
 }
 BENCHMARK(PoImportPlan)->Unit(benchmark::kMillisecond);
 
+void PoImportBytes(benchmark::State& state) {
+    const vexlor::PoFileRead catalog = vexlor::readPoFile(translatedPo());
+    vexlor::ScriptReadResult read =
+        vexlor::scriptFromBytes(QByteArray::fromStdString(bigSource()), QStringLiteral("windows-1252"));
+    read.file.viewText = bigView();
+    const vexlor::PoImportPlan plan = vexlor::planPoImport(bigView(), vexlor::CommandLists{}, "big.txt", catalog.entries, false);
+    for (auto _ : state) {
+        const vexlor::PoImportBytes bytes = vexlor::poImportBytes(read.file, bigSource(), plan, catalog.entries);
+        benchmark::DoNotOptimize(bytes.bytes.data());
+    }
+}
+BENCHMARK(PoImportBytes)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
