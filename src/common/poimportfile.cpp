@@ -65,7 +65,15 @@ PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText,
             }
         }
     } else {
-        // The decoded text keeps the file's line ends; only its bytes are made anew.
+        // The decoded text keeps the file's line ends; its bytes are made anew, which is only
+        // allowed where the page gives back the file's own bytes for the text as it is.
+        const EncodeResult unchanged = encodeText(fromUtf8(sourceText), file.codePage, file.byteOrderMark);
+        if (!unchanged.ok || unchanged.bytes != original) {
+            result.error = QStringLiteral("the script's bytes do not come back the same from %1, so its translations "
+                                          "cannot be put in without changing other bytes")
+                               .arg(file.codePage);
+            return result;
+        }
         segments = planInPlaceWrite(sourceText, file.viewText, plan.replacements);
         if (!segments) {
             result.error = QStringLiteral("the script's lines do not line up with its text");

@@ -28,8 +28,9 @@ QString poEntryPlace(const PoTranslation& entry);
 // The bytes of `file` once `plan` (made over `file.viewText` with `catalog`) is carried out: every
 // byte as it was read, line ends included, but the replaced texts, encoded in the script's code
 // page. `sourceText` is the script as it was decoded, in UTF-8 with its own line ends, for a code
-// page whose bytes cannot be kept piece by piece: then the whole text is encoded anew. A
-// translation with a character the code page cannot hold is refused with its PO line.
+// page whose bytes cannot be kept piece by piece: then the whole text is encoded anew, and refused
+// when the page would not give back the file's own bytes for the text as it was. A translation
+// with a character the code page cannot hold is refused with its PO line.
 PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText, const PoImportPlan& plan,
                             const std::vector<PoTranslation>& catalog);
 

@@ -189,4 +189,12 @@ TEST(PoImportBytes, EncodesAStatefulPageWholeWithItsLineEnds) {
     EXPECT_EQ(written.bytes, QByteArray(encoder.encode(QStringLiteral("mes \"Hola\";\nx;\r\nmes \"Hola\";\r"))));
 }
 
+// Decoding drops an escape sequence that changes nothing, so encoding anew would lose it.
+TEST(PoImportBytes, RefusesAStatefulPageThatWouldNotGiveItsBytesBack) {
+    const ReadScript script = scriptOf("\x1b(Bmes \"Hi\";\n", QStringLiteral("ISO-2022-JP"));
+    const PoImportBytes written = import(script, {{"s.txt", "Hi", "Hola", false, false, 3}});
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.contains(QLatin1String("do not come back the same from ISO-2022-JP"))) << written.error.toStdString();
+}
+
 } // namespace
