@@ -234,31 +234,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 0 fuzzy skipped, 0 obsolete\n")) << r.out.constData();
 }
 
-// The corpus is looked up at run time and never copied into the repository.
-QString corpusDir() {
-    return vexlor::testing_support::corpusFolder(QStringLiteral(VEXLOR_CORPUS_DIR));
-}
-
-struct CorpusRow {
-    std::string name;
-    QString file;
-    VEXLOR_NAMED_ROW(CorpusRow)
-};
-
-std::vector<CorpusRow> corpusRows() {
-    std::vector<CorpusRow> rows;
-    std::set<std::string> names;
-    for (const QFileInfo& info : QDir(corpusDir()).entryInfoList(QDir::Files, QDir::Name)) {
-        std::string name = info.completeBaseName().replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                                           QStringLiteral("_")).toStdString();
-        while (!names.insert(name).second)
-            name += "_";
-        rows.push_back({name, info.absoluteFilePath()});
-    }
-    if (rows.empty())
-        rows.push_back({"CorpusMissing", QString()});
-    return rows;
-}
+using testing_support::CorpusRow;
 
 // The mark the translation puts around every text; no script of the corpus holds it.
 constexpr char kMark = '\xa6';
@@ -270,7 +246,7 @@ class PoCorpus : public PoFiles, public testing::WithParamInterface<CorpusRow> {
 // marks are those the template refers to.
 TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     if (GetParam().file.isEmpty())
-        GTEST_SKIP() << "no corpus at " << corpusDir().toStdString();
+        GTEST_SKIP() << "no corpus at " << VEXLOR_CORPUS_DIR << " nor in VEXLOR_CORPUS";
     const QByteArray original = readFile(GetParam().file);
     ASSERT_FALSE(original.contains(kMark)) << "the mark must be new to the script";
     write(QStringLiteral("s.txt"), original);
@@ -317,7 +293,7 @@ TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     EXPECT_TRUE(read(QStringLiteral("s.txt")) == original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, PoCorpus, testing::ValuesIn(corpusRows()),
+INSTANTIATE_TEST_SUITE_P(Corpus, PoCorpus, testing::ValuesIn(testing_support::corpusRows(QStringLiteral(VEXLOR_CORPUS_DIR))),
                          [](const testing::TestParamInfo<CorpusRow>& info) { return info.param.name; });
 
 } // namespace
