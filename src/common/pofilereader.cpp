@@ -87,8 +87,12 @@ RawFile collect(po_file_t file) {
     const char* const* domains = po_file_domains(file);
     raw.oneDomain = domains == nullptr || domains[0] == nullptr || domains[1] == nullptr;
     for (const char* const* domain = domains; domain && *domain; ++domain) {
-        if (raw.charset.empty())
-            raw.charset = charsetOf(po_file_domain_header(file, *domain));
+        if (raw.charset.empty()) {
+            // A copy, though the declaration says const: it is the caller's to free.
+            char* header = const_cast<char*>(po_file_domain_header(file, *domain));
+            raw.charset = charsetOf(header);
+            std::free(header);
+        }
         po_message_iterator_t iterator = po_message_iterator(file, *domain);
         for (po_message_t message = po_next_message(iterator); message; message = po_next_message(iterator)) {
             RawEntry entry;
