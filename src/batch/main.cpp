@@ -4,6 +4,7 @@
 #include "fileio.h"
 #include "importcommand.h"
 #include "poexportcommand.h"
+#include "poimportcommand.h"
 #include "settingslocation.h"
 #include "version.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char* argv[]) {
                                                     "  classify SCRIPT...  print the class of every piece of every line\n"
                                                     "  export SCRIPT...    write the messages of each script to a GLS file\n"
                                                     "  import SCRIPT...    merge a translated GLS file into each script\n"
-                                                    "  po export SCRIPT... write the messages of each script to a PO template"));
+                                                    "  po export SCRIPT... write the messages of each script to a PO template\n"
+                                                    "  po import SCRIPT... put the translations of a PO file into each script"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));
@@ -62,7 +64,9 @@ int main(int argc, char* argv[]) {
         // The subcommand's parser sees it as its command.
         if (subcommand == QLatin1String("export"))
             return runPoExport(QStringList{arguments.first()} + positional.mid(1));
-        return usageError(subcommand.isEmpty() ? QStringLiteral("po needs a command: export")
+        if (subcommand == QLatin1String("import"))
+            return runPoImport(QStringList{arguments.first()} + positional.mid(1));
+        return usageError(subcommand.isEmpty() ? QStringLiteral("po needs a command: export or import")
                                                : QStringLiteral("unknown po command \"%1\"").arg(subcommand));
     }
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));

@@ -87,7 +87,7 @@ QString readPoScript(const QString& path, const BatchSettings& settings, const P
     return {};
 }
 
-FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries, const std::vector<PoTranslation>* translations,
+FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries, const std::vector<PairedTranslation>* translations,
                     const QString& reference, const QString& language, const PoCharsetChoice& charset) {
     PoFileOptions options;
     if (!inCharset(reference, charset, options.reference))

@@ -1,6 +1,7 @@
 #include "pofilewriter.h"
 
 #include "fileio.h"
+#include "gettextlibrary.h"
 #include "version.h"
 
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@ namespace {
 
 // libgettextpo keeps its error handler in globals, so one file is made at a time; a fatal error
 // must not return to it, so the handler jumps back to writeThrough.
-std::mutex g_libraryLock;
 std::jmp_buf g_fatal;
 std::string g_error;
 
@@ -66,7 +66,7 @@ void insert(po_message_iterator_t iterator, const char* context, const std::stri
 }
 
 // What the translator reads above a fuzzy entry: the translations that lost, and where.
-std::string otherTranslations(const PoTranslation& translation) {
+std::string otherTranslations(const PairedTranslation& translation) {
     std::string comments;
     for (const auto& [text, lines] : translation.others) {
         comments += "also translated \"" + text + (lines.size() == 1 ? "\" on line " : "\" on lines ");
@@ -100,7 +100,7 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
     const QByteArray path = folder.filePath(QStringLiteral("messages.po")).toLocal8Bit();
     const std::string reference = options.reference.toStdString();
     {
-        const std::lock_guard lock(g_libraryLock);
+        const std::lock_guard lock(gettextLibraryLock());
         g_error.clear();
         FileHandle po;
         std::string header;
@@ -113,7 +113,7 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
         insert(po.iterator, nullptr, std::string{}, header);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const PoEntry& entry = entries[i];
-            const PoTranslation* translation = options.translations ? &(*options.translations)[i] : nullptr;
+            const PairedTranslation* translation = options.translations ? &(*options.translations)[i] : nullptr;
             po_message_t message = po_message_create();
             po_message_set_msgctxt(message, entry.context.c_str());
             po_message_set_msgid(message, entry.text.c_str());

@@ -30,7 +30,7 @@ struct PoFileOptions {
     QByteArray charset = QByteArrayLiteral("UTF-8");
     // One per entry, or none: every entry untranslated. A fuzzy one gets the flag, and its other
     // translations go into translator comments.
-    const std::vector<PoTranslation>* translations = nullptr;
+    const std::vector<PairedTranslation>* translations = nullptr;
 };
 
 // The same with translations, in any charset gettext declares.

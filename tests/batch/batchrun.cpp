@@ -18,13 +18,20 @@ BatchRun runBatch(const QStringList& arguments, const QString& registry, const Q
                     process.exitStatus()};
 }
 
+void runGettextTool(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
+    QProcess tool;
+    if (!workingDirectory.isEmpty())
+        tool.setWorkingDirectory(workingDirectory);
+    tool.start(program, arguments);
+    ASSERT_TRUE(tool.waitForFinished(30000)) << program.toStdString() << " (gettext) did not run";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString()
+                                  << ": " << tool.readAllStandardError().constData();
+}
+
 void expectMsgfmtAccepts(const QString& po, const QString& mo) {
-    QProcess msgfmt;
-    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
-                                            QStringLiteral("-o"), mo, po});
-    ASSERT_TRUE(msgfmt.waitForFinished(30000)) << "msgfmt (gettext) did not run";
-    EXPECT_EQ(msgfmt.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().constData();
+    runGettextTool(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
+                                              QStringLiteral("-o"), mo, po});
 }
 
 } // namespace vexlor::testing_support

@@ -23,6 +23,10 @@ struct BatchRun {
 BatchRun runBatch(const QStringList& arguments, const QString& registry, const QString& workingDirectory = {},
                   int timeoutMs = 60000);
 
+// Runs one of gettext's tools; a tool that does not end within 30 s, or ends with an error, fails the
+// test with what it printed.
+void runGettextTool(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
+
 // gettext's own checker must accept the PO file `po` as it stands; it compiles it to `mo`.
 void expectMsgfmtAccepts(const QString& po, const QString& mo = QStringLiteral("/dev/null"));
 

@@ -80,3 +80,53 @@ TEST(WritePlan, ReplacementsTakeWholeLiterals) {
 }
 
 } // namespace
+
+// In place: the file's own line ends stay, and only the replaced literals are new.
+struct InPlaceCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(InPlaceCase)
+    std::string source;
+    std::string view;
+    std::vector<std::pair<std::string, std::string>> replacements; // literal to find in the view, new text
+    std::string expected;
+};
+
+class InPlaceWrite : public testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceWrite, KeepsEveryOtherByte) {
+    const InPlaceCase& c = GetParam();
+    std::vector<LiteralReplacement> replacements;
+    std::size_t from = 0;
+    for (const auto& [literal, text] : c.replacements) {
+        const std::size_t at = c.view.find("\"" + literal + "\"", from) + 1;
+        replacements.push_back(LiteralReplacement{at, literal.size(), text});
+        from = at + literal.size();
+    }
+    const auto plan = planInPlaceWrite(c.source, c.view, replacements);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(render(*plan), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceWrite,
+    testing::Values(
+        InPlaceCase{"NothingReplacedIsOneStretch", "a \"\x87\";\nb;\rc", "a \"~\";\r\nb;\r\nc\r\n", {}, "a \"\x87\";\nb;\rc"},
+        InPlaceCase{"LfOnly", "m \"a\";\nm \"b\";\n", "m \"a\";\r\nm \"b\";\r\n", {{"b", "B"}}, "m \"a\";\nm \"{B}\";\n"},
+        InPlaceCase{"MixedAndNoFinalBreak", "m \"a\";\r\nx \"\x87\";\rm \"b\",\"c\"",
+                    "m \"a\";\r\nx \"~\";\r\nm \"b\",\"c\"\r\n", {{"a", "A"}, {"c", "C"}},
+                    "m \"{A}\";\r\nx \"\x87\";\rm \"b\",\"{C}\""},
+        InPlaceCase{"AnEqualTextKeepsItsBytes", "m \"\x87\",\"b\";\n", "m \"~\",\"b\";\r\n", {{"~", "~"}, {"b", "b"}},
+                    "m \"\x87\",\"b\";\n"},
+        InPlaceCase{"CommentAfterTheLiteralKept", "m \"a\"; // \"\x87\"\n", "m \"a\"; // \"~\"\r\n", {{"a", "x"}},
+                    "m \"{x}\"; // \"\x87\"\n"}),
+    testing_support::RowName{});
+
+TEST(InPlaceWrite, RefusesWhatDoesNotLineUp) {
+    const std::string view = "m \"a\";\r\n";
+    // A replaced line whose quotes the file does not have, more lines than the file, code replaced.
+    EXPECT_FALSE(planInPlaceWrite("m \"a\"\";\n", view, {LiteralReplacement{3, 1, "x"}}));
+    EXPECT_FALSE(planInPlaceWrite("m \"a\";\nb\n", view, {}));
+    EXPECT_FALSE(planInPlaceWrite("m \"a\";\n", view, {LiteralReplacement{0, 1, "x"}}));
+    EXPECT_FALSE(planInPlaceWrite("m \"a\";\n", view, {LiteralReplacement{3, 0, "x"}}));
+    EXPECT_FALSE(planInPlaceWrite("m \"a\";\n", view, {LiteralReplacement{30, 1, "x"}}));
+}

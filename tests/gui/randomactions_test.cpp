@@ -1,4 +1,5 @@
 #include "fidelitysupport.h"
+#include "files.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -15,40 +16,13 @@ using namespace vexlor::fidelity;
 namespace {
 
 QString corpusDir() {
-    const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
-    return fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment);
+    return QStringLiteral(VEXLOR_CORPUS_DIR);
 }
 
-struct CorpusRow {
-    std::string name;
-    QString file;
-    VEXLOR_NAMED_ROW(CorpusRow)
-};
-
-// "HerculesWS-Hercules__npc__cities__alberta" reads as "HerculesWS_cities_alberta".
-std::string rowName(const QString& baseName) {
-    QString name = baseName;
-    const qsizetype npc = name.indexOf(QLatin1String("__npc__"));
-    if (npc > 0)
-        name = name.left(name.indexOf(QLatin1Char('-'))) + QLatin1Char('_') + name.mid(npc + 7);
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    return name.toStdString();
-}
+using vexlor::testing_support::CorpusRow;
 
 std::vector<CorpusRow> corpusRows() {
-    std::vector<CorpusRow> rows;
-    std::set<std::string> names;
-    const QDir dir(corpusDir());
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        std::string name = rowName(info.completeBaseName());
-        while (!names.insert(name).second)
-            name += "_";
-        rows.push_back({name, info.absoluteFilePath()});
-    }
-    // Without the corpus the row is there to say so.
-    if (rows.empty())
-        rows.push_back({"CorpusMissing", QString()});
-    return rows;
+    return vexlor::testing_support::corpusRows(corpusDir());
 }
 
 int navMode(Rng& rng) {

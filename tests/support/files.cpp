@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <set>
 
 namespace vexlor::testing_support {
 
@@ -32,6 +35,35 @@ QByteArray readFile(const QString& path) {
         ASSERT_EQ(file.error(), QFileDevice::NoError) << path.toStdString() << ": " << file.errorString().toStdString();
     }();
     return bytes;
+}
+
+namespace {
+
+std::string rowName(const QString& baseName) {
+    QString name = baseName;
+    const qsizetype npc = name.indexOf(QLatin1String("__npc__"));
+    if (npc > 0)
+        name = name.left(name.indexOf(QLatin1Char('-'))) + QLatin1Char('_') + name.mid(npc + 7);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return name.toStdString();
+}
+
+} // namespace
+
+std::vector<CorpusRow> corpusRows(const QString& builtIn) {
+    const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
+    const QDir dir(fromEnvironment.isEmpty() ? builtIn : QString::fromLocal8Bit(fromEnvironment));
+    std::vector<CorpusRow> rows;
+    std::set<std::string> names;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        std::string name = rowName(info.completeBaseName());
+        while (!names.insert(name).second)
+            name += "_";
+        rows.push_back({name, info.absoluteFilePath()});
+    }
+    if (rows.empty())
+        rows.push_back({"CorpusMissing", QString()});
+    return rows;
 }
 
 } // namespace vexlor::testing_support

@@ -160,4 +160,18 @@ std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& 
     return poEntriesOf(*poLinesOf(PoSource{viewText, {}}, lists, fileName));
 }
 
+std::vector<PoOccurrence> poOccurrencesOf(std::string_view viewText, const CommandLists& lists,
+                                          std::string_view fileName) {
+    std::vector<PoOccurrence> occurrences;
+    const std::vector<PoLine> lines = *poLinesOf(PoSource{viewText, {}}, lists, fileName);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (const std::string_view literal : lines[i].messages) {
+            if (!literal.empty())
+                occurrences.push_back(PoOccurrence{lines[i].context, literal,
+                                                   static_cast<std::size_t>(literal.data() - viewText.data()), i + 1});
+        }
+    }
+    return occurrences;
+}
+
 } // namespace vexlor

@@ -57,4 +57,18 @@ std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<s
 // nothing in them to translate, and an empty msgid is the PO header's.
 std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName);
 
+// One place a message stands: its context and text (views into `viewText` or `fileName`), where
+// its text starts in the view text, and its 1-based line.
+struct PoOccurrence {
+    std::string_view context;
+    std::string_view text;
+    std::size_t offset = 0;
+    std::size_t line = 0;
+    bool operator==(const PoOccurrence&) const = default;
+};
+
+// Every occurrence of the messages poEntriesOf lists, in the order of the script.
+std::vector<PoOccurrence> poOccurrencesOf(std::string_view viewText, const CommandLists& lists,
+                                          std::string_view fileName);
+
 } // namespace vexlor

@@ -321,7 +321,7 @@ TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const st
         for (std::size_t c = winner; c != kNoEntry; c = candidates[c].next)
             if (candidates[c].count > candidates[winner].count)
                 winner = c;
-        PoTranslation& translation = result.translations[e];
+        PairedTranslation& translation = result.translations[e];
         translation.text = candidates[winner].text;
         for (std::size_t c = firstCandidate[e]; c != kNoEntry; c = candidates[c].next) {
             if (c == winner)

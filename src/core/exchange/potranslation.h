@@ -10,19 +10,19 @@
 namespace vexlor {
 
 // What a script translated in place gives one PO entry.
-struct PoTranslation {
+struct PairedTranslation {
     std::string text; // empty: untranslated
     // The script translates the entry in more than one way; `text` is the most frequent.
     bool fuzzy = false;
     // The other ways, each with the 1-based lines of the original it stands on.
     std::vector<std::pair<std::string, std::vector<std::size_t>>> others;
-    bool operator==(const PoTranslation&) const = default;
+    bool operator==(const PairedTranslation&) const = default;
 };
 
 // The PO view of a script with the translations another version of it gives.
 struct TranslatedPo {
     std::vector<PoEntry> entries;
-    std::vector<PoTranslation> translations; // one per entry
+    std::vector<PairedTranslation> translations; // one per entry
     std::size_t paired = 0;                   // entries that have a translation
     std::size_t untranslated = 0;             // entries that have none
 };

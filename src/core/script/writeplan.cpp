@@ -166,4 +166,56 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
     return plan.take();
 }
 
+std::optional<std::vector<WriteSegment>> planInPlaceWrite(std::string_view source, std::string_view viewText,
+                                                          const std::vector<LiteralReplacement>& replacements) {
+    SourceLines sourceLines(source);
+    ViewLines viewLines(viewText);
+    Plan plan;
+    std::size_t next = 0;
+    for (std::size_t lineNumber = 1; !sourceLines.done(); ++lineNumber) {
+        std::string_view src;
+        std::string_view lineBreak;
+        std::string_view view;
+        sourceLines.next(src, lineBreak);
+        if (!viewLines.next(view))
+            return std::nullopt;
+        const auto viewStart = static_cast<std::size_t>(view.data() - viewText.data());
+        if (next < replacements.size() && replacements[next].offset <= viewStart + view.size()) {
+            const std::vector<std::string_view> viewPieces = splitAtQuotes(view);
+            const std::vector<std::string_view> srcPieces = splitAtQuotes(src);
+            if (viewPieces.size() != srcPieces.size())
+                return std::nullopt;
+            // The line up to the replaced piece, then the new text, then on from its closing quote.
+            std::size_t copied = static_cast<std::size_t>(src.data() - source.data());
+            for (std::size_t k = 1; k < viewPieces.size() && next < replacements.size(); k += 2) {
+                const LiteralReplacement& replacement = replacements[next];
+                const auto offset = static_cast<std::size_t>(viewPieces[k].data() - viewText.data());
+                if (replacement.offset < offset)
+                    return std::nullopt;
+                if (replacement.offset != offset)
+                    continue;
+                if (replacement.length != viewPieces[k].size())
+                    return std::nullopt;
+                ++next;
+                if (replacement.text == viewPieces[k])
+                    continue;
+                const auto at = static_cast<std::size_t>(srcPieces[k].data() - source.data());
+                plan.add(true, source.substr(copied, at - copied), lineNumber);
+                plan.add(false, replacement.text, lineNumber);
+                copied = at + srcPieces[k].size();
+            }
+            // A replacement that starts on this line but at no literal of it.
+            if (next < replacements.size() && replacements[next].offset <= viewStart + view.size())
+                return std::nullopt;
+            const auto lineEnd = static_cast<std::size_t>(lineBreak.data() - source.data()) + lineBreak.size();
+            plan.add(true, source.substr(copied, lineEnd - copied), lineNumber);
+        } else {
+            plan.add(true, std::string_view(src.data(), src.size() + lineBreak.size()), lineNumber);
+        }
+    }
+    if (!viewLines.done() || next != replacements.size())
+        return std::nullopt;
+    return plan.take();
+}
+
 } // namespace vexlor

@@ -40,4 +40,13 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
                                                          std::string_view currentView,
                                                          const std::vector<LiteralReplacement>& replacements = {});
 
+// How to write `replacements` into the file they were planned for with nothing else changed, line
+// ends included: every byte of `source` as it is, but the contents of each replaced literal.
+// `viewText` is the view text `source` gave, every line followed by CR LF, and `replacements`,
+// sorted by offset, locate whole literals of it; as for planScriptWrite, line n of the view is
+// line n of the file and its k-th quote the line's k-th quote byte. A replacement equal to the
+// literal keeps its bytes. None when a replaced line does not line up with the file's.
+std::optional<std::vector<WriteSegment>> planInPlaceWrite(std::string_view source, std::string_view viewText,
+                                                          const std::vector<LiteralReplacement>& replacements);
+
 } // namespace vexlor

@@ -1,0 +1,111 @@
+#include "poimportcommand.h"
+
+#include "batchcommon.h"
+#include "filejobs.h"
+#include "fileio.h"
+#include "pofilereader.h"
+#include "poimportfile.h"
+#include "scriptfile.h"
+
+#include "exchange/poimport.h"
+#include "exchange/viewtext.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <string>
+
+namespace vexlor {
+
+namespace {
+
+QString countText(std::size_t count, const char* what) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(what));
+}
+
+FileOutcome importPo(const QString& script, const QString& poPath, const PoFileRead& po, bool takeFuzzy,
+                     const BatchSettings& settings) {
+    ScriptReadResult read = readScriptFile(script, settings.codePage);
+    if (!read.ok)
+        return fileFailure(script, read.error);
+    const std::string sourceText = std::move(read.text);
+    read.text = std::string();
+    read.file.viewText = viewTextOf(sourceText);
+    const std::string fileName = QFileInfo(script).fileName().toStdString();
+    const PoImportPlan plan = planPoImport(read.file.viewText, settings.lists, fileName, po.entries, takeFuzzy);
+    if (!plan.ok()) {
+        const PoTranslation& entry = po.entries[plan.failedEntry];
+        return fileFailure(poPath, QStringLiteral("%1: the translation holds a line break, which would split line %2 "
+                                                  "of %3; %3 was left as it was")
+                                       .arg(poEntryPlace(entry))
+                                       .arg(plan.scriptLine)
+                                       .arg(script));
+    }
+    const PoImportBytes bytes = poImportBytes(read.file, sourceText, plan, po.entries);
+    if (!bytes.ok)
+        return fileFailure(poPath, QStringLiteral("%1; %2 was left as it was").arg(bytes.error, script));
+    // A script that gains nothing is not rewritten.
+    if (bytes.changed) {
+        if (const QString error = writeWholeFile(script, bytes.bytes); !error.isEmpty())
+            return writeFailure(error);
+    }
+    FileOutcome outcome;
+    outcome.ok = true;
+    outcome.records = plan.translated;
+    outcome.report = QStringLiteral("%1 -> %2: %3, %4, %5, %6")
+                         .arg(poPath, script, countText(plan.translated, "translated"),
+                              countText(plan.untranslated, "left untranslated"),
+                              countText(plan.fuzzySkipped, "fuzzy skipped"), countText(plan.obsolete, "obsolete"));
+    for (const std::size_t line : plan.unbalancedLines) {
+        outcome.errors << fileMessage(script, QStringLiteral("warning: line %1 now has an odd number of quotes before "
+                                                             "a \"//\" of a translation and reads as an invalid line")
+                                                  .arg(line));
+    }
+    return outcome;
+}
+
+} // namespace
+
+int runPoImport(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Puts the translations of a PO file into each script, in place: "
+                                                    "every message of the script whose NPC or function and text "
+                                                    "have a translation takes it, and nothing else changes. A "
+                                                    "script is rewritten only when all of its translations fit."));
+    parser.addHelpOption();
+    const QCommandLineOption poOption(QStringList{QStringLiteral("po")}, QStringLiteral("The PO file to take the translations from."),
+                                      QStringLiteral("FILE"));
+    parser.addOption(poOption);
+    const QCommandLineOption fuzzyOption(QStringLiteral("fuzzy"),
+                                         QStringLiteral("Take the translations marked fuzzy too."));
+    parser.addOption(fuzzyOption);
+    const TreeOptions tree;
+    tree.addTo(parser);
+    parser.addPositionalArgument(QStringLiteral("import"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
+                                 QStringLiteral("SCRIPT..."));
+    QStringList scripts;
+    if (const auto status = parseScripts(parser, arguments, scripts))
+        return *status;
+    const QString poPath = parser.value(poOption);
+    if (poPath.isEmpty())
+        return usageError(QStringLiteral("po import needs --po FILE, the PO file to take the translations from"));
+    TreeRun run;
+    if (const auto status = prepareTreeRun(parser, tree, run))
+        return *status;
+    const BatchSettings& settings = run.settings;
+
+    // One PO file for every script: read once, and refused before any script is touched.
+    const PoFileRead po = readPoFile(poPath);
+    if (!po.ok) {
+        reportFileError(poPath, po.error);
+        return kExitFailure;
+    }
+    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
+    refuseSharedFiles(files, [&](const QString&) { return poPath; }, QStringLiteral("PO file"), false);
+    const bool takeFuzzy = parser.isSet(fuzzyOption);
+    return runFileJobs(files, run.jobs,
+                       [&](const QString& script) { return importPo(script, poPath, po, takeFuzzy, settings); });
+}
+
+} // namespace vexlor

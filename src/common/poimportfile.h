@@ -1,0 +1,37 @@
+#pragma once
+
+#include "scriptfile.h"
+
+#include "exchange/poimport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+struct PoImportBytes {
+    bool ok = false;
+    // The script's bytes with the translations in place; the file's own bytes when none changes it.
+    QByteArray bytes;
+    bool changed = false;
+    // On failure, what the PO file holds that the script cannot ("line 7: ..."); the caller names
+    // the PO file.
+    QString error;
+};
+
+// Where a PO entry stands, for a message: "line 12", or its text when the line is not known.
+QString poEntryPlace(const PoTranslation& entry);
+
+// The bytes of `file` once `plan` (made over `file.viewText` with `catalog`) is carried out: every
+// byte as it was read, line ends included, but the replaced texts, encoded in the script's code
+// page. `sourceText` is the script as it was decoded, in UTF-8 with its own line ends, for a code
+// page whose bytes cannot be kept piece by piece: then the whole text is encoded anew, and refused
+// when the page would not give back the file's own bytes for the text as it was. A translation
+// with a character the code page cannot hold is refused with its PO line.
+PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText, const PoImportPlan& plan,
+                            const std::vector<PoTranslation>& catalog);
+
+} // namespace vexlor

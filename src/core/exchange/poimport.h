@@ -1,0 +1,71 @@
+#pragma once
+
+#include "script/grammar.h"
+#include "script/writeplan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// One entry of a PO file, its texts in UTF-8.
+struct PoTranslation {
+    // None when the entry has no msgctxt: it then belongs to no NPC or function of a script.
+    std::optional<std::string> context;
+    std::string text;
+    std::string translation;
+    bool fuzzy = false;
+    // Kept by msgmerge for a message that is gone ("#~"); never used.
+    bool obsolete = false;
+    // The 1-based line of the PO file where the entry stands; 0 when unknown.
+    std::size_t poLine = 0;
+    bool operator==(const PoTranslation&) const = default;
+};
+
+enum class PoImportOutcome : std::uint8_t {
+    Planned,
+    // A translation to use holds a line break, which would split its script line.
+    LineBreak,
+};
+
+struct PoImportPlan {
+    PoImportOutcome outcome = PoImportOutcome::Planned;
+    // The literals to replace, in the order of the script; their texts point into the catalog's
+    // translations, or into `texts` for those that held a '"'.
+    std::vector<LiteralReplacement> replacements;
+    // For each replacement, the index of its entry in the catalog.
+    std::vector<std::size_t> entryOf;
+    // The translations whose '"' became '\'', as they go into the script; a deque, so that the
+    // views into them stay valid as it grows and when the plan is moved.
+    std::deque<std::string> texts;
+    // Script lines (1-based) where a translation puts a "//": the line is cut there, and reads as
+    // an invalid line with an odd number of quotes.
+    std::vector<std::size_t> unbalancedLines;
+    // Messages of the script (distinct texts in their context), as a PO file counts them.
+    std::size_t translated = 0;
+    std::size_t untranslated = 0;
+    std::size_t fuzzySkipped = 0;
+    // Entries of the PO file, not marked obsolete, that the script does not have.
+    std::size_t obsolete = 0;
+    // On failure: the catalog entry refused and a script line that needed it.
+    std::size_t failedEntry = 0;
+    std::size_t scriptLine = 0;
+
+    bool ok() const { return outcome == PoImportOutcome::Planned; }
+};
+
+// Plans putting the translations of `catalog` into the script: every message whose context and
+// text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`) takes it at each
+// of its occurrences. `viewText` is the script as the view holds it, every line followed by CR LF;
+// `fileName` is the context before the first header. The first of two entries with the same
+// context and text counts. The plan points into `catalog`, which must outlive it, and into its own
+// `texts`: a copy's replacements still point into the original's.
+PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
+                          const std::vector<PoTranslation>& catalog, bool takeFuzzy);
+
+} // namespace vexlor

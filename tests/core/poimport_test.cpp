@@ -1,0 +1,116 @@
+#include "exchange/poimport.h"
+
+#include "rows.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace vexlor;
+
+namespace {
+
+PoTranslation entry(std::string context, std::string text, std::string translation, bool fuzzy = false,
+                    bool obsolete = false) {
+    return PoTranslation{std::move(context), std::move(text), std::move(translation), fuzzy, obsolete, 0};
+}
+
+// The view with the planned texts in place of the literals.
+std::string applied(std::string_view view, const PoImportPlan& plan) {
+    std::string out;
+    std::size_t at = 0;
+    for (const LiteralReplacement& r : plan.replacements) {
+        out.append(view.substr(at, r.offset - at));
+        out.append(r.text);
+        at = r.offset + r.length;
+    }
+    out.append(view.substr(at));
+    return out;
+}
+
+const std::string kView = "mes \"Hi\";\r\n"
+                          "p,1,1,1\tscript\tA\t1,{\r\n"
+                          "mes \"Hi\"; mes \"Hi\";\r\n"
+                          "mes \"[Ann]\";\r\n"
+                          "mes \"Bye\";\r\n"
+                          "menu \"Go\",-,\"Stay\",-;\r\n"
+                          "}\r\n"
+                          "p,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n";
+
+struct PlanCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(PlanCase)
+    std::vector<PoTranslation> catalog;
+    bool takeFuzzy;
+    std::string expected;
+    // translated, untranslated, fuzzy skipped, obsolete
+    std::array<std::size_t, 4> counts;
+};
+
+class PoImport : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(PoImport, PutsEachTranslationWhereItsContextAndTextStand) {
+    const PlanCase& c = GetParam();
+    const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", c.catalog, c.takeFuzzy);
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(applied(kView, plan), c.expected);
+    EXPECT_EQ((std::array{plan.translated, plan.untranslated, plan.fuzzySkipped, plan.obsolete}), c.counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, PoImport,
+    testing::Values(
+        PlanCase{"EmptyCatalogChangesNothing", {}, false, kView, {0, 6, 0, 0}},
+        PlanCase{"EveryOccurrenceOfItsContext",
+                 {entry("A", "Hi", "Hola"), entry("B", "Hi", "Ey"), entry("npc.txt", "Hi", "Oi")},
+                 false,
+                 "mes \"Oi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hola\"; mes \"Hola\";\r\nmes \"[Ann]\";\r\n"
+                 "mes \"Bye\";\r\nmenu \"Go\",-,\"Stay\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Ey\"; }\r\n",
+                 {3, 3, 0, 0}},
+        PlanCase{"QuoteBecomesApostropheAndMenuItems",
+                 {entry("A", "Bye", "Say \"bye\""), entry("A", "Stay", "Quedarse")},
+                 false,
+                 "mes \"Hi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hi\"; mes \"Hi\";\r\nmes \"[Ann]\";\r\n"
+                 "mes \"Say 'bye'\";\r\nmenu \"Go\",-,\"Quedarse\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n",
+                 {2, 4, 0, 0}},
+        PlanCase{"FuzzySkipped",
+                 {entry("A", "Bye", "Adios", true), entry("A", "Go", "")},
+                 false, kView, {0, 5, 1, 0}},
+        PlanCase{"FuzzyTakenWhenAsked",
+                 {entry("A", "Bye", "Adios", true), entry("A", "Go", "", true)},
+                 true,
+                 "mes \"Hi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hi\"; mes \"Hi\";\r\nmes \"[Ann]\";\r\n"
+                 "mes \"Adios\";\r\nmenu \"Go\",-,\"Stay\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n",
+                 {1, 5, 0, 0}},
+        // Titles are no messages; nor is an entry of another NPC, one without context, or one marked obsolete.
+        PlanCase{"WhatTheScriptLacksIsObsolete",
+                 {entry("A", "[Ann]", "[Ana]"), entry("C", "Hi", "x"), PoTranslation{std::nullopt, "Hi", "x"},
+                  entry("A", "Hi", "x", false, true)},
+                 false, kView, {0, 6, 0, 3}}),
+    testing_support::RowName{});
+
+TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
+    for (const char* translation : {"Bye\nnow", "Bye\r"}) {
+        std::vector<PoTranslation> catalog{entry("A", "Hi", "Hola"), entry("A", "Bye", translation)};
+        const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", catalog, false);
+        EXPECT_EQ(plan.outcome, PoImportOutcome::LineBreak) << translation;
+        EXPECT_EQ(plan.failedEntry, 1u);
+        EXPECT_EQ(plan.scriptLine, 5u);
+        EXPECT_TRUE(plan.replacements.empty());
+    }
+    // One the script does not take, skipped as fuzzy or of another NPC, is no reason to refuse it.
+    std::vector<PoTranslation> unused{entry("A", "Bye", "a\nb", true), entry("C", "Hi", "a\nb")};
+    EXPECT_TRUE(planPoImport(kView, CommandLists{}, "npc.txt", unused, false).ok());
+}
+
+// The grammar cuts a line at "//" even between quotes: a translation with one is put in, and its
+// lines are named, each once.
+TEST(PoImport, NamesTheLinesADoubleSlashCuts) {
+    std::vector<PoTranslation> catalog{entry("A", "Go", "http://go"), entry("A", "Stay", "//"), entry("A", "Bye", "a // b")};
+    const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", catalog, false);
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(plan.translated, 3u);
+    EXPECT_EQ(plan.unbalancedLines, (std::vector<std::size_t>{5, 6}));
+}
+
+} // namespace
