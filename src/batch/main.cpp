@@ -27,6 +27,8 @@ int main(int argc, char* argv[]) {
                                                     "  export SCRIPT...    write the messages of each script to a GLS file\n"
                                                     "  import SCRIPT...    merge a translated GLS file into each script\n"
                                                     "  po export SCRIPT... write the messages of each script to a PO template\n"
+                                                    "                      (with --translated, a PO file translated from a\n"
+                                                    "                      copy of the script translated in place)\n"
                                                     "  po import SCRIPT... put the translations of a PO file into each script"));
     parser.addHelpOption();
     parser.addVersionOption();
