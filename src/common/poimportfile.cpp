@@ -10,12 +10,9 @@ QString poEntryPlace(const PoTranslation& entry) {
     return QStringLiteral("the entry \"%1\"").arg(fromUtf8(entry.text));
 }
 
-PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText, const PoImportPlan& plan,
-                            const std::vector<PoTranslation>& catalog) {
-    PoImportBytes result;
-    const QByteArray original = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
-    // Every translation is checked once, before any byte is put together.
-    CodePageWriter writer(file.codePage);
+QString unwritableTranslation(const PoImportPlan& plan, const std::vector<PoTranslation>& catalog,
+                              const QString& codePage) {
+    CodePageWriter writer(codePage);
     std::vector<bool> checked(catalog.size(), false);
     QByteArray scratch;
     for (std::size_t r = 0; r < plan.replacements.size(); ++r) {
@@ -27,11 +24,21 @@ PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText,
         if (writer.appendUtf8(plan.replacements[r].text, scratch))
             continue;
         const QString problem = writer.describeUnwritable(fromUtf8(plan.replacements[r].text));
-        result.error = QStringLiteral("%1: %2 in the translation cannot be written in %3")
-                           .arg(poEntryPlace(catalog[entry]),
-                                problem.isEmpty() ? QStringLiteral("a character") : problem, file.codePage);
-        return result;
+        return QStringLiteral("%1: %2 in the translation cannot be written in %3")
+            .arg(poEntryPlace(catalog[entry]), problem.isEmpty() ? QStringLiteral("a character") : problem, codePage);
     }
+    return {};
+}
+
+PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText, const PoImportPlan& plan,
+                            const std::vector<PoTranslation>& catalog) {
+    PoImportBytes result;
+    const QByteArray original = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
+    // Every translation is checked before any byte is put together.
+    result.error = unwritableTranslation(plan, catalog, file.codePage);
+    if (!result.error.isEmpty())
+        return result;
+    CodePageWriter writer(file.codePage);
     if (plan.replacements.empty()) {
         result.ok = true;
         result.bytes = original;

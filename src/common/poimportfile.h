@@ -25,6 +25,11 @@ struct PoImportBytes {
 // Where a PO entry stands, for a message: "line 12", or its text when the line is not known.
 QString poEntryPlace(const PoTranslation& entry);
 
+// The first translation `plan` would put in that `codePage` cannot hold, named by its PO line
+// ("line 7: the character ... in the translation cannot be written in ..."); empty when all fit.
+QString unwritableTranslation(const PoImportPlan& plan, const std::vector<PoTranslation>& catalog,
+                              const QString& codePage);
+
 // The bytes of `file` once `plan` (made over `file.viewText` with `catalog`) is carried out: every
 // byte as it was read, line ends included, but the replaced texts, encoded in the script's code
 // page. `sourceText` is the script as it was decoded, in UTF-8 with its own line ends, for a code

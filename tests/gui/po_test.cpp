@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include "rows.h"
+
 using namespace vexlor;
 using namespace vexlor::testing_support;
 
@@ -77,6 +79,92 @@ TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: The folder "))) << prompter.texts().last().toStdString();
     EXPECT_EQ(w->EDT->text(), QStringLiteral("pending"));
     EXPECT_TRUE(w->EDT->isVisible());
+}
+
+// A PO file translating the fixture: two messages, one fuzzy, one of another NPC.
+QByteArray poFile(const QByteArray& halt = "^FF0000Halt!^000000 \xC2\xBFQui\xC3\xA9n va?") {
+    return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+           "msgctxt \"Guard#p1\"\nmsgid \"^FF0000Halt!^000000 Who goes there?\"\nmsgstr \"" + halt + "\"\n\n"
+           "#, fuzzy\nmsgctxt \"Guard#p1\"\nmsgid \"Caf\xC3\xA9 is closed.\"\nmsgstr \"El caf\xC3\xA9 est\xC3\xA1 cerrado.\"\n\n"
+           "msgctxt \"Other\"\nmsgid \"Bye\"\nmsgstr \"Adi\xC3\xB3s\"\n";
+}
+
+TEST_F(Po, ImportTranslatesSavesAndReloads) {
+    load();
+    write(QStringLiteral("guard.po"), poFile());
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("PO (*.po)|*.po"));
+    EXPECT_FALSE(dialogs.requests[0].confirmOverwrite);
+    // Only the translated text changed, in the script's code page; the fuzzy one is left.
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript).replace("Who goes there?", "\xBFQui\xE9n va?"));
+    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_TRUE(QString::fromUtf8(w->N->textView()).contains(QStringLiteral("\u00BFQui\u00E9n va?")));
+    ASSERT_EQ(prompter.texts().size(), 2);
+    EXPECT_EQ(prompter.texts()[0],
+              QStringLiteral("This process replaces the texts of the script with the translations of the PO file. Continue?"));
+    EXPECT_EQ(prompter.texts()[1].toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+}
+
+struct RefusedCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(RefusedCase)
+    QByteArray po;
+    const char* error; // the start of what the user is told, after "Error: "
+};
+
+class PoRefused : public testing::WithParamInterface<RefusedCase>, public Po {};
+
+// A PO file the script cannot take changes nothing: not the file, not the view's edits, not the editor.
+TEST_P(PoRefused, KeepsTheScriptTheEditsAndTheEditor) {
+    const RefusedCase& c = GetParam();
+    load();
+    // An edit of another message than the one the PO file translates.
+    w->navigator().NextFragment(0);
+    w->EDT->setText(QStringLiteral("Closed for today."));
+    w->editor().ApplyEdit();
+    const std::string edited{w->N->textView()};
+    ASSERT_NE(edited.find("Closed for today."), std::string::npos);
+    w->EDT->setText(QStringLiteral("pending"));
+    write(QStringLiteral("guard.po"), c.po);
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+    EXPECT_EQ(std::string{w->N->textView()}, edited);
+    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_EQ(w->EDT->text(), QStringLiteral("pending"));
+    EXPECT_TRUE(w->EDT->isVisible());
+    ASSERT_FALSE(prompter.texts().isEmpty());
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ") + QString::fromUtf8(c.error)))
+        << prompter.texts().last().toStdString();
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("guard.po"))) << prompter.texts().last().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Po, PoRefused,
+    testing::Values(RefusedCase{"LineBreak", poFile("Cafe\\nbar"), "PO file line 6: the translation holds a line break"},
+                    RefusedCase{"CharacterTheCodePageLacks", poFile("\xD0\x9F\xD1\x80\xD0\xB8"), "PO file line 6: the character"},
+                    RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "}),
+    vexlor::testing_support::RowName{});
+
+TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
+    load();
+    w->EDT->setText(QStringLiteral("Something else"));
+    w->editor().ApplyEdit();
+    write(QStringLiteral("guard.po"), poFile());
+    prompter.answers = {PromptAnswer::Cancel};
+    trigger("mnu_ImportPo");
+    EXPECT_TRUE(dialogs.requests.empty());
+    // The only message it translates was edited away: nothing to put in, nothing written.
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 0 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
 
 TEST_F(Po, ProposedNameReplacesTheExtension) {

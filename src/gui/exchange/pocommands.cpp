@@ -7,12 +7,17 @@
 #include "codepage.h"
 #include "exchange/editorkept.h"
 #include "fileio.h"
+#include "pofilereader.h"
 #include "pofilewriter.h"
+#include "poimportfile.h"
+#include "scriptfile.h"
 #include "view/scriptview.h"
 
 #include "exchange/poentries.h"
+#include "exchange/poimport.h"
 #include "settings/texts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vexlor {
@@ -82,7 +87,78 @@ void PoCommands::mnu_ImportPo_Click() {
 }
 
 void PoCommands::ImportPoFile(const QString& path) {
-    (void)path;
+    ScriptSession& w = m_session;
+    const auto error = [&w](const QString& description) { w.showError(description); };
+    const QString shownPath = QDir::toNativeSeparators(path);
+
+    const PoFileRead po = readPoFile(path);
+    if (!po.ok) {
+        error(QStringLiteral("%1 (%2)").arg(po.error, shownPath));
+        return;
+    }
+
+    EditorKept editor(m_editor, w.window());
+    // The view's text, edits included, is what the translations go into, as a GLS import does.
+    const std::string_view view = m_view.textView();
+    PoImportPlan plan;
+    QString failure;
+    {
+        const BusyCursor busy;
+        const std::string fileName = QFileInfo(w.FilePath()).fileName().toStdString();
+        plan = planPoImport(view, w.commandLists(), fileName, po.entries, false);
+        if (!plan.ok()) {
+            failure = QStringLiteral("PO file %1: the translation holds a line break, which would split line %2 of the "
+                                     "script (%3)")
+                          .arg(poEntryPlace(po.entries[plan.failedEntry]))
+                          .arg(plan.scriptLine)
+                          .arg(shownPath);
+        } else if (const QString unwritable = unwritableTranslation(plan, po.entries, w.effectiveScriptCodePage());
+                   !unwritable.isEmpty()) {
+            failure = QStringLiteral("PO file %1 (%2)").arg(unwritable, shownPath);
+        }
+    }
+    if (!failure.isEmpty()) {
+        // Nothing was written: the view keeps its edits and the editor comes back as it was.
+        error(failure);
+        return;
+    }
+    const auto finished = [&w, &plan] {
+        w.prompter().ask(&w.window(),
+                         Prompt{fromUtf8(replacePlaceholders(GetText(w.store(), texts::POImportFinish),
+                                                             {std::to_string(plan.translated), std::to_string(plan.untranslated),
+                                                              std::to_string(plan.fuzzySkipped)})),
+                                PromptIcon::Information, PromptButtons::Ok});
+    };
+    // Nothing to put in: the script, and any edit in the view, stay as they are.
+    if (plan.replacements.empty()) {
+        finished();
+        return;
+    }
+
+    std::string translated;
+    translated.reserve(view.size());
+    std::size_t from = 0;
+    for (const LiteralReplacement& r : plan.replacements) {
+        translated.append(view.substr(from, r.offset - from));
+        translated.append(r.text);
+        from = r.offset + r.length;
+    }
+    translated.append(view.substr(from));
+    // Only the literals replaced are encoded anew; the rest is written as it was read.
+    const EncodeResult encoded = encodeScript(w.scriptFile(), view, translated, plan.replacements);
+    if (!encoded.ok) {
+        error(encoded.error);
+        return;
+    }
+    if (!w.mayOverwriteScriptFile())
+        return;
+    if (const QString written = writeWholeFile(w.FilePath(), encoded.bytes); !written.isEmpty()) {
+        error(written);
+        return;
+    }
+    editor.reloaded();
+    w.LoadScript();
+    finished();
 }
 
 } // namespace vexlor
