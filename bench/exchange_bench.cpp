@@ -5,7 +5,7 @@
 
 #include "exchange/glsexport.h"
 #include "exchange/glsimport.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 #include "script/grammar.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "pofilewriter.h"
 
 #include "exchange/poentries.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <QCommandLineParser>
 #include <QDir>
