@@ -80,31 +80,6 @@ bool endsStatement(std::string_view tail) {
     return false;
 }
 
-// The first quote, slash or LF in [p, stop), or `stop`: eight bytes at a time, as most lines
-// hold only a few of them.
-const char* nextMark(const char* p, const char* stop) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        // The high bit of each zero byte; bytes above the first zero may be marked wrongly,
-        // which the lowest mark, the one taken, never is.
-        const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-        while (stop - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t marks = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '/'))
-                                        | zeroBytes(word ^ (kOnes * '\n'));
-            if (marks != 0)
-                return p + (std::countr_zero(marks) >> 3);
-            p += 8;
-        }
-    }
-    for (; p < stop; ++p) {
-        if (*p == '"' || *p == '/' || *p == '\n')
-            return p;
-    }
-    return stop;
-}
 
 // True when every CR is followed by LF, every LF follows a CR and the text ends in one: the
 // text is already its own view text.
@@ -119,9 +94,9 @@ bool endsEveryLineInCrLf(std::string_view text) {
     const std::size_t last = text.size() - 1;
     for (std::size_t block = 0; block < last; block += kBlock) {
         const std::size_t end = std::min(block + kBlock, last);
-        unsigned bad = 0;
+        std::uint8_t bad = 0;
         for (std::size_t i = block; i < end; ++i)
-            bad |= static_cast<unsigned>(p[i] == '\r') ^ static_cast<unsigned>(p[i + 1] == '\n');
+            bad |= static_cast<std::uint8_t>((p[i] == '\r') != (p[i + 1] == '\n'));
         if (bad != 0)
             return false;
     }
@@ -143,43 +118,67 @@ public:
         m_classes = m_out.classes.data();
         m_out.fragments.reserve(m_text.size() / 32);
         const char* const data = m_text.data();
-        const char* const stop = data + m_text.size();
-        const char* p = data;
-        while (p < stop) {
-            // One sweep to the line's end, taking its quotes up to a "//".
-            const char* const begin = p;
-            const char* cut = nullptr;
-            const char* lf = nullptr;
-            m_quotes.clear();
-            for (;;) {
-                p = nextMark(p, stop);
-                if (p == stop)
-                    break;
-                if (*p == '\n') {
-                    lf = p;
-                    break;
+        const std::size_t size = m_text.size();
+        m_lineBegin = 0;
+        m_cut = kNone;
+        m_quotes.clear();
+        std::size_t at = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight bytes at a time: most hold no quote, slash or LF, and the others are taken
+            // mark by mark from their masks.
+            for (; at + 8 <= size; at += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, data + at, sizeof word);
+                const std::uint64_t quotes = zeroBytes(word ^ (kOnes * '"'));
+                const std::uint64_t slashes = zeroBytes(word ^ (kOnes * '/'));
+                const std::uint64_t breaks = zeroBytes(word ^ (kOnes * '\n'));
+                for (std::uint64_t marks = quotes | slashes | breaks; marks != 0; marks &= marks - 1) {
+                    const std::uint64_t bit = marks & (~marks + 1);
+                    mark(at + (static_cast<std::size_t>(std::countr_zero(marks)) >> 3), (breaks & bit) != 0,
+                         (quotes & bit) != 0);
                 }
-                if (*p == kQuote) {
-                    m_quotes.push_back(offset(p));
-                } else if (p + 1 < stop && p[1] == '/') {
-                    cut = p;
-                    lf = static_cast<const char*>(std::memchr(p + 2, '\n', static_cast<std::size_t>(stop - p - 2)));
-                    break;
-                }
-                ++p;
             }
-            const char* end = stop;
-            const char* next = stop;
-            if (lf != nullptr) {
-                next = lf + 1;
-                end = (lf > begin && lf[-1] == '\r') ? lf - 1 : lf;
-            }
-            classifyLine(offset(begin), offset(cut != nullptr ? cut : end), offset(end), offset(next));
-            p = next;
         }
+        for (; at < size; ++at) {
+            const char c = data[at];
+            if (c == '"' || c == '/' || c == '\n')
+                mark(at, c == '\n', c == '"');
+        }
+        if (m_lineBegin < size)
+            endLine(size, size);
     }
 
 private:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    // The high bit of each zero byte of `x`, and of no other.
+    static std::uint64_t zeroBytes(std::uint64_t x) {
+        constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+        return ~(((x & kLow7) + kLow7) | x | kLow7);
+    }
+
+    // A quote, a slash or an LF at `at`.
+    void mark(std::size_t at, bool lineBreak, bool quote) {
+        if (lineBreak) {
+            endLine(at, at + 1);
+        } else if (m_cut != kNone) {
+            // In a comment: only its end matters.
+        } else if (quote) {
+            m_quotes.push_back(static_cast<std::uint32_t>(at));
+        } else if (at + 1 < m_text.size() && m_text[at + 1] == '/') {
+            m_cut = at;
+        }
+    }
+
+    // The line from m_lineBegin ends at `lf` (the text's size for a last line without a break).
+    void endLine(std::size_t lf, std::size_t next) {
+        const std::size_t end = (lf > m_lineBegin && lf < m_text.size() && m_text[lf - 1] == '\r') ? lf - 1 : lf;
+        classifyLine(m_lineBegin, m_cut != kNone ? m_cut : end, end, next);
+        m_lineBegin = next;
+        m_cut = kNone;
+        m_quotes.clear();
+    }
+
     std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - m_text.data()); }
 
     // The line is [begin, end) with its comment from `cut` on and its break [end, next); its
@@ -328,7 +327,10 @@ private:
     std::uint8_t m_prevFlags = 0;
 
     std::string m_stripped;
-    std::vector<std::uint32_t> m_quotes;
+    std::vector<std::uint32_t> m_quotes; // of the line so far, before its comment
+    std::size_t m_lineBegin = 0;
+    std::size_t m_cut = 0; // where the line's comment starts, or kNone
+
 };
 
 } // namespace
