@@ -173,6 +173,35 @@ TEST(Classifier, MatchesRenderOnRandomTexts) {
     }
 }
 
+TEST(Classifier, MatchesRenderOnRandomStatements) {
+    // Whole statements, many to a text: the same code parts come back under other carried
+    // commands, as statements run over lines or end without a semicolon.
+    static constexpr std::array<std::string_view, 28> kLines{
+        "\tmes \"Hello\";", "\tmes \"[Guard]\";", "\tmes \"Line one\" +", "\t\t\"Line two\";",
+        "\tmenu \"Yes\",L_Yes,\"No\",-;", "\tmapannounce \"town\",\"Welcome\",0;",
+        "\tmapannounce \"a\",\"b\"; mapannounce \"c\",\"d\";", "\tif (x - 1 > 0) mes \"Hi\";",
+        "\tset m, select(\"A:B\");", "\tif (select(\"A:B\") == 1) goto L_A;", "\tset n$, \"[Guard]\";",
+        "\tnpctalk \"Move\"", "\tMES \"x\"", "\tsetarray .@m$[0], \"a\", \"b\";", "\t\"alone\",",
+        "\tannounce \"Visit a//b\",0;", "\tmes \"[\", \"]\", \"\";", "L_A:", "", "// \"quoted\"",
+        "\tclose;", "\tselect(\"a\") mes \"b\";", "\t)mes( \"c\";", "\tmes \"broken;",
+        // Commands of one length, carried to the next line: only their letters tell them apart.
+        "\tset .@a$, \"v\" +", "\tmes \"w\" +", "\tlogmes \"q\" +", "\tstrcmp \"r\" +",
+    };
+    static constexpr std::array<std::string_view, 3> kBreaks{"\r\n", "\n", "\r"};
+    std::mt19937 random(1812);
+    std::uniform_int_distribution<std::size_t> pickLine(0, kLines.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickBreak(0, kBreaks.size() - 1);
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        for (int k = 0; k < 400; ++k) {
+            text.append(kLines[pickLine(random)]);
+            text.append(kBreaks[pickBreak(random)]);
+        }
+        for (const CommandLists& lists : listVariants())
+            ASSERT_TRUE(classifiesAsRender(text, lists)) << "text " << n;
+    }
+}
+
 TEST(Classifier, SpansAreTheQuotedPiecesOfCutLines) {
     // A lone bracket is a code span; "" is an empty message; quotes in comments and in invalid
     // lines give none.

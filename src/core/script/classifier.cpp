@@ -243,11 +243,56 @@ private:
 
     bool allowed(std::string_view word) const { return (m_flags.of(word) & CommandFlags::kAllowed) != 0; }
 
-    // applyCodePart's rules, decided on views of the stripped part instead of new strings.
+    // A code part met again in the same state leaves the same state, and code parts and the
+    // commands around them repeat: short ones are looked up rather than worked out again.
     void applyCode(std::string_view part, std::size_t partIndex) {
+        const bool later = partIndex > 0;
+        if (part.size() > kMemoLength || m_command.size() > kMemoLength || m_prev.size() > kMemoLength) {
+            if (decideCode(part, later))
+                m_stringIndex = 0;
+            return;
+        }
+        CodeMemo& memo = m_memo[memoSlot(part, later)];
+        if (memo.used && memo.later == later && memo.part == part && memo.command == m_command
+            && memo.prev == m_prev) {
+            m_command = memo.nextCommand;
+            m_prev = memo.nextPrev;
+            m_commandFlags = memo.commandFlags;
+            m_prevFlags = memo.prevFlags;
+            if (memo.reset)
+                m_stringIndex = 0;
+            return;
+        }
+        memo.used = true;
+        memo.later = later;
+        memo.part = part;
+        memo.command = m_command;
+        memo.prev = m_prev;
+        memo.reset = decideCode(part, later);
+        memo.nextCommand = m_command;
+        memo.nextPrev = m_prev;
+        memo.commandFlags = m_commandFlags;
+        memo.prevFlags = m_prevFlags;
+        if (memo.reset)
+            m_stringIndex = 0;
+    }
+
+    // A few bytes of the part and the sizes of the state: a clash only costs a miss.
+    std::size_t memoSlot(std::string_view part, bool later) const {
+        std::size_t h = part.size() * 131 + (later ? 1 : 0) + m_command.size() * 17 + m_prev.size() * 5;
+        if (!part.empty()) {
+            h += static_cast<unsigned char>(part.front()) * 7 + static_cast<unsigned char>(part[part.size() / 2]) * 3
+                 + static_cast<unsigned char>(part.back());
+        }
+        return h % kMemoSlots;
+    }
+
+    // applyCodePart's rules, decided on views of the stripped part instead of new strings;
+    // true when the string index starts again.
+    bool decideCode(std::string_view part, bool later) {
         const bool prevAllowed = (m_prevFlags & CommandFlags::kAllowed) != 0;
         std::string_view source;
-        if (((m_commandFlags & CommandFlags::kMesMenu) == 0 && prevAllowed) || (m_command.empty() && partIndex > 0)) {
+        if (((m_commandFlags & CommandFlags::kMesMenu) == 0 && prevAllowed) || (m_command.empty() && later)) {
             source = m_prev;
         } else {
             m_prev = m_command;
@@ -286,17 +331,19 @@ private:
         }
 
         std::uint8_t flags = m_flags.of(command);
+        bool reset = false;
         if ((flags & CommandFlags::kAllowed) == 0 && prevNowAllowed) {
             command = m_prev;
             flags = m_prevFlags;
-        } else if (command != m_prev) {
-            m_stringIndex = 0;
+        } else {
+            reset = command != m_prev;
         }
         // `command` views the text, the stripped buffer or m_prev, never m_command.
         if (command != m_command) {
             m_command = command;
             m_commandFlags = flags;
         }
+        return reset;
     }
 
     // StripCode(text, true), into the reused buffer; `marks` gathers what its bytes are.
@@ -325,6 +372,22 @@ private:
     std::int32_t m_stringIndex = 0;
     std::uint8_t m_commandFlags = 0;
     std::uint8_t m_prevFlags = 0;
+
+    struct CodeMemo {
+        bool used = false;
+        bool later = false;
+        bool reset = false;
+        std::uint8_t commandFlags = 0;
+        std::uint8_t prevFlags = 0;
+        std::string part;
+        std::string command;
+        std::string prev;
+        std::string nextCommand;
+        std::string nextPrev;
+    };
+    static constexpr std::size_t kMemoLength = 48;
+    static constexpr std::size_t kMemoSlots = 256;
+    std::vector<CodeMemo> m_memo = std::vector<CodeMemo>(kMemoSlots);
 
     std::string m_stripped;
     std::vector<std::uint32_t> m_quotes; // of the line so far, before its comment
