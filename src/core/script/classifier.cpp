@@ -17,6 +17,8 @@ namespace {
 static_assert(static_cast<std::uint8_t>(FragmentClass::Code) == 0);
 
 constexpr char kQuote = '"';
+constexpr char kSlash = '/';
+constexpr char kLf = '\n';
 
 // The characters StripCode removes, semicolons aside.
 constexpr bool isStrippedChar(char c) {
@@ -80,7 +82,6 @@ bool endsStatement(std::string_view tail) {
     return false;
 }
 
-
 // True when every CR is followed by LF, every LF follows a CR and the text ends in one: the
 // text is already its own view text.
 bool endsEveryLineInCrLf(std::string_view text) {
@@ -129,9 +130,9 @@ public:
             for (; at + 8 <= size; at += 8) {
                 std::uint64_t word;
                 std::memcpy(&word, data + at, sizeof word);
-                const std::uint64_t quotes = zeroBytes(word ^ (kOnes * '"'));
-                const std::uint64_t slashes = zeroBytes(word ^ (kOnes * '/'));
-                const std::uint64_t breaks = zeroBytes(word ^ (kOnes * '\n'));
+                const std::uint64_t quotes = zeroBytes(word ^ (kOnes * kQuote));
+                const std::uint64_t slashes = zeroBytes(word ^ (kOnes * kSlash));
+                const std::uint64_t breaks = zeroBytes(word ^ (kOnes * kLf));
                 for (std::uint64_t marks = quotes | slashes | breaks; marks != 0; marks &= marks - 1) {
                     const std::uint64_t bit = marks & (~marks + 1);
                     mark(at + (static_cast<std::size_t>(std::countr_zero(marks)) >> 3), (breaks & bit) != 0,
@@ -141,8 +142,8 @@ public:
         }
         for (; at < size; ++at) {
             const char c = data[at];
-            if (c == '"' || c == '/' || c == '\n')
-                mark(at, c == '\n', c == '"');
+            if (c == kQuote || c == kSlash || c == kLf)
+                mark(at, c == kLf, c == kQuote);
         }
         if (m_lineBegin < size)
             endLine(size, size);
@@ -165,7 +166,7 @@ private:
             // In a comment: only its end matters.
         } else if (quote) {
             m_quotes.push_back(static_cast<std::uint32_t>(at));
-        } else if (at + 1 < m_text.size() && m_text[at + 1] == '/') {
+        } else if (at + 1 < m_text.size() && m_text[at + 1] == kSlash) {
             m_cut = at;
         }
     }
@@ -178,8 +179,6 @@ private:
         m_cut = kNone;
         m_quotes.clear();
     }
-
-    std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - m_text.data()); }
 
     // The line is [begin, end) with its comment from `cut` on and its break [end, next); its
     // quotes before `cut` are in m_quotes.
@@ -392,8 +391,7 @@ private:
     std::string m_stripped;
     std::vector<std::uint32_t> m_quotes; // of the line so far, before its comment
     std::size_t m_lineBegin = 0;
-    std::size_t m_cut = 0; // where the line's comment starts, or kNone
-
+    std::size_t m_cut = kNone; // where the line's comment starts
 };
 
 } // namespace

@@ -11,9 +11,9 @@ char foldAscii(char c) {
 } // namespace
 
 CommandFlags::CommandFlags(const CommandLists& lists) : m_lists(lists) {
-    add(lists.allowed(), kAllowed);
-    add(lists.special(), kSpecial);
-    add(kMesMenuCommands, kMesMenu);
+    add(lists.allowedWords(), kAllowed);
+    add(lists.specialWords(), kSpecial);
+    add(ListedWords(kMesMenuCommands), kMesMenu);
     std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
         return bucketOf(a.folded.size()) < bucketOf(b.folded.size());
     });
@@ -25,22 +25,14 @@ CommandFlags::CommandFlags(const CommandLists& lists) : m_lists(lists) {
     }
 }
 
-void CommandFlags::add(std::string_view list, std::uint8_t flag) {
-    // Every entry between two commas, the empty one of ",," included, as ListedWords takes them.
-    for (std::size_t at = list.find(','); at != std::string_view::npos;) {
-        const std::size_t next = list.find(',', at + 1);
-        if (next == std::string_view::npos)
-            break;
-        std::string folded{list.substr(at + 1, next - at - 1)};
-        for (char& c : folded)
-            c = foldAscii(c);
+void CommandFlags::add(const ListedWords& words, std::uint8_t flag) {
+    for (const std::string& folded : words.words()) {
         const auto same = std::find_if(m_entries.begin(), m_entries.end(),
                                        [&](const Entry& e) { return e.folded == folded; });
         if (same != m_entries.end())
             same->flags |= flag;
         else
-            m_entries.push_back(Entry{std::move(folded), flag});
-        at = next;
+            m_entries.push_back(Entry{folded, flag});
     }
 }
 

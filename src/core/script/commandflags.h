@@ -32,7 +32,7 @@ private:
     // Entries are kept by length, the longest ones together in the last bucket.
     static constexpr std::size_t kLengthBuckets = 32;
 
-    void add(std::string_view list, std::uint8_t flag);
+    void add(const ListedWords& words, std::uint8_t flag);
     static std::size_t bucketOf(std::size_t length) { return std::min(length, kLengthBuckets - 1); }
 
     const CommandLists& m_lists;
