@@ -130,6 +130,8 @@ public:
             for (; at + 8 <= size; at += 8) {
                 std::uint64_t word;
                 std::memcpy(&word, data + at, sizeof word);
+                if (!anyZeroByte(word ^ (kOnes * kQuote), word ^ (kOnes * kSlash), word ^ (kOnes * kLf)))
+                    continue;
                 const std::uint64_t quotes = zeroBytes(word ^ (kOnes * kQuote));
                 const std::uint64_t slashes = zeroBytes(word ^ (kOnes * kSlash));
                 const std::uint64_t breaks = zeroBytes(word ^ (kOnes * kLf));
@@ -152,6 +154,12 @@ public:
 private:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    // Whether any of the three has a zero byte: the quick test, which marks some bytes above a
+    // zero byte too, but none where there is none.
+    static bool anyZeroByte(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        return ((((a - kOnes) & ~a) | ((b - kOnes) & ~b) | ((c - kOnes) & ~c)) & kHigh) != 0;
+    }
     // The high bit of each zero byte of `x`, and of no other.
     static std::uint64_t zeroBytes(std::uint64_t x) {
         constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
