@@ -63,5 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(classified.results.bHasText == rendered.results.bHasText);
     FUZZ_CHECK(classified.results.bHasCode == rendered.results.bHasCode);
     FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
+
+    // Bytes that are not a view text (a lone CR or LF, no last break) are still read whole.
+    const ClassifiedText raw = classifyViewText(input, lists);
+    FUZZ_CHECK(raw.classes.size() == input.size());
+    for (const FragmentSpan& span : raw.fragments)
+        FUZZ_CHECK(span.start + span.length < input.size() && input[span.start + span.length] == '"');
     return 0;
 }
