@@ -106,13 +106,13 @@ testing::AssertionResult classifiesAsRender(std::string_view source, const Comma
     return testing::AssertionSuccess();
 }
 
-// Lists that reach the odd corners of the look-ups: the empty word, an entry with parentheses,
-// letter case, and a list without its framing commas.
+// Lists that reach the odd corners of the look-ups: the empty word, an entry with a "(" (which
+// the word after a ")" can be), letter case, and a list without its framing commas.
 const std::vector<CommandLists>& listVariants() {
     static const std::vector<CommandLists> lists{
         CommandLists{},
         CommandLists{",mes,,select,set,", ",set,"},
-        CommandLists{",MES,a)b(c,Select,mapannounce,", ",A)B(C,mapannounce,"},
+        CommandLists{",MES,x(x,Select,mapannounce,", ",X(X,mapannounce,"},
         CommandLists{"mes,menu,select", "mes"},
     };
     return lists;
