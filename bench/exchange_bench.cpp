@@ -8,7 +8,7 @@
 #include "exchange/glsimport.h"
 #include "exchange/poentries.h"
 #include "exchange/potranslation.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 #include "script/grammar.h"
 
 #include <benchmark/benchmark.h>

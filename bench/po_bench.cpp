@@ -10,7 +10,7 @@
 
 #include "exchange/poentries.h"
 #include "exchange/poimport.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <benchmark/benchmark.h>
 

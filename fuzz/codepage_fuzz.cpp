@@ -16,7 +16,7 @@
 #include "codepage.h"
 #include "scriptfile.h"
 
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "exchange/exchangepass.h"
 #include "exchange/glsexport.h"
 #include "exchange/glsimport.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 #include "script/colorcodes.h"
 #include "script/grammar.h"
 
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t nul = input.find('\0');
     const std::string_view script = input.substr(0, nul);
 
-    const std::string view = viewTextOf(script);
+    const std::string view = viewTextOf(std::string{script});
     const std::vector<Span> spans = recordSpans(view, lists);
     checkOwnRoundTrip(view, lists, spans);
     if (nul != std::string_view::npos)

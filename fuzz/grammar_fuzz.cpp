@@ -6,7 +6,7 @@
 
 #include "fuzzcheck.h"
 
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 #include "script/grammar.h"
 #include "script/render.h"
 
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rendered.results.InvalidLines == results.InvalidLines);
     FUZZ_CHECK(rendered.results.bHasText == results.bHasText);
     FUZZ_CHECK(rendered.results.bHasCode == results.bHasCode);
-    FUZZ_CHECK(rendered.text == viewTextOf(input));
+    FUZZ_CHECK(rendered.text == viewTextOf(std::string{input}));
     std::size_t lineBytes = 0;
     for (const std::string_view line : lines)
         lineBytes += line.size();

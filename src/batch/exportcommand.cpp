@@ -5,7 +5,7 @@
 
 #include "exchange/glsexport.h"
 #include "exchange/glspath.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

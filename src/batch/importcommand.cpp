@@ -7,7 +7,7 @@
 
 #include "exchange/glsimport.h"
 #include "exchange/glspath.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 #include "settings/texts.h"
 
 #include <QCommandLineParser>

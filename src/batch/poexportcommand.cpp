@@ -8,7 +8,7 @@
 
 #include "exchange/poentries.h"
 #include "exchange/potranslation.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "scriptfile.h"
 
 #include "exchange/poimport.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

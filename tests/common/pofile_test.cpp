@@ -4,7 +4,7 @@
 #include "files.h"
 #include "rows.h"
 
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "exchange/glsexport.h"
 #include "exchange/glsimport.h"
 #include "exchange/glspath.h"
-#include "exchange/viewtext.h"
+#include "script/classifier.h"
 #include "script/render.h"
 
 #include "rows.h"

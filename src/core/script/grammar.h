@@ -37,6 +37,8 @@ class ListedWords {
 public:
     explicit ListedWords(std::string_view list);
     bool contains(std::string_view word) const;
+    // The entries, folded to lower case, in list order (repeats kept).
+    const std::vector<std::string>& words() const { return m_words; }
 
 private:
     std::string m_list;
@@ -54,6 +56,8 @@ public:
     const std::string& special() const { return m_special; }
     bool isAllowed(std::string_view word) const { return m_allowedWords.contains(word); }
     bool isSpecial(std::string_view word) const { return m_specialWords.contains(word); }
+    const ListedWords& allowedWords() const { return m_allowedWords; }
+    const ListedWords& specialWords() const { return m_specialWords; }
 
 private:
     std::string m_allowed;

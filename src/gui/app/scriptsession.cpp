@@ -8,8 +8,7 @@
 
 #include "script/fragments.h"
 #include "script/linelimit.h"
-#include "exchange/viewtext.h"
-#include "script/render.h"
+#include "script/classifier.h"
 #include "settings/settingsstore.h"
 #include "settings/texts.h"
 
@@ -59,11 +58,11 @@ struct LoadPass {
 };
 
 LoadPass loadPass(std::string_view viewText, const CommandLists& lists) {
-    RenderedScript rendered = renderScript(viewText, lists);
+    ClassifiedText classified = classifyViewText(viewText, lists);
     LoadPass pass;
-    pass.index = FragmentIndex(viewText, rendered.classes);
-    pass.classes = std::move(rendered.classes);
-    pass.results = rendered.results;
+    pass.index = FragmentIndex(viewText, classified.classes);
+    pass.classes = std::move(classified.classes);
+    pass.results = classified.results;
     return pass;
 }
 
@@ -88,7 +87,8 @@ void ScriptSession::LoadScript() {
         }
         std::string viewText;
         if (read.ok) {
-            viewText = viewTextOf(read.text);
+            // Moved through, not copied, where every line already ends in CR LF.
+            viewText = viewTextOf(std::move(read.text));
             read.text = std::string();
             if (const std::optional<LongLine> line = firstLineLongerThan(viewText, ScriptView::kLongestLine)) {
                 read.ok = false;

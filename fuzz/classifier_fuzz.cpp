@@ -1,0 +1,73 @@
+// The one-pass classifier against the line-by-line pass over arbitrary bytes: the same view
+// text, the same class for every byte, the same results, and one span for every literal piece.
+//
+// Input: a script. When it starts with byte 0x01, its first line is "allowed<TAB>special", the
+// two command lists of the pass, and the script follows; otherwise the default lists apply.
+
+#include "fuzzcheck.h"
+
+#include "script/classifier.h"
+#include "script/grammar.h"
+#include "script/render.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace vexlor;
+
+namespace {
+
+// The literal pieces of every line the grammar cut at its quotes: each piece after an odd
+// number of quote marks and just before another one ("" too has its empty piece).
+std::vector<FragmentSpan> literalSpans(std::string_view source, const CommandLists& lists) {
+    std::vector<FragmentSpan> spans;
+    GrammarState state;
+    PassResults results;
+    std::vector<Piece> pieces;
+    std::size_t offset = 0;
+    for (const std::string_view line : splitLines(source)) {
+        pieces.clear();
+        ParseLine(line, state, results, lists, pieces);
+        std::size_t quotesBefore = 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const Piece& p = pieces[k];
+            if (p.fragmentClass == FragmentClass::QuoteMark) {
+                ++quotesBefore;
+            } else if (quotesBefore % 2 == 1 && k + 1 < pieces.size()
+                       && pieces[k + 1].fragmentClass == FragmentClass::QuoteMark) {
+                spans.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(p.text.size()),
+                                 p.fragmentClass});
+            }
+            offset += p.size();
+        }
+    }
+    return spans;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input = vexlor::fuzz::asText(data, size);
+    const CommandLists lists = vexlor::fuzz::takeCommandLists(input);
+
+    const RenderedScript rendered = renderScript(input, lists);
+    const std::string view = viewTextOf(std::string{input});
+    FUZZ_CHECK(view == rendered.text);
+
+    const ClassifiedText classified = classifyViewText(view, lists);
+    FUZZ_CHECK(classified.classes == rendered.classes);
+    FUZZ_CHECK(classified.results.InvalidLines == rendered.results.InvalidLines);
+    FUZZ_CHECK(classified.results.bHasText == rendered.results.bHasText);
+    FUZZ_CHECK(classified.results.bHasCode == rendered.results.bHasCode);
+    FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
+
+    // Bytes that are not a view text (a lone CR or LF, no last break) are still read whole.
+    const ClassifiedText raw = classifyViewText(input, lists);
+    FUZZ_CHECK(raw.classes.size() == input.size());
+    for (const FragmentSpan& span : raw.fragments)
+        FUZZ_CHECK(span.start + span.length < input.size() && input[span.start + span.length] == '"');
+    return 0;
+}
