@@ -33,7 +33,7 @@ QString unwritableTranslation(const PoImportPlan& plan, const std::vector<PoTran
 PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText, const PoImportPlan& plan,
                             const std::vector<PoTranslation>& catalog) {
     PoImportBytes result;
-    const QByteArray original = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
+    const QByteArray original = fileBytesWithMark(file);
     // Every translation is checked before any byte is put together.
     result.error = unwritableTranslation(plan, catalog, file.codePage);
     if (!result.error.isEmpty())
@@ -45,7 +45,7 @@ PoImportBytes poImportBytes(const ScriptFile& file, std::string_view sourceText,
         return result;
     }
 
-    const std::string_view bytes(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size()));
+    const std::string_view bytes = fileBytes(file);
     std::optional<std::vector<WriteSegment>> segments;
     if (keepsUnchangedBytes(file.codePage))
         segments = planInPlaceWrite(bytes, loadedViewText(file), plan.replacements);

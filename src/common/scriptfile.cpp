@@ -60,15 +60,32 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
     return result;
 }
 
-std::string_view loadedViewText(const ScriptFile& file) {
+std::string_view fileBytes(const ScriptFile& file) {
     if (file.viewTextIsBytes)
-        return {file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())};
+        return file.viewText;
+    return {file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())};
+}
+
+std::string_view loadedViewText(const ScriptFile& file) {
     return file.viewText;
 }
 
 void setLoadedViewText(ScriptFile& file, std::string viewText) {
-    file.viewTextIsBytes = std::string_view(viewText) == std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size()));
-    file.viewText = file.viewTextIsBytes ? std::string() : std::move(viewText);
+    const bool same = std::string_view(viewText) == fileBytes(file);
+    file.viewText = std::move(viewText);
+    file.viewTextIsBytes = same;
+    if (same)
+        file.bytes = QByteArray();
+}
+
+QByteArray fileBytesWithMark(const ScriptFile& file) {
+    const std::string_view bytes = fileBytes(file);
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(bytes.size() + sizeof(kUtf8Mark)));
+    if (file.byteOrderMark)
+        out.append(kUtf8Mark);
+    out.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return out;
 }
 
 EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
@@ -77,12 +94,12 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
     if (file.crLfLines && replacements.empty() && currentView == loadedViewText(file)) {
         EncodeResult same;
         same.ok = true;
-        same.bytes = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
+        same.bytes = fileBytesWithMark(file);
         return same;
     }
     std::optional<std::vector<WriteSegment>> plan;
     if (keepsUnchangedBytes(file.codePage))
-        plan = planScriptWrite(std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())),
+        plan = planScriptWrite(fileBytes(file),
                                loadedViewText(file), currentView, replacements);
     if (!plan)
         return encodeText(fromUtf8(newText), file.codePage, file.byteOrderMark);
@@ -112,6 +129,7 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
 }
 
 void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& bytes, std::string viewText) {
+    file.viewTextIsBytes = false;
     file.bytes = bytes;
     if (file.byteOrderMark && file.bytes.startsWith(kUtf8Mark))
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
@@ -133,8 +151,10 @@ bool changedOnDisk(const ScriptFile& file, const QString& path) {
     QString error;
     if (!readFileBytes(path, now, error))
         return false;
-    const QByteArray expected = file.byteOrderMark ? QByteArray(kUtf8Mark) + file.bytes : file.bytes;
-    return now != expected;
+    const std::string_view bytes = fileBytes(file);
+    const std::size_t mark = file.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0;
+    const std::string_view seen(now.constData(), static_cast<std::size_t>(now.size()));
+    return seen.size() != mark + bytes.size() || (mark != 0 && !seen.starts_with(kUtf8Mark)) || seen.substr(mark) != bytes;
 }
 
 } // namespace vexlor

@@ -18,12 +18,12 @@ namespace vexlor {
 // written as it was read, even where the code page would not give the same bytes again.
 struct ScriptFile {
     QString codePage;
-    // The file's bytes after any byte-order mark.
+    // The file's bytes after any byte-order mark; empty where they are the view text itself
+    // (ASCII or UTF-8 with CR LF breaks, the usual case), so that a large script is not held
+    // twice: read them through fileBytes().
     QByteArray bytes;
     bool byteOrderMark = false;
-    // The view text those bytes gave: every line followed by CR LF. Left empty where it is the
-    // bytes themselves (ASCII or UTF-8 with CR LF breaks, the usual case), so that a large
-    // script is not held twice: read it through loadedViewText().
+    // The view text those bytes gave: every line followed by CR LF.
     std::string viewText;
     bool viewTextIsBytes = false;
     // The bytes are ones this program wrote: every line already ends in CR LF.
@@ -35,9 +35,13 @@ struct ScriptFile {
     qint64 size = -1;
 };
 
+// The file's bytes after any byte-order mark, as read or last written.
+std::string_view fileBytes(const ScriptFile& file);
+// The same with the byte-order mark in front, where the file has one: what is on disk.
+QByteArray fileBytesWithMark(const ScriptFile& file);
 // The view text `file` gave when it was read or last written.
 std::string_view loadedViewText(const ScriptFile& file);
-// Sets that view text, kept once where it is the file's bytes.
+// Sets that view text; where it is the file's bytes, they are let go and read from it.
 void setLoadedViewText(ScriptFile& file, std::string viewText);
 
 struct ScriptReadResult {

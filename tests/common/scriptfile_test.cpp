@@ -104,8 +104,9 @@ TEST(LoadedViewText, IsKeptOnceWhereItIsTheBytes) {
         const std::string view = "mes \"a\";\r\nend;\r\n";
         setLoadedViewText(file, view);
         EXPECT_EQ(file.viewTextIsBytes, bytes.contains('\r'));
-        EXPECT_EQ(file.viewText.empty(), file.viewTextIsBytes);
+        EXPECT_EQ(file.bytes.isEmpty(), file.viewTextIsBytes);
         EXPECT_EQ(loadedViewText(file), view);
+        EXPECT_EQ(fileBytes(file), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         const std::string edited = "mes \"b\";\r\nend;\r\n";
         const EncodeResult saved = encodeScript(file, edited, edited);
         ASSERT_TRUE(saved.ok);

@@ -109,15 +109,17 @@ bool endsEveryLineInCrLf(std::string_view text) {
 // one reused buffer and decided on views of it, so no line and no literal builds a string.
 class ClassifierPass {
 public:
-    ClassifierPass(std::string_view text, const CommandLists& lists, ClassifiedText& out)
-        : m_text(text), m_flags(lists), m_out(out), m_emptyFlags(m_flags.of({})) {
+    ClassifierPass(std::string_view text, const CommandLists& lists, ClassifiedText& out, SpanChoice spans)
+        : m_text(text), m_flags(lists), m_out(out), m_emptyFlags(m_flags.of({})),
+          m_collectSpans(spans == SpanChoice::Collected) {
         m_commandFlags = m_prevFlags = m_emptyFlags;
     }
 
     void run() {
         m_out.classes.assign(m_text.size(), FragmentClass::Code);
         m_classes = m_out.classes.data();
-        m_out.fragments.reserve(m_text.size() / 32);
+        if (m_collectSpans)
+            m_out.fragments.reserve(m_text.size() / 32);
         const char* const data = m_text.data();
         const std::size_t size = m_text.size();
         m_lineBegin = 0;
@@ -244,8 +246,9 @@ private:
         }
         if (c != FragmentClass::Code)
             fill(start, length, c);
-        m_out.fragments.push_back(
-            FragmentSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length), c});
+        if (m_collectSpans)
+            m_out.fragments.push_back(
+                FragmentSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length), c});
     }
 
     bool allowed(std::string_view word) const { return (m_flags.of(word) & CommandFlags::kAllowed) != 0; }
@@ -373,6 +376,7 @@ private:
     ClassifiedText& m_out;
     FragmentClass* m_classes = nullptr;
     const std::uint8_t m_emptyFlags;
+    const bool m_collectSpans;
 
     std::string m_command;
     std::string m_prev;
@@ -420,11 +424,11 @@ std::string viewTextOf(std::string source) {
     return out;
 }
 
-ClassifiedText classifyViewText(std::string_view viewText, const CommandLists& lists) {
+ClassifiedText classifyViewText(std::string_view viewText, const CommandLists& lists, SpanChoice spans) {
     if (viewText.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("The text is too large to classify (4 GiB at most).");
     ClassifiedText out;
-    ClassifierPass(viewText, lists, out).run();
+    ClassifierPass(viewText, lists, out, spans).run();
     return out;
 }
 

@@ -34,6 +34,10 @@ std::string viewTextOf(std::string source);
 // that breaks that form is still read without harm: a line ends at each LF, a CR just before it
 // belongs to the break, and a last line without one has no break. Throws std::length_error for
 // a text whose offsets do not fit the spans' 32 bits.
-ClassifiedText classifyViewText(std::string_view viewText, const CommandLists& lists);
+// `Skipped` leaves the pieces out, for a caller that needs only the classes: on a large script
+// they are a good part of the pass's memory.
+enum class SpanChoice : std::uint8_t { Collected, Skipped };
+ClassifiedText classifyViewText(std::string_view viewText, const CommandLists& lists,
+                                SpanChoice spans = SpanChoice::Collected);
 
 } // namespace vexlor

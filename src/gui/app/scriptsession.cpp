@@ -58,7 +58,7 @@ struct LoadPass {
 };
 
 LoadPass loadPass(std::string_view viewText, const CommandLists& lists) {
-    ClassifiedText classified = classifyViewText(viewText, lists);
+    ClassifiedText classified = classifyViewText(viewText, lists, SpanChoice::Skipped);
     LoadPass pass;
     pass.index = FragmentIndex(viewText, classified.classes);
     pass.classes = std::move(classified.classes);
@@ -108,17 +108,20 @@ void ScriptSession::LoadScript() {
             const BusyCursor busy;
             Ini = 0;
             Fin = 0;
+            // Held once from here on where the file's bytes are the view text, before the view
+            // takes its own copy.
+            setLoadedViewText(read.file, std::move(viewText));
+            const std::string& text = read.file.viewText;
             // The grammar pass runs beside the view taking the text; both only read it.
-            std::future<LoadPass> pass = std::async(std::launch::async, [&viewText, lists = commandLists()] {
-                return loadPass(viewText, lists);
+            std::future<LoadPass> pass = std::async(std::launch::async, [&text, lists = commandLists()] {
+                return loadPass(text, lists);
             });
-            m_view.setPlainText(viewText);
+            m_view.setPlainText(text);
             LoadPass done = pass.get();
             m_index = std::move(done.index);
             m_view.setClasses(std::move(done.classes));
             results = done.results;
             m_scriptFile = std::move(read.file);
-            setLoadedViewText(m_scriptFile, std::move(viewText));
         }
     }
 

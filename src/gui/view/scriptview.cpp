@@ -137,8 +137,10 @@ void ScriptView::setPlainText(std::string_view text) {
 
     SendScintilla(SCI_CLEARALL);
     m_classes = ClassBuffer{};
-    // One allocation for the whole script instead of growing the buffer as it comes in.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
+    // One allocation for the whole script instead of growing the buffer as it comes in, with
+    // room to spare: the component moves everything to a larger buffer as soon as it has no
+    // room left, which a first read of the whole text (or the first edits) would otherwise ask.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kAllocationRoom));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
 }
 
