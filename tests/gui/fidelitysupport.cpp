@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -503,6 +504,11 @@ QString describe(const Action& a) {
         const char* const what[] = {"last export", "empty file", "record without ':'", "too few records", "cancelled"};
         return QStringLiteral("ImportGls(%1)").arg(QLatin1String(what[a.variant % 5]));
     }
+    case ActionKind::PoExport: return a.variant == 0 ? QStringLiteral("ExportPo") : QStringLiteral("ExportPo(to a missing folder)");
+    case ActionKind::PoImport: {
+        const char* const what[] = {"last export translated", "last export", "broken file", "line break", "cancelled"};
+        return QStringLiteral("ImportPo(%1)").arg(QLatin1String(what[a.variant % 5]));
+    }
     case ActionKind::Reopen: return QStringLiteral("Reopen(answer %1)").arg(QLatin1String(kAnswerNames[a.variant & 3]));
     case ActionKind::Mode: return QStringLiteral("NavigationMode(%1)").arg(a.variant);
     }
@@ -538,7 +544,8 @@ ActionMix translatorMix() {
                    {ActionKind::ViewClick, 3},  {ActionKind::RightClick, 3}, {ActionKind::ContextMenu, 3},
                    {ActionKind::EditorMenu, 1}, {ActionKind::Drag, 3},       {ActionKind::Rename, 3},
                    {ActionKind::Answer, 3},     {ActionKind::Save, 2},       {ActionKind::Export, 1},
-                   {ActionKind::Import, 2},     {ActionKind::Reopen, 1},     {ActionKind::Mode, 1}};
+                   {ActionKind::Import, 2},     {ActionKind::Reopen, 1},     {ActionKind::Mode, 1},
+                   {ActionKind::PoExport, 1},   {ActionKind::PoImport, 1}};
     mix.keys = stepKeys(3);
     const std::pair<int, int> others[] = {
         {Qt::Key_Return, 0},  {Qt::Key_Return, 0},  {Qt::Key_Return, 0},  {Qt::Key_Return, 0},
@@ -645,6 +652,8 @@ std::vector<Action> randomActions(Rng& rng, const ActionMix& mix, int count) {
         case ActionKind::Save: a.variant = between(rng, 0, 1); break;
         case ActionKind::Export: a.variant = chance(rng, 0.3) ? 1 : 0; break;
         case ActionKind::Import: a.variant = between(rng, 0, 4); break;
+        case ActionKind::PoExport: a.variant = chance(rng, 0.3) ? 1 : 0; break;
+        case ActionKind::PoImport: a.variant = between(rng, 0, 4); break;
         case ActionKind::Reopen: a.variant = between(rng, 1, 3); break;
         case ActionKind::Mode: a.variant = between(rng, 1, 3); break;
         }
@@ -765,6 +774,8 @@ private:
     void perform(const Action& a);
     bool check(const Action& a, const Before& before);
     bool refusedSince(std::size_t prompts) const;
+    // The PO file `name` with every msgstr made from its msgid by a sed script; its name.
+    QString translatedPoFile(const QString& name, const QString& sedScript = QStringLiteral("s/a/A/g"));
     bool checkDisk(const QString& when, const QByteArray& before, bool refused);
 
     const Scenario& m_scenario;
@@ -1091,6 +1102,28 @@ void Session::perform(const Action& a) {
             m_fixture->prompter.answers.pop_front();
         break;
     }
+    case ActionKind::PoExport:
+        m_fixture->dialogs.answers = {m_fixture->path(a.variant == 0 ? QStringLiteral("out.po") : QStringLiteral("missing/out.po"))};
+        trigger("mnu_ExportPo");
+        m_fixture->dialogs.answers.clear();
+        break;
+    case ActionKind::PoImport: {
+        QString file = QStringLiteral("out.po");
+        if (a.variant == 0)
+            file = translatedPoFile(file);
+        else if (a.variant == 2)
+            file = m_fixture->write(QStringLiteral("broken.po"), "msgid \"a\"\nmsgstr \"b\n");
+        else if (a.variant == 3)
+            file = translatedPoFile(file, QStringLiteral("s/$/\\n/"));
+        const std::size_t prompts = m_fixture->prompter.prompts.size();
+        m_fixture->prompter.answers.push_front(a.variant == 4 ? PromptAnswer::Cancel : PromptAnswer::Ok);
+        m_fixture->dialogs.answers = {m_fixture->path(QFileInfo(file).fileName())};
+        trigger("mnu_ImportPo");
+        m_fixture->dialogs.answers.clear();
+        if (m_fixture->prompter.prompts.size() == prompts)
+            m_fixture->prompter.answers.pop_front();
+        break;
+    }
     case ActionKind::Reopen:
         if (w->session().bDirty())
             m_fixture->prompter.answers.push_front(static_cast<PromptAnswer>(a.variant & 3));
@@ -1102,6 +1135,21 @@ void Session::perform(const Action& a) {
         trigger(a.variant == 1 ? "mnu_EditMode1" : a.variant == 2 ? "mnu_EditMode2" : "mnu_EditMode3");
         break;
     }
+}
+
+QString Session::translatedPoFile(const QString& name, const QString& sedScript) {
+    // gettext's own filter fills every msgstr from its msgid; no file, no translation.
+    const QString from = m_fixture->path(name);
+    const QString to = m_fixture->path(QStringLiteral("translated.po"));
+    QFile::remove(to);
+    if (!QFile::exists(from))
+        return QStringLiteral("translated.po");
+    QProcess filter;
+    filter.start(QStringLiteral("msgfilter"), {QStringLiteral("--keep-header"), QStringLiteral("-i"), from, QStringLiteral("-o"),
+                                               to, QStringLiteral("sed"),
+                                               QStringLiteral("-e"), sedScript});
+    filter.waitForFinished(30000);
+    return QStringLiteral("translated.po");
 }
 
 bool Session::refusedSince(std::size_t prompts) const {
@@ -1131,7 +1179,8 @@ bool Session::check(const Action& a, const Before& before) {
     const bool changed = after != before.view;
     const bool stepKey = a.kind == ActionKind::Key && m_mainKey
         && (a.key == Qt::Key_Return || a.key == Qt::Key_Enter || a.key == Qt::Key_Up || a.key == Qt::Key_Down);
-    const bool mayWrite = stepKey || a.kind == ActionKind::Rename || a.kind == ActionKind::Import || a.kind == ActionKind::Reopen;
+    const bool mayWrite = stepKey || a.kind == ActionKind::Rename || a.kind == ActionKind::Import
+        || a.kind == ActionKind::PoImport || a.kind == ActionKind::Reopen;
 
     if (changed && !mayWrite)
         return fail(QStringLiteral("ViewChangedWithoutEdit"), describeChange(before.view, after));
@@ -1175,7 +1224,8 @@ bool Session::check(const Action& a, const Before& before) {
     if (!pendingDiffers())
         m_touched = false;
 
-    const bool saving = a.kind == ActionKind::Save || a.kind == ActionKind::Reopen || a.kind == ActionKind::Import;
+    const bool saving = a.kind == ActionKind::Save || a.kind == ActionKind::Reopen || a.kind == ActionKind::Import
+        || a.kind == ActionKind::PoImport;
     return checkDisk(QStringLiteral("after ") + describe(a), before.disk, saving && refusedSince(before.prompts));
 }
 

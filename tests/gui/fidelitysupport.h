@@ -94,6 +94,9 @@ enum class ActionKind : std::uint8_t {
     Save,        // variant 0: Ctrl+S, 1: File > Save
     Export,      // variant 0: to a file, 1: to a folder that does not exist
     Import,      // variant 0: the last export, 1: empty file, 2: record without ':', 3: too few, 4: Cancel
+    PoExport,    // variant 0: to a file, 1: to a folder that does not exist
+    PoImport,    // variant 0: the last PO export translated, 1: it untranslated, 2: a broken PO file,
+                 // 3: a translation with a line break, 4: Cancel
     Reopen,      // File > Open of the same script, the save question answered (variant)
     Mode,        // variant: navigation mode 1..3 from the menu
 };

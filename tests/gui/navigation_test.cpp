@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
 
 using namespace vexlor;
@@ -445,6 +446,21 @@ TEST_F(Navigation, RenamingATitleChangesLiteralsOnly) {
     EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Guard", 30))), FragmentClass::InvalidLine);
     EXPECT_EQ(w->N->classAtCaret(), FragmentClass::Title);
     EXPECT_EQ(w->session().Ini, static_cast<int>(text.find("[Wache]")));
+}
+
+// The status line is told of a rename once the current title stands where the shorter text puts
+// it; before, it read past the end of the text and the component aborted the program.
+TEST_F(Navigation, RenamingTheLastTitleShorterKeepsTheStatusLineInTheText) {
+    load("mes \"Hi\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\n", 1);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_EQ(w->N->lineOf(w->session().Ini), 3);
+    w->EDT->setText(QStringLiteral("W"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(std::string{w->N->textView()}, "mes \"Hi\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\n");
+    EXPECT_EQ(w->session().Ini, 16);
+    EXPECT_TRUE(w->lblStatus->text().startsWith(QStringLiteral("Line 2"))) << w->lblStatus->text().toStdString();
 }
 
 TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {

@@ -102,7 +102,6 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
             renamed.push_back(w.placeAt(start - 1));
             view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
         }
-        w.noteChanged(renamed);
         // The renamed title to go on with is the first one that is a title, not a code string.
         TitleMatch first = findQuotedTitle(view.textView(), newText, 0, equalNoCase);
         TitleMatch title = first;
@@ -111,6 +110,9 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
         if (title)
             first = title;
         w.Ini = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
+        // Told only now: the status line reads the current fragment, which the replacements
+        // may have moved past the end of a shorter text.
+        w.noteChanged(renamed);
     }
     m_navigator.ShowFragment();
 }

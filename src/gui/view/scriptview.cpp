@@ -276,6 +276,10 @@ int ScriptView::lineStartOf(int line) const {
 
 std::string ScriptView::textRange(int start, int end) const {
     auto* self = const_cast<ScriptView*>(this);
+    // The component aborts on a range past its end.
+    const int length = textLength();
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
     std::string range(static_cast<std::size_t>(std::max(0, end - start)) + 1, '\0');
     self->SendScintilla(SCI_GETTEXTRANGE, static_cast<long>(start), static_cast<long>(end), range.data());
     range.resize(static_cast<std::size_t>(std::max(0, end - start)));
