@@ -238,6 +238,23 @@ bool ScriptSession::mayOverwriteScriptFile() {
         == PromptAnswer::Yes;
 }
 
+bool ScriptSession::writeImportAndReload(std::string_view currentView, std::string_view newText,
+                                         const std::vector<LiteralReplacement>& replacements) {
+    const EncodeResult encoded = encodeScript(m_scriptFile, currentView, newText, replacements);
+    if (!encoded.ok) {
+        showError(encoded.error);
+        return false;
+    }
+    if (!mayOverwriteScriptFile())
+        return false;
+    if (const QString written = writeWholeFile(m_filePath, encoded.bytes); !written.isEmpty()) {
+        showError(written);
+        return false;
+    }
+    LoadScript();
+    return true;
+}
+
 bool ScriptSession::settleUnsavedChanges() {
     if (!m_dirty)
         return true;

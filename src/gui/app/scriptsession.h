@@ -66,6 +66,11 @@ public:
     // Before the script file is overwritten: when another program changed it since, asks
     // whether to overwrite; false when the user says no.
     bool mayOverwriteScriptFile();
+    // Writes what an import made of the view's text over the script file and loads it again; only
+    // the `replacements` are encoded anew, the rest is written as it was read. False, the error
+    // shown or the overwrite declined, when nothing was written.
+    bool writeImportAndReload(std::string_view currentView, std::string_view newText,
+                              const std::vector<LiteralReplacement>& replacements);
     // After the script file was written by the program: `bytes` are on disk and show as `viewText`.
     void scriptFileWritten(const QByteArray& bytes, std::string viewText);
 

@@ -119,20 +119,9 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         return;
     }
 
-    // Only the literals the merge replaced are encoded anew; the rest is written as it was read.
-    const EncodeResult encoded = encodeScript(w.scriptFile(), m_view.textView(), merged.text, literalReplacements(merged));
-    if (!encoded.ok) {
-        error(encoded.error);
+    if (!w.writeImportAndReload(m_view.textView(), merged.text, literalReplacements(merged)))
         return;
-    }
-    if (!w.mayOverwriteScriptFile())
-        return;
-    if (const QString written = writeWholeFile(w.FilePath(), encoded.bytes); !written.isEmpty()) {
-        error(written);
-        return;
-    }
     editor.reloaded();
-    w.LoadScript();
     w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
 }
 

@@ -144,20 +144,9 @@ void PoCommands::ImportPoFile(const QString& path) {
         from = r.offset + r.length;
     }
     translated.append(view.substr(from));
-    // Only the literals replaced are encoded anew; the rest is written as it was read.
-    const EncodeResult encoded = encodeScript(w.scriptFile(), view, translated, plan.replacements);
-    if (!encoded.ok) {
-        error(encoded.error);
+    if (!w.writeImportAndReload(view, translated, plan.replacements))
         return;
-    }
-    if (!w.mayOverwriteScriptFile())
-        return;
-    if (const QString written = writeWholeFile(w.FilePath(), encoded.bytes); !written.isEmpty()) {
-        error(written);
-        return;
-    }
     editor.reloaded();
-    w.LoadScript();
     finished();
 }
 
