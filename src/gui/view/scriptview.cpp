@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <QFontDatabase>
 #include <QContextMenuEvent>
@@ -97,12 +98,12 @@ void ScriptView::setupStyles() {
     const QByteArray family = font.family().toUtf8();
     const int size = font.pointSize() > 0 ? font.pointSize() : 10;
     for (int style : {0, static_cast<int>(STYLE_DEFAULT)}) {
-        SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(style), family.constData());
+        SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), family.constData());
         SendScintilla(SCI_STYLESETSIZE, static_cast<unsigned long>(style), static_cast<long>(size));
     }
     for (const ClassStyle& s : kStyles) {
         const auto style = static_cast<unsigned long>(styleOf(s.fragmentClass));
-        SendScintilla(SCI_STYLESETFONT, style, family.constData());
+        SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), family.constData());
         SendScintilla(SCI_STYLESETSIZE, style, static_cast<long>(size));
         SendScintilla(SCI_STYLESETFORE, style, colorRef(s.color));
         SendScintilla(SCI_STYLESETBACK, style, colorRef(Qt::white));
@@ -130,10 +131,10 @@ void ScriptView::setStyledText(std::string_view text, const std::vector<Fragment
     SendScintilla(SCI_CLEARALL);
     // One allocation for the whole script instead of growing the buffer as it comes in.
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_APPENDTEXT, static_cast<std::uintptr_t>(text.size()), text.data());
     static_assert(sizeof(FragmentClass) == 1 && kFirstClassStyle == 0);
     SendScintilla(SCI_STARTSTYLING, 0UL);
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(classes.size()),
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<std::uintptr_t>(classes.size()),
                   reinterpret_cast<const char*>(classes.data()));
     // Invalid lines are few; find each run of them and mark it.
     const auto* data = reinterpret_cast<const unsigned char*>(classes.data());
@@ -200,7 +201,7 @@ void ScriptView::showSelection() {
         + offset;
     const long width = viewport()->width();
     // A little room before the selection's start, so its opening quote shows too.
-    const long margin = 2 * SendScintilla(SCI_TEXTWIDTH, 0UL, "n");
+    const long margin = 2 * SendScintilla(SCI_TEXTWIDTH, std::uintptr_t{0}, "n");
     const long wanted = endX - lineStartX < width - margin ? 0 : std::max(0L, startX - lineStartX - margin);
     SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(wanted));
 }
@@ -272,7 +273,7 @@ void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_vie
     const Writable writable(*this);
 
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(start + length));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_REPLACETARGET, static_cast<std::uintptr_t>(text.size()), text.data());
     // Inserted text comes in unstyled; give it the class of what it replaced.
     SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
     SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(text.size()), static_cast<long>(styleOf(c)));
