@@ -24,8 +24,6 @@
 
 #include <functional>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
@@ -300,7 +298,9 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     dialogs.answers = {path(QStringLiteral("s.gls"))};
     prompter.prompts.clear();
     {
+#ifndef _WIN32
         const SizeLimit limit(f.sizeLimit ? 1000 : RLIM_INFINITY);
+#endif
         action(f.command)->trigger();
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -318,13 +318,18 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
-                         testing::Values(WriteFault{"SaveOverASizeLimit", "mnu_Guardar", true},
-                                         WriteFault{"SaveReadOnly", "mnu_Guardar", false},
-                                         WriteFault{"ExportOverASizeLimit", "mnu_Export", true},
+                         testing::Values(WriteFault{"SaveReadOnly", "mnu_Guardar", false},
                                          WriteFault{"ExportReadOnly", "mnu_Export", false},
-                                         WriteFault{"ImportOverASizeLimit", "mnu_Import", true},
                                          WriteFault{"ImportReadOnly", "mnu_Import", false}),
                          testing_support::RowName{});
+// Windows has no file-size limit a process can set on itself.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(WindowSizeLimit, WriteFaults,
+                         testing::Values(WriteFault{"SaveOverASizeLimit", "mnu_Guardar", true},
+                                         WriteFault{"ExportOverASizeLimit", "mnu_Export", true},
+                                         WriteFault{"ImportOverASizeLimit", "mnu_Import", true}),
+                         testing_support::RowName{});
+#endif
 
 TEST_F(Window, CaptionMarksUnsavedChanges) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
