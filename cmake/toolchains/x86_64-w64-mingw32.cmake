@@ -8,8 +8,10 @@ set(CMAKE_C_COMPILER ${VEXLOR_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VEXLOR_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${VEXLOR_MINGW_TRIPLET}-windres)
 
-# Libraries, headers and packages come from the target's root (and from the prefixes given
-# with CMAKE_PREFIX_PATH, such as a cross-built Qt); programs always from the build machine.
+# Libraries, headers and packages come from the target's root; programs always from the build
+# machine. A prefix given with CMAKE_PREFIX_PATH is searched inside that root, not beside it: a
+# cross-built Qt adds itself to CMAKE_FIND_ROOT_PATH through its own qt.toolchain.cmake, which
+# loads this file first (QT_CHAINLOAD_TOOLCHAIN_FILE).
 set(CMAKE_FIND_ROOT_PATH /usr/${VEXLOR_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
