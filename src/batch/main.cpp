@@ -12,9 +12,20 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 using namespace vexlor;
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // The same bytes on every system: JSON lines and reports end in LF, which a text-mode
+    // stream would write as CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     ignoreFileSizeSignal();
     applyApplicationNames();

@@ -2,10 +2,10 @@
 // legacy pages come from the system's own conversions.
 #include "codepageconverter.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <climits>
 
 #include <windows.h>
@@ -51,11 +51,21 @@ UINT pageNumber(const QString& name) {
         if (name.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
             return named.page;
     }
-    // windows-1252, CP932, IBM037, ...
-    static const QRegularExpression numbered(QStringLiteral("^(?:windows|cp|ibm|ms)[-_]?([0-9]{2,5})$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = numbered.match(name);
-    return match.hasMatch() ? match.captured(1).toUInt() : 0;
+    // windows-1252, CP932, IBM037, ... Parsed by hand: a shared QRegularExpression crashed in
+    // its JIT when the batch tool's worker threads matched with it at once.
+    for (const char* prefix : {"windows", "cp", "ibm", "ms"}) {
+        QStringView rest(name);
+        if (!rest.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            continue;
+        rest = rest.sliced(qstrlen(prefix));
+        if (rest.startsWith(QLatin1Char('-')) || rest.startsWith(QLatin1Char('_')))
+            rest = rest.sliced(1);
+        if (rest.size() < 2 || rest.size() > 5
+            || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return 0;
+        return rest.toUInt();
+    }
+    return 0;
 }
 
 std::optional<QString> toWide(UINT page, DWORD flags, QByteArrayView bytes) {
