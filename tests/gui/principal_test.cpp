@@ -103,6 +103,8 @@ TEST_F(Window, TranslatedReportPlacesTheCountAnywhere) {
 }
 
 TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     const std::string before{w.N->textView()};
     write(QStringLiteral("bad.txt"), "mes \"\xFF\";\r\n");
@@ -156,6 +158,8 @@ TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
 }
 
 TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n");
     EXPECT_EQ(w.N->classAt(6), FragmentClass::Message);
     ASSERT_TRUE(w.session().Salvar());
@@ -801,6 +805,8 @@ TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
 }
 
 TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xE9\";\r\n");
     EXPECT_FALSE(w.session().bHasEditable); // not UTF-8: refused
     action("mnu_CodePage_windows-1251")->trigger();
