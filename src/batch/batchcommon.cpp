@@ -49,7 +49,7 @@ std::optional<int> parseScripts(QCommandLineParser& parser, const QStringList& a
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return kExitOk;
     }
     const QStringList positional = parser.positionalArguments();
@@ -79,17 +79,17 @@ std::optional<int> settingsFailure(const BatchSettings& settings) {
 }
 
 int usageError(const QString& message) {
-    std::fprintf(stderr, "vexlor-batch: %s\nTry 'vexlor-batch --help'.\n", qPrintable(message));
+    std::fprintf(stderr, "vexlor-batch: %s\nTry 'vexlor-batch --help'.\n", qUtf8Printable(message));
     return kExitUsage;
 }
 
 int failure(const QString& message) {
-    std::fprintf(stderr, "vexlor-batch: %s\n", qPrintable(message));
+    std::fprintf(stderr, "vexlor-batch: %s\n", qUtf8Printable(message));
     return kExitFailure;
 }
 
 void reportFileError(const QString& file, const QString& message) {
-    std::fprintf(stderr, "vexlor-batch: %s: %s\n", qPrintable(file), qPrintable(message));
+    std::fprintf(stderr, "vexlor-batch: %s: %s\n", qUtf8Printable(file), qUtf8Printable(message));
 }
 
 } // namespace vexlor

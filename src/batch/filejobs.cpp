@@ -33,7 +33,7 @@ namespace vexlor {
 namespace {
 
 void print(std::FILE* stream, const QString& line) {
-    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputs(line.toUtf8().constData(), stream);
     std::fputc('\n', stream);
 }
 

@@ -13,9 +13,45 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+// Messages are UTF-8 (a file name may hold any character); a console shows them as such while
+// the tool runs, and gets its own code page back after.
+class Utf8Console final {
+public:
+    Utf8Console() : m_saved(GetConsoleOutputCP()) {
+        if (m_saved != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console() {
+        if (m_saved != 0)
+            SetConsoleOutputCP(m_saved);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT m_saved;
+};
+
+} // namespace
+#endif
+
 using namespace vexlor;
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // The same bytes on every system: UTF-8, and JSON lines and reports end in LF, which a
+    // text-mode stream would write as CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const Utf8Console console;
+#endif
     QCoreApplication app(argc, argv);
     ignoreFileSizeSignal();
     applyApplicationNames();
@@ -45,10 +81,10 @@ int main(int argc, char* argv[]) {
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(QStringLiteral("help")) || positional.isEmpty()) {
         if (positional.isEmpty() && !parser.isSet(QStringLiteral("help"))) {
-            std::fputs(qPrintable(parser.helpText()), stderr);
+            std::fputs(qUtf8Printable(parser.helpText()), stderr);
             return kExitUsage;
         }
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return kExitOk;
     }
 

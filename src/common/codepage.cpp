@@ -1,9 +1,7 @@
 #include "codepage.h"
 
+#include "codepageconverter.h"
 #include "fileio.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,15 +33,13 @@ int lineOfByte(const QByteArray& bytes, qsizetype offset) {
 // Finds the first line that does not decode on its own. Line breaks are ASCII and never part
 // of a multi-byte sequence in the pages we offer, so each line can be decoded alone.
 int firstBadLine(const QByteArray& bytes, const QString& codePage) {
+    CodePageConverter converter(codePage);
     qsizetype start = 0;
     while (start <= bytes.size()) {
         qsizetype end = start;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
-        QStringDecoder decoder(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
-        const QString decoded = decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
-        Q_UNUSED(decoded);
-        if (decoder.hasError())
+        if (!converter.decode(QByteArrayView(bytes).sliced(start, end - start)))
             return lineOfByte(bytes, start);
         if (end >= bytes.size())
             break;
@@ -61,6 +57,7 @@ QString systemCodePageName() {
         return QStringLiteral("UTF-8");
     if (acp >= 1250 && acp <= 1258)
         return QStringLiteral("windows-%1").arg(acp);
+    // CP932, CP949, ...: the names the system's own conversions know them by.
     return QStringLiteral("CP%1").arg(acp);
 #else
     const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
@@ -82,8 +79,7 @@ QString effectiveCodePage(const QString& setting) {
 bool isKnownCodePage(const QString& name) {
     if (name.isEmpty())
         return false;
-    const QByteArray latin = name.toLatin1();
-    return QStringDecoder(latin.constData()).isValid() && QStringEncoder(latin.constData()).isValid();
+    return CodePageConverter(name).isValid();
 }
 
 QStringList commonCodePages() {
@@ -101,13 +97,25 @@ QStringList decodingCodePages(const QByteArray& bytes) {
     if (bytes.contains('\0'))
         return pages;
     for (const QString& page : commonCodePages()) {
-        QStringDecoder decoder(page.toLatin1().constData(), QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(bytes);
-        Q_UNUSED(text);
-        if (!decoder.hasError())
+        if (CodePageConverter(page).decode(bytes))
             pages << page;
     }
     return pages;
+}
+
+std::optional<QByteArray> encodeStrictly(QStringView text, const QString& codePage) {
+    CodePageConverter converter(codePage);
+    std::optional<QByteArray> bytes = converter.encode(text);
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<QString> back = converter.decode(*bytes, true);
+    if (!back || *back != text)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> decodeStrictly(QByteArrayView bytes, const QString& codePage) {
+    return CodePageConverter(codePage).decode(bytes);
 }
 
 DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
@@ -124,10 +132,9 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
                            .arg(codePage);
         return result;
     }
-    QStringDecoder decoder(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
-    result.text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        result.text.clear();
+    CodePageConverter converter(codePage);
+    std::optional<QString> text = converter.decode(bytes);
+    if (!text) {
         result.error = QStringLiteral("line %1 is not valid %2 text").arg(firstBadLine(bytes, codePage)).arg(codePage);
         // Nothing is guessed, but the pages it would read in are named, for the user to choose.
         result.readsAs = decodingCodePages(bytes);
@@ -136,8 +143,8 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
             result.error += QStringLiteral("; it reads cleanly as %1").arg(result.readsAs.join(QStringLiteral(", ")));
         return result;
     }
-    result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && decoder.name() != nullptr
-        && QStringConverter::encodingForName(decoder.name()) == QStringConverter::Utf8;
+    result.text = std::move(*text);
+    result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && converter.isUtf8();
     result.ok = true;
     return result;
 }
@@ -162,12 +169,11 @@ std::optional<char32_t> singleCodePoint(const QString& text) {
     return std::nullopt;
 }
 
-bool decodesCleanly(const QByteArray& name, const QByteArray& bytes, QString* text = nullptr) {
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    if (text)
-        *text = decoded;
-    return !decoder.hasError();
+bool decodesCleanly(CodePageConverter& converter, const QByteArray& bytes, QString* text = nullptr) {
+    const std::optional<QString> decoded = converter.decode(bytes, true);
+    if (text && decoded)
+        *text = *decoded;
+    return decoded.has_value();
 }
 
 // The table of a page whose decoder reads each byte alone: every byte is one character or an
@@ -176,15 +182,17 @@ bool decodesCleanly(const QByteArray& name, const QByteArray& bytes, QString* te
 std::unique_ptr<ByteTable> makeByteTable(const QString& codePage) {
     if (!keepsUnchangedBytes(codePage))
         return nullptr;
-    const QByteArray name = codePage.toLatin1();
+    CodePageConverter converter(codePage);
+    if (!converter.isValid())
+        return nullptr;
     auto table = std::make_unique<ByteTable>();
     std::array<QString, 256> alone;
     QByteArray valid;
     for (int b = 0; b < 256; ++b) {
         const QByteArray byte(1, static_cast<char>(b));
-        if (!decodesCleanly(name, byte, &alone[b])) {
+        if (!decodesCleanly(converter, byte, &alone[b])) {
             for (int next = 0; next < 256; ++next) {
-                if (decodesCleanly(name, byte + static_cast<char>(next)))
+                if (decodesCleanly(converter, byte + static_cast<char>(next)))
                     return nullptr;
             }
             continue;
@@ -211,7 +219,7 @@ std::unique_ptr<ByteTable> makeByteTable(const QString& codePage) {
         }
     }
     QString decoded;
-    if (!decodesCleanly(name, pairs, &decoded) || decoded != expected)
+    if (!decodesCleanly(converter, pairs, &decoded) || decoded != expected)
         return nullptr;
     table->asciiAsItself = true;
     for (int b = 1; b < 128; ++b)
@@ -383,8 +391,7 @@ bool isStrictUtf8(std::string_view bytes) {
 Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) {
     Utf8DecodeResult result;
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const QByteArray name = codePage.toLatin1();
-    if (QStringConverter::encodingForName(name.constData()) == QStringConverter::Utf8) {
+    if (CodePageConverter(codePage).isUtf8()) {
         // Qt's own decoder, which skips one leading mark. A NUL byte is refused below.
         if (view.find('\0') == std::string_view::npos && isStrictUtf8(view)) {
             result.ok = true;
@@ -423,35 +430,21 @@ qsizetype characterWidth(QStringView text, qsizetype i) {
 } // namespace
 
 CodePageWriter::CodePageWriter(const QString& codePage)
-    : m_codePage(codePage), m_refusesNul(keepsUnchangedBytes(codePage)) {
-    reopen();
-}
-
-void CodePageWriter::reopen() {
-    const QByteArray name = m_codePage.toLatin1();
-    m_encoder.reset();
-    m_decoder.reset();
-    m_encoder.emplace(name.constData(), QStringConverter::Flag::Stateless);
-    // A U+FEFF inside a text is a character like any other; the decoder must not drop it.
-    m_decoder.emplace(name.constData(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-}
+    : m_codePage(codePage), m_refusesNul(keepsUnchangedBytes(codePage)), m_converter(codePage) {}
 
 bool CodePageWriter::append(QStringView text, QByteArray& out) {
-    if (!m_encoder->isValid() || !m_decoder->isValid())
+    if (!m_converter.isValid())
         return false;
     // What is written must read back, and a NUL byte reads as binary data there.
     if (m_refusesNul && text.contains(QChar(0)))
         return false;
-    m_encoder->resetState();
-    m_decoder->resetState();
-    const QByteArray bytes = m_encoder->encode(text);
-    const QString back = m_encoder->hasError() ? QString() : m_decoder->decode(bytes);
-    if (m_encoder->hasError() || m_decoder->hasError() || back != text) {
-        // Resetting keeps an error reported; only a new converter forgets it.
-        reopen();
+    const std::optional<QByteArray> bytes = m_converter.encode(text);
+    if (!bytes)
         return false;
-    }
-    out += bytes;
+    const std::optional<QString> back = m_converter.decode(*bytes, true);
+    if (!back || *back != text)
+        return false;
+    out += *bytes;
     return true;
 }
 
@@ -497,24 +490,14 @@ QString CodePageWriter::describeUnwritable(QStringView text) {
 }
 
 bool keepsUnchangedBytes(const QString& codePage) {
-    if (!isKnownCodePage(codePage))
-        return false;
+    CodePageConverter converter(codePage);
     // Seven-bit pages that switch state with escape sequences or shifts would put those around a
     // piece written alone; their quote and line-break bytes alone do not show it.
-    static const char* const kStateful[] = {"ISO-2022", "ISO2022", "ISO_2022", "CSISO2022", "HZ", "UTF-7", "UTF7",
-                                            "IMAP", "SCSU", "BOCU"};
-    const QByteArray name = codePage.toLatin1();
-    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
-    const QByteArray canonical = QByteArray(encoder.name() ? encoder.name() : "").toUpper();
-    for (const char* prefix : kStateful) {
-        if (name.toUpper().startsWith(prefix) || canonical.startsWith(prefix))
-            return false;
-    }
+    if (!converter.isValid() || converter.isStateful())
+        return false;
     const QByteArray structural("\"\r\n");
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(QString::fromLatin1(structural));
-    const QString text = decoder.decode(structural);
-    return !encoder.hasError() && !decoder.hasError() && bytes == structural && text == QString::fromLatin1(structural);
+    return converter.encode(QString::fromLatin1(structural)) == structural
+        && converter.decode(structural) == QString::fromLatin1(structural);
 }
 
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark) {

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "codepageconverter.h"
 #include "fileio.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 #include <QStringView>
 
@@ -32,6 +31,12 @@ bool isKnownCodePage(const QString& name);
 QStringList commonCodePages();
 // Those of them in which `bytes` read cleanly, as text (no NUL byte).
 QStringList decodingCodePages(const QByteArray& bytes);
+
+// The bytes of `text` in a code page, or nothing when a character has none there or reads
+// back as another; and the text of `bytes`, or nothing when they are not valid there. For
+// callers that need the conversion alone, without a message.
+std::optional<QByteArray> encodeStrictly(QStringView text, const QString& codePage);
+std::optional<QString> decodeStrictly(QByteArrayView bytes, const QString& codePage);
 
 struct DecodeResult {
     bool ok = false;
@@ -90,14 +95,11 @@ public:
     QString describeUnwritable(QStringView text);
 
 private:
-    void reopen();
     QString m_codePage;
     // Where a NUL byte marks binary data on reading, a NUL character is not written.
     bool m_refusesNul = false;
-    // Made in place, never moved: an ICU converter reports its errors to the address it was
-    // made at, so a moved one would report them nowhere.
-    std::optional<QStringEncoder> m_encoder;
-    std::optional<QStringDecoder> m_decoder;
+    // One converter for every piece: making one for each character made long texts slow.
+    CodePageConverter m_converter;
     // Which ASCII characters are their own byte in this page, both ways; found on first use.
     std::optional<std::array<bool, 128>> m_asciiAsItself;
 };

@@ -1,7 +1,6 @@
 #include "scriptfile.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -11,12 +10,12 @@ QString codePagePreview(const QByteArray& bytes, const QString& codePage) {
     constexpr int kLines = 3;
     constexpr qsizetype kLength = 120;
     QStringList shown;
-    const QByteArray name = codePage.toLatin1();
+    CodePageConverter converter(codePage);
     for (const QByteArray& line : bytes.split('\n')) {
         if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-        shown << QString(decoder.decode(line)).trimmed().left(kLength);
+        // Offered pages read the whole file, so each line reads alone.
+        shown << converter.decode(line).value_or(QString()).trimmed().left(kLength);
         if (shown.size() == kLines)
             break;
     }

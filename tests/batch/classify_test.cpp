@@ -148,9 +148,10 @@ TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     EXPECT_EQ(r.exitCode, 1);
     const QString err = QString::fromUtf8(r.err);
     EXPECT_TRUE(err.contains(bad + QStringLiteral(": line 3 is not valid UTF-8 text"))) << err.toStdString();
-    // The pages it would read in are named; nothing is guessed.
-    EXPECT_TRUE(err.contains(QStringLiteral("; it reads cleanly as windows-874, windows-1250, windows-1251, windows-1252")))
-        << err.toStdString();
+    // The pages it would read in are named; nothing is guessed. Which pages those are is the
+    // tables' say: ICU's windows-874 has characters for FE and FF, Windows' own has none.
+    EXPECT_TRUE(err.contains(QStringLiteral("; it reads cleanly as "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("windows-1250, windows-1251, windows-1252"))) << err.toStdString();
     EXPECT_TRUE(err.contains(missing)) << err.toStdString();
     EXPECT_TRUE(err.contains(folder + QStringLiteral(": the script is a folder, not a file"))) << err.toStdString();
     // Only the good file was classified; nothing of the bad one was printed.

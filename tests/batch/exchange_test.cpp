@@ -178,7 +178,7 @@ TEST_P(ExchangeRefusals, LeaveTheScriptAsItWas) {
         write(QStringLiteral("s.gls"), GetParam().gls);
     const BatchRun r = run({QStringLiteral("import"), GetParam().encoding, path(QStringLiteral("s.txt"))});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(QString::fromLocal8Bit(r.err).contains(GetParam().expected)) << r.err.constData();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(GetParam().expected)) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("s.txt")), script);
     EXPECT_TRUE(r.out.endsWith("files: 1, records: 0, failures: 1\n")) << r.out.constData();
 }
@@ -275,7 +275,7 @@ TEST_P(ExchangeUsage, IsRefused) {
     const QByteArray before = read(QStringLiteral("x.gls"));
     const BatchRun r = run(arguments);
     EXPECT_EQ(r.exitCode, GetParam().exitCode);
-    EXPECT_TRUE(QString::fromLocal8Bit(r.err).contains(GetParam().expected)) << r.err.constData();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(GetParam().expected)) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("x.gls")), before);
 }
 

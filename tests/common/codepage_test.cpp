@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringDecoder>
-
 #include <random>
 
 using namespace vexlor;
@@ -22,17 +20,14 @@ QStringList pagesToCheck() {
 
 // A text of the page's own characters: random byte strings that the page decodes cleanly.
 QString ownText(const QString& page, std::mt19937& random, int length) {
-    const QByteArray name = page.toLatin1();
     QString text;
     std::uniform_int_distribution<int> byte(0x20, 0xFF);
     while (text.size() < length) {
         QByteArray bytes;
         for (int i = 0; i < 4; ++i)
             bytes += static_cast<char>(byte(random));
-        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-        const QString piece = decoder.decode(bytes);
-        if (!decoder.hasError())
-            text += piece;
+        if (const std::optional<QString> piece = decodeStrictly(bytes, page))
+            text += *piece;
     }
     return text;
 }
@@ -47,10 +42,9 @@ TEST_P(EveryPage, WritesItsOwnTextExactlyAndRefusesTheRest) {
         const QString text = ownText(page, random, 40);
         const EncodeResult encoded = encodeText(text, page);
         ASSERT_TRUE(encoded.ok) << encoded.error.toStdString();
-        QStringDecoder decoder(page.toLatin1().constData(), QStringConverter::Flag::Stateless);
-        EXPECT_EQ(decoder.decode(encoded.bytes), text);
+        EXPECT_EQ(decodeStrictly(encoded.bytes, page), text);
     }
-    if (QStringConverter::encodingForName(page.toLatin1().constData()) == QStringConverter::Utf8)
+    if (CodePageConverter(page).isUtf8())
         return;
     // No legacy page has an emoji; Latin-1's built-in encoder would write "?" for it.
     const QString bad = QStringLiteral("ok\r\nab\U0001F600c");

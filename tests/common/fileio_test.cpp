@@ -13,15 +13,21 @@
 #include <csignal>
 #include <random>
 
+// A size limit, a small disk, folder permissions and a killed child are set up with POSIX calls;
+// Windows has no such limit, and its folders' rights are ACLs Qt does not set.
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace vexlor;
 using vexlor::testing_support::readFile;
-using vexlor::testing_support::SizeLimit;
 using vexlor::testing_support::writeFile;
+#ifndef _WIN32
+using vexlor::testing_support::SizeLimit;
+#endif
 
 namespace {
 
@@ -54,15 +60,18 @@ TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
               QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
                   .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone"))), QDir::toNativeSeparators(missing)));
 
+#ifndef _WIN32
     {
         const SizeLimit limit(1000);
         EXPECT_EQ(writeWholeFile(target, QByteArray(5000, 'x')),
                   QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name));
     }
+#endif
     EXPECT_EQ(readFile(target), kOld);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
 }
 
+#ifndef _WIN32
 TEST_F(WriteFaults, FolderThatCannotBeWrittenTo) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into any folder";
@@ -110,5 +119,6 @@ TEST_F(WriteFaults, KilledMidWriteLeavesTheOldOrTheNewFile) {
         EXPECT_TRUE(after == kOld || after == big) << "round " << round << ": " << after.size() << " bytes";
     }
 }
+#endif
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
     const PageCase& c = GetParam();
     const QString page = QString::fromLatin1(c.page);
     // The decode/encode round trip really does change these bytes.
-    const EncodeResult plain = encodeText(QString(QStringDecoder(c.page).decode(c.odd)), page);
+    const EncodeResult plain = encodeText(decodeStrictly(c.odd, page).value_or(QString()), page);
     ASSERT_TRUE(plain.ok);
     ASSERT_NE(plain.bytes, c.odd);
 
@@ -50,7 +50,7 @@ TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
     std::string edited = file.viewText;
     const std::size_t at = edited.find('"') + 1;
     const std::size_t end = edited.find('"', at);
-    const std::string message = QString(QStringDecoder(c.page).decode(c.native)).toUtf8().toStdString() + "!";
+    const std::string message = decodeStrictly(c.native, page).value_or(QString()).toUtf8().toStdString() + "!";
     edited.replace(at, end - at, message);
 
     const EncodeResult unchanged = encodeScript(file, file.viewText, file.viewText);

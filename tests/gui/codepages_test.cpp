@@ -9,8 +9,6 @@
 
 #include <QAction>
 #include <QRegularExpression>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 using namespace vexlor;
 using namespace vexlor::fidelity;
@@ -77,7 +75,6 @@ class FidelityCodePageGls : public testing::TestWithParam<PageRow> {};
 TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
     const PageRow& row = GetParam();
     const QString page = effectiveCodePage(row.page);
-    const QByteArray pageName = page.toLatin1();
     const Alphabet& alphabet = alphabetOf(page);
     ASSERT_FALSE(alphabet.bytes.empty()) << page.toStdString();
     quietTestWarnings();
@@ -103,22 +100,23 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         ASSERT_FALSE(f.prompter.prompts.empty()) << where;
         ASSERT_EQ(f.prompter.prompts.back().text, w.session().interfaceText(texts::GLSCreated)) << where;
 
-        QStringDecoder decoder(pageName.constData(), QStringConverter::Flag::Stateless);
-        const QString records = decoder.decode(f.read(QStringLiteral("gls.gls")));
-        ASSERT_FALSE(decoder.hasError()) << where;
-        QStringList lines = records.split(QStringLiteral("\r\n"));
+        const std::optional<QString> records = decodeStrictly(f.read(QStringLiteral("gls.gls")), page);
+        ASSERT_TRUE(records) << where;
+        QStringList lines = records->split(QStringLiteral("\r\n"));
         std::vector<QByteArray> replaced;
-        QStringEncoder encoder(pageName.constData(), QStringConverter::Flag::Stateless);
         for (QString& line : lines) {
             const qsizetype colon = line.indexOf(QLatin1Char(':'));
             if (colon < 0 || rng() % 5 > 1)
                 continue;
             const QString text = QStringLiteral("%1 ").arg(line.left(colon)) + pageText(rng, alphabet, 10, false);
             line = line.left(colon + 1) + text;
-            replaced.push_back(encoder.encode(text));
+            const std::optional<QByteArray> bytes = encodeStrictly(text, page);
+            ASSERT_TRUE(bytes) << where;
+            replaced.push_back(*bytes);
         }
-        f.write(QStringLiteral("gls.gls"), encoder.encode(lines.join(QStringLiteral("\r\n"))));
-        ASSERT_FALSE(encoder.hasError()) << where;
+        const std::optional<QByteArray> gls = encodeStrictly(lines.join(QStringLiteral("\r\n")), page);
+        ASSERT_TRUE(gls) << where;
+        f.write(QStringLiteral("gls.gls"), *gls);
 
         f.prompter.prompts.clear();
         f.prompter.answers = {PromptAnswer::Ok};

@@ -18,9 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
-#include <QStringConverter>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -177,8 +174,7 @@ bool fitToType(const QString& character) {
 Alphabet buildAlphabet(const QString& codePage) {
     Alphabet a;
     a.codePage = codePage;
-    const QByteArray name = codePage.toLatin1();
-    const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name.constData());
+    CodePageConverter converter(codePage);
     const auto add = [&a](const QByteArray& bytes, const QString& text, bool stable) {
         if (!stable)
             a.unstable.push_back(a.bytes.size());
@@ -187,7 +183,7 @@ Alphabet buildAlphabet(const QString& codePage) {
         a.bytes.push_back(bytes);
         a.text.push_back(text);
     };
-    if (builtIn == QStringConverter::Utf8) {
+    if (converter.isUtf8()) {
         const char32_t sample[] = {U'é', U'ñ', U'ü', U'ß', U'Ø', U'œ', U'€', U'¿', U'«', U'α', U'Ω', U'Ж', U'я',
                                    U'ש', U'ع', U'日', U'本', U'語', U'한', U'글', U'ก', U'♥', U'★', U'…',
                                    U'\U0001F600', U'\U0001F389', U'ﬁ', U'‰'};
@@ -198,16 +194,13 @@ Alphabet buildAlphabet(const QString& codePage) {
         return a;
     }
     const auto tryBytes = [&](const QByteArray& bytes) {
-        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(bytes);
-        if (decoder.hasError())
+        const std::optional<QString> text = converter.decode(bytes);
+        if (!text)
             return false;
-        const QList<uint> ucs = text.toUcs4();
+        const QList<uint> ucs = text->toUcs4();
         if (ucs.size() != 1 || ucs[0] == 0xFFFD || ucs[0] < 0x80)
             return false;
-        QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
-        const QByteArray back = encoder.encode(text);
-        add(bytes, text, !encoder.hasError() && back == bytes);
+        add(bytes, *text, converter.encode(*text) == bytes);
         return true;
     };
     int singles = 0;
@@ -1242,10 +1235,8 @@ Outcome Session::run(const std::vector<Action>& actions) {
     (void)QTest::qWaitForWindowActive(w, 1000);
     QApplication::processEvents();
     {
-        QStringDecoder decoder(effectiveCodePage(m_scenario.codePage).toLatin1().constData(), QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(m_scenario.script);
-        if (!decoder.hasError())
-            m_originalView = text.toUtf8();
+        if (const std::optional<QString> text = decodeStrictly(m_scenario.script, effectiveCodePage(m_scenario.codePage)))
+            m_originalView = text->toUtf8();
     }
 
     for (std::size_t i = 0; i < actions.size() && !m_outcome.failed; ++i) {

@@ -314,6 +314,8 @@ TEST_F(Navigation, TitleChangedOnlyInCaseIsReplacedOnce) {
 }
 
 TEST_F(Navigation, NonAsciiTitleIsFoundInOtherCase) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     load("mes \"[\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xB6]\";\r\nmes \"[\xD0\xA1\xD0\xA2\xD0\xA0\xD0\x90\xD0\x96]\";\r\nmes \"Hi\";\r\n", 1);
     w->EDT->setText(QStringLiteral("Guard"));
     key(Qt::Key_Return);

@@ -24,8 +24,6 @@
 
 #include <functional>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
@@ -105,6 +103,8 @@ TEST_F(Window, TranslatedReportPlacesTheCountAnywhere) {
 }
 
 TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     const std::string before{w.N->textView()};
     write(QStringLiteral("bad.txt"), "mes \"\xFF\";\r\n");
@@ -165,6 +165,8 @@ TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
 }
 
 TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n");
     EXPECT_EQ(w.N->classAt(6), FragmentClass::Message);
     ASSERT_TRUE(w.session().Salvar());
@@ -307,7 +309,9 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     dialogs.answers = {path(QStringLiteral("s.gls"))};
     prompter.prompts.clear();
     {
+#ifndef _WIN32
         const SizeLimit limit(f.sizeLimit ? 1000 : RLIM_INFINITY);
+#endif
         action(f.command)->trigger();
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -325,13 +329,18 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
-                         testing::Values(WriteFault{"SaveOverASizeLimit", "mnu_Guardar", true},
-                                         WriteFault{"SaveReadOnly", "mnu_Guardar", false},
-                                         WriteFault{"ExportOverASizeLimit", "mnu_Export", true},
+                         testing::Values(WriteFault{"SaveReadOnly", "mnu_Guardar", false},
                                          WriteFault{"ExportReadOnly", "mnu_Export", false},
-                                         WriteFault{"ImportOverASizeLimit", "mnu_Import", true},
                                          WriteFault{"ImportReadOnly", "mnu_Import", false}),
                          testing_support::RowName{});
+// Windows has no file-size limit a process can set on itself.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(WindowSizeLimit, WriteFaults,
+                         testing::Values(WriteFault{"SaveOverASizeLimit", "mnu_Guardar", true},
+                                         WriteFault{"ExportOverASizeLimit", "mnu_Export", true},
+                                         WriteFault{"ImportOverASizeLimit", "mnu_Import", true}),
+                         testing_support::RowName{});
+#endif
 
 TEST_F(Window, CaptionMarksUnsavedChanges) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
@@ -805,6 +814,8 @@ TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
 }
 
 TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
+    // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
+    setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xE9\";\r\n");
     EXPECT_FALSE(w.session().bHasEditable); // not UTF-8: refused
     action("mnu_CodePage_windows-1251")->trigger();

@@ -2,6 +2,8 @@
 
 #include "fileio.h"
 
+// Windows has no file-size limit a process can set on itself.
+#ifndef _WIN32
 #include <sys/resource.h>
 
 namespace vexlor::testing_support {
@@ -26,3 +28,5 @@ private:
 };
 
 } // namespace vexlor::testing_support
+
+#endif

@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <QFontDatabase>
 #include <QContextMenuEvent>
@@ -100,12 +101,12 @@ void ScriptView::setupStyles() {
     const QByteArray family = font.family().toUtf8();
     const int size = font.pointSize() > 0 ? font.pointSize() : 10;
     for (int style : {0, static_cast<int>(STYLE_DEFAULT)}) {
-        SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(style), family.constData());
+        SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), family.constData());
         SendScintilla(SCI_STYLESETSIZE, static_cast<unsigned long>(style), static_cast<long>(size));
     }
     for (const ClassStyle& s : kStyles) {
         const auto style = static_cast<unsigned long>(styleOf(s.fragmentClass));
-        SendScintilla(SCI_STYLESETFONT, style, family.constData());
+        SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), family.constData());
         SendScintilla(SCI_STYLESETSIZE, style, static_cast<long>(size));
         SendScintilla(SCI_STYLESETFORE, style, colorRef(s.color));
         SendScintilla(SCI_STYLESETBACK, style, colorRef(Qt::white));
@@ -141,7 +142,7 @@ void ScriptView::setPlainText(std::string_view text) {
     // room to spare: the component moves everything to a larger buffer as soon as it has no
     // room left, which a first read of the whole text (or the first edits) would otherwise ask.
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kAllocationRoom));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_APPENDTEXT, static_cast<std::uintptr_t>(text.size()), text.data());
 }
 
 void ScriptView::setClasses(std::vector<FragmentClass> classes) {
@@ -166,7 +167,7 @@ void ScriptView::styleNeeded(int position) {
         return;
     }
     const FragmentClass* classes = m_classes.contiguous(start, length);
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(length), reinterpret_cast<const char*>(classes));
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<std::uintptr_t>(length), reinterpret_cast<const char*>(classes));
     strikeInvalidRuns(start, classes, length);
 }
 
@@ -236,7 +237,7 @@ void ScriptView::showSelection() {
         + offset;
     const long width = viewport()->width();
     // A little room before the selection's start, so its opening quote shows too.
-    const long margin = 2 * SendScintilla(SCI_TEXTWIDTH, 0UL, "n");
+    const long margin = 2 * SendScintilla(SCI_TEXTWIDTH, std::uintptr_t{0}, "n");
     const long wanted = endX - lineStartX < width - margin ? 0 : std::max(0L, startX - lineStartX - margin);
     SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(wanted));
 }
@@ -310,7 +311,7 @@ void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_vie
     const Writable writable(*this);
 
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(start + length));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_REPLACETARGET, static_cast<std::uintptr_t>(text.size()), text.data());
     // The new text takes the class of what it replaced; Scintilla styles it again from the
     // buffer when it paints it.
     m_classes.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text.size(), c);

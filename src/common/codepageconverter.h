@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+
+namespace vexlor {
+
+// The two conversions of one code page, strict both ways: bytes the page does not define, or a
+// character it has no bytes for, fail the conversion and are never replaced by a substitute.
+// What reads back differently is the caller's to find (CodePageWriter checks the round trip).
+// Behind it: ICU through QStringConverter, or on Windows the system's own conversions, whose
+// pages ICU-less Qt does not know.
+class CodePageConverter final {
+public:
+    explicit CodePageConverter(const QString& codePage);
+    ~CodePageConverter();
+    CodePageConverter(CodePageConverter&&) noexcept;
+    CodePageConverter& operator=(CodePageConverter&&) noexcept;
+
+    // False when the name is no code page this system converts both ways.
+    bool isValid() const;
+    // A U+FEFF that opens the bytes of a Unicode page is taken for a byte-order mark and left out,
+    // unless `keepInitialMark`: then it is a character like any other.
+    std::optional<QString> decode(QByteArrayView bytes, bool keepInitialMark = false);
+    std::optional<QByteArray> encode(QStringView text);
+    // UTF-8, whatever the name it was given under.
+    bool isUtf8() const;
+    // Escape sequences or shifts carry a state from one character to the next (ISO-2022, HZ, UTF-7).
+    bool isStateful() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace vexlor
