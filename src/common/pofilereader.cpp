@@ -1,10 +1,11 @@
 #include "pofilereader.h"
 
+#include "codepageconverter.h"
+
 #include "fileio.h"
 #include "gettextlibrary.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <gettext-po.h>
 
@@ -146,24 +147,25 @@ bool isUtf8Name(const QString& charset) {
         || charset == QLatin1String("CHARSET");
 }
 
-// Converts texts from the file's charset to checked UTF-8.
+// Converts texts from the file's charset to checked UTF-8, through the code pages this system
+// knows (on Windows, the system's own: Qt there knows none but the Unicode ones).
 class TextDecoder {
 public:
-    explicit TextDecoder(const QString& charset)
-        : m_decoder(isUtf8Name(charset) ? "UTF-8" : charset.toLatin1().constData(), QStringConverter::Flag::Stateless) {}
-    bool isValid() const { return m_decoder.isValid(); }
+    explicit TextDecoder(const QString& charset) : m_converter(isUtf8Name(charset) ? QStringLiteral("UTF-8") : charset) {}
+    bool isValid() const { return m_converter.isValid(); }
     bool convert(std::string& text) {
         if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return true;
-        const QString decoded = m_decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-        if (m_decoder.hasError())
+        const std::optional<QString> decoded =
+            m_converter.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), true);
+        if (!decoded)
             return false;
-        text = decoded.toStdString();
+        text = decoded->toStdString();
         return true;
     }
 
 private:
-    QStringDecoder m_decoder;
+    CodePageConverter m_converter;
 };
 
 } // namespace

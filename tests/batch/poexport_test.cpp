@@ -1,3 +1,4 @@
+#include "codepageconverter.h"
 #include "batchrun.h"
 #include "files.h"
 #include "rows.h"
@@ -99,6 +100,8 @@ struct RefusedCase {
 class PoExportRefusedCharset : public PoExportTest, public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(PoExportRefusedCharset, WritesNothing) {
+    if (!CodePageConverter(QLatin1String(GetParam().codePage)).isValid())
+        GTEST_SKIP() << "this system's conversions do not know " << GetParam().codePage;
     writeFile(path("npc.txt"), "-\tscript\tA\t1,{\r\n\tmes \"" + GetParam().text + "\";\r\n}\r\n");
     const BatchRun r = run({QStringLiteral("--encoding=%1").arg(QLatin1String(GetParam().codePage)),
                             QStringLiteral("--charset=script"), QStringLiteral("npc.txt")});

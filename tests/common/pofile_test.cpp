@@ -1,3 +1,4 @@
+#include "codepageconverter.h"
 #include "pofilereader.h"
 #include "poimportfile.h"
 
@@ -101,6 +102,15 @@ struct BrokenCase {
 
 class BrokenPo : public testing::TestWithParam<BrokenCase> {};
 
+#ifdef _WIN32
+// gettext's library is built there without iconv: the texts are checked here, at the entry's
+// msgid line.
+const BrokenCase kNotUtf8{"NotUtf8", kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 6, "not valid UTF-8 text"};
+#else
+const BrokenCase kNotUtf8{"NotUtf8", kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 7,
+                          "invalid multibyte sequence"};
+#endif
+
 TEST_P(BrokenPo, IsRefusedWithItsLine) {
     const PoFileRead po = readPo(GetParam().bytes);
     EXPECT_FALSE(po.ok);
@@ -119,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TwiceTheSameEntry", "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"1\"\n\nmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"2\"\n",
                    6, "duplicate message definition"},
         BrokenCase{"BinaryData", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1, "syntax error"},
-        BrokenCase{"NotUtf8", kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 7, "invalid multibyte sequence"},
+        kNotUtf8,
         // Without a header gettext reads ASCII and only warns; the texts must still be UTF-8.
         BrokenCase{"NoHeaderNotUtf8", "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 2, "not valid UTF-8 text"},
         BrokenCase{"UnknownCharset",
@@ -191,6 +201,8 @@ TEST(PoImportBytes, EncodesAStatefulPageWholeWithItsLineEnds) {
 
 // Decoding drops an escape sequence that changes nothing, so encoding anew would lose it.
 TEST(PoImportBytes, RefusesAStatefulPageThatWouldNotGiveItsBytesBack) {
+    if (!CodePageConverter(QStringLiteral("ISO-2022-JP")).isValid())
+        GTEST_SKIP() << "this system's conversions do not know ISO-2022-JP";
     const ReadScript script = scriptOf("\x1b(Bmes \"Hi\";\n", QStringLiteral("ISO-2022-JP"));
     const PoImportBytes written = import(script, {{"s.txt", "Hi", "Hola", false, false, 3}});
     EXPECT_FALSE(written.ok);
