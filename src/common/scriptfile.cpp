@@ -100,8 +100,24 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
     if (keepsUnchangedBytes(file.codePage))
         plan = planScriptWrite(fileBytes(file),
                                loadedViewText(file), currentView, replacements);
-    if (!plan)
+    if (!plan) {
+        // Made anew whole, which is only allowed where the page gives the file's own bytes back
+        // for its own text: else bytes nobody edited would change with it (a redundant shift
+        // sequence of ISO-2022, say).
+        const QByteArray original = fileBytesWithMark(file);
+        if (!original.isEmpty()) {
+            const DecodeResult read = decodeText(original, file.codePage);
+            const EncodeResult again = read.ok ? encodeText(read.text, file.codePage, file.byteOrderMark) : EncodeResult{};
+            if (!again.ok || again.bytes != original) {
+                EncodeResult refused;
+                refused.error = QStringLiteral("the script's bytes do not come back the same from %1, so it cannot be "
+                                               "written without changing bytes nobody edited")
+                                    .arg(file.codePage);
+                return refused;
+            }
+        }
         return encodeText(fromUtf8(newText), file.codePage, file.byteOrderMark);
+    }
 
     EncodeResult result;
     CodePageWriter writer(file.codePage);

@@ -1,3 +1,4 @@
+#include "codepageconverter.h"
 #include "scriptfile.h"
 
 #include "files.h"
@@ -111,6 +112,40 @@ TEST(LoadedViewText, IsKeptOnceWhereItIsTheBytes) {
         const EncodeResult saved = encodeScript(file, edited, edited);
         ASSERT_TRUE(saved.ok);
         EXPECT_EQ(saved.bytes, QByteArray("mes \"b\";\r\nend;\r\n"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A page written whole (stateful, or not ASCII-compatible) is written only where it gives the
+// file's own bytes back; else a save would change bytes nobody edited.
+TEST(WholeEncoding, IsRefusedWhereTheFileWouldNotComeBackTheSame) {
+    struct Case {
+        const char* page;
+        QByteArray bytes;
+        bool written;
+    };
+    const QByteArray utf16 = QByteArray("m\0e\0s\0 \0\"\0H\0i\0\"\0;\0\r\0\n\0", 22);
+    const Case cases[] = {
+        {"ISO-2022-JP", "mes \"Hi\";\r\n", true},
+        // A shift back to ASCII where the text already is ASCII: decoding drops it.
+        {"ISO-2022-JP", "\x1b(Bmes \"Hi\";\r\n", false},
+        {"UTF-16LE", utf16, true},
+    };
+    for (const Case& c : cases) {
+        if (!CodePageConverter(QString::fromLatin1(c.page)).isValid())
+            continue;
+        ScriptReadResult read = scriptFromBytes(c.bytes, QString::fromLatin1(c.page));
+        ASSERT_TRUE(read.ok) << c.page;
+        setLoadedViewText(read.file, "mes \"Hi\";\r\n");
+        const std::string edited = "mes \"Ho\";\r\n";
+        const EncodeResult saved = encodeScript(read.file, edited, edited);
+        EXPECT_EQ(saved.ok, c.written) << c.page << " " << saved.error.toStdString();
+        if (!c.written) {
+            EXPECT_TRUE(saved.error.contains(QStringLiteral("do not come back the same"))) << saved.error.toStdString();
+        }
     }
 }
 
