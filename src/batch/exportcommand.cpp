@@ -21,11 +21,11 @@ QString recordsText(std::size_t records) {
 }
 
 FileOutcome exportScript(const QString& script, const QString& gls, const BatchSettings& settings) {
-    const Utf8DecodeResult read = readTextFile(script, settings.codePage);
+    Utf8DecodeResult read = readTextFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
     std::size_t records = 0;
-    const std::string text = exportGls(viewTextOf(read.text), settings.lists, &records);
+    const std::string text = exportGls(viewTextOf(std::move(read.text)), settings.lists, &records);
     // The GLS file goes in the script's code page, without a byte-order mark.
     const EncodeResult encoded = encodeText(QString::fromStdString(text), settings.codePage);
     if (!encoded.ok)

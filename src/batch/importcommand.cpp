@@ -29,8 +29,7 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     ScriptReadResult read = readScriptFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
-    read.file.viewText = viewTextOf(read.text);
-    read.text = std::string();
+    read.file.viewText = viewTextOf(std::move(read.text));
     const Utf8DecodeResult records = readGlsFile(gls, settings.codePage);
     if (!records.ok)
         return fileFailure(gls, records.error);

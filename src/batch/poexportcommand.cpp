@@ -1,6 +1,7 @@
 #include "poexportcommand.h"
 
 #include "batchcommon.h"
+#include "exchangefiles.h"
 #include "filejobs.h"
 #include "pocharset.h"
 #include "pofilewriter.h"
@@ -21,16 +22,6 @@ namespace {
 
 QString entriesText(std::size_t entries) {
     return entries == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(entries);
-}
-
-// Beside the script, the extension of its file name replaced (or added) by `extension`.
-QString besideScript(const QString& script, const QString& extension) {
-    const QFileInfo info(script);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString folder = script.left(script.size() - name.size());
-    return folder + base + extension;
 }
 
 // How the PO file holds its texts: UTF-8, or the script's own bytes in its own code page.
@@ -69,7 +60,7 @@ QString readPoScript(const QString& path, const BatchSettings& settings, const P
     ScriptReadResult read = readScriptFile(path, settings.codePage);
     if (!read.ok)
         return read.error;
-    script.view = viewTextOf(read.text);
+    script.view = viewTextOf(std::move(read.text));
     const QString fileName = QFileInfo(path).fileName();
     QByteArray name;
     if (!inCharset(fileName, charset, name))

@@ -1,5 +1,7 @@
 #include "exchangefiles.h"
 
+#include <QFileInfo>
+
 namespace vexlor {
 
 namespace {
@@ -15,6 +17,14 @@ QString glsCodePage(const QByteArray& bytes, const QString& scriptCodePage) {
 }
 
 } // namespace
+
+QString besideScript(const QString& script, const QString& extension) {
+    const QString name = QFileInfo(script).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString folder = script.left(script.size() - name.size());
+    return folder + base + extension;
+}
 
 Utf8DecodeResult readGlsFile(const QString& path, const QString& scriptCodePage) {
     Utf8DecodeResult result;

@@ -6,6 +6,7 @@
 #include "app/scriptsession.h"
 #include "codepage.h"
 #include "exchange/editorkept.h"
+#include "exchangefiles.h"
 #include "fileio.h"
 #include "pofilereader.h"
 #include "pofilewriter.h"
@@ -32,10 +33,7 @@ PoCommands::PoCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT,
     : m_session(session), m_view(view), m_editor(EDT), m_dialogs(dialogs) {}
 
 QString PoCommands::proposedPoName(const QString& scriptPath) {
-    const QString name = QFileInfo(scriptPath).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString folder = scriptPath.left(scriptPath.size() - name.size());
-    return folder + (dot > 0 ? name.left(dot) : name) + QStringLiteral(".po");
+    return besideScript(scriptPath, QStringLiteral(".po"));
 }
 
 void PoCommands::mnu_ExportPo_Click() {

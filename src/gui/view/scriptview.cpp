@@ -281,9 +281,9 @@ std::string ScriptView::textRange(int start, int end) const {
     const int length = textLength();
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
-    std::string range(static_cast<std::size_t>(std::max(0, end - start)) + 1, '\0');
+    std::string range(static_cast<std::size_t>(end - start) + 1, '\0');
     self->SendScintilla(SCI_GETTEXTRANGE, static_cast<long>(start), static_cast<long>(end), range.data());
-    range.resize(static_cast<std::size_t>(std::max(0, end - start)));
+    range.resize(static_cast<std::size_t>(end - start));
     return range;
 }
 
