@@ -484,7 +484,7 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
                                   QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_ExportPo"),
                                   QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_L02"), QStringLiteral("mnu_Salir")}));
     EXPECT_EQ(action("mnu_ExportPo")->text(), QStringLiteral("Create &PO File"));
-    EXPECT_EQ(action("mnu_ImportPo")->text(), QStringLiteral("Import from P&O File"));
+    EXPECT_EQ(action("mnu_ImportPo")->text(), QStringLiteral("Import from PO Fi&le"));
     EXPECT_EQ(w.EDT->toolTip(), QStringLiteral("F5 -> Color"));
     EXPECT_TRUE(w.EDT->font().bold());
     EXPECT_DOUBLE_EQ(w.EDT->font().pointSizeF(), 8.25);

@@ -17,7 +17,7 @@ std::span<const TextEntry> allTexts() {
         NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
         FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,
         ImportWarning, BadGLSFile,     ImportFinish,    FileChangedOutside,
-        mnuExportPO,   mnuImportPO,    POCreated,       ImportPOWarning, POImportFinish,
+        mnuExportPO,   mnuImportPO,    POCreated,       ImportPOWarning, POImportFinish, TrailingBackslash,
         SettingsUnreadable, SettingsFileUnreadable, SettingsPartUnreadable, SettingsKeptAside,
         SettingsPartKeptAside, SettingsReadOnly, SettingsNotSaved,
     };

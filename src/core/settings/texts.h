@@ -24,7 +24,7 @@ inline constexpr TextEntry mnuExport{"mnuExport", "&Create GLS File"};
 inline constexpr TextEntry mnuImport{"mnuImport", "&Import from GLS File"};
 // Our own addition: the PO exchange, beside the GLS one.
 inline constexpr TextEntry mnuExportPO{"mnuExportPO", "Create &PO File"};
-inline constexpr TextEntry mnuImportPO{"mnuImportPO", "Import from P&O File"};
+inline constexpr TextEntry mnuImportPO{"mnuImportPO", "Import from PO Fi&le"};
 inline constexpr TextEntry mnuSave{"mnuSave", "&Save"};
 inline constexpr TextEntry mnuExit{"mnuExit", "&Exit"};
 inline constexpr TextEntry mnuEdition{"mnuEdition", "&Edition"};
@@ -95,6 +95,13 @@ inline constexpr TextEntry POImportFinish{"POImportFinish",
 // Our own addition: asked before Save overwrites a script another program changed.
 inline constexpr TextEntry FileChangedOutside{
     "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};
+
+// Our own addition: Enter refuses a text whose trailing backslashes would change where the
+// literal ends.
+inline constexpr TextEntry TrailingBackslash{
+    "TrailingBackslash",
+    "This text must end as the old one did: with a single backslash if it had one, without one if it had none. "
+    "Otherwise the server reads the closing quote differently and the script breaks."};
 
 // Our own addition: trouble with the settings file. %1 is the file, %2 its lines that could not
 // be read or the system's reason, %3 where the file was kept.
