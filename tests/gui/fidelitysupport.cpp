@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -767,6 +768,11 @@ private:
     void perform(const Action& a);
     bool check(const Action& a, const Before& before);
     bool refusedSince(std::size_t prompts) const;
+    // Text typed into the editor is still there, or in its own literal, or was let go of on
+    // purpose; false, the failure noted, when it is lost.
+    bool keptOrDiscarded(const Action& a, const Before& before);
+    // The text of the literal opened by the `quote`-th quote (from 0) of `line` (from 0).
+    QString literalAt(std::string_view text, std::size_t line, std::size_t quote) const;
     // The PO file `name` with every msgstr made from its msgid by a sed script; its name.
     QString translatedPoFile(const QString& name, const QString& sedScript = QStringLiteral("s/a/A/g"));
     bool checkDisk(const QString& when, const QByteArray& before, bool refused);
@@ -779,6 +785,9 @@ private:
     QByteArray m_originalView;
     bool m_touched = false;
     bool m_mainKey = false;
+    bool m_keyToEditor = false;
+    // Whether the editor's text has been read once through the accessibility interface too.
+    bool m_readAccessibly = false;
     QString m_landing;
     Outcome m_outcome;
     bool m_trace = qEnvironmentVariableIsSet("VEXLOR_RANDOM_TRACE");
@@ -949,6 +958,7 @@ void Session::perform(const Action& a) {
     case ActionKind::Key: {
         QWidget* target = keyTarget();
         m_mainKey = target->window() == w;
+        m_keyToEditor = target == w->EDT;
         if (!m_mainKey)
             m_landing = QStringLiteral("to %1").arg(target->objectName().isEmpty() ? QString::fromLatin1(target->metaObject()->className()) : target->objectName());
         QTest::keyClick(target, static_cast<Qt::Key>(a.key), static_cast<Qt::KeyboardModifiers>(a.modifiers));
@@ -1118,7 +1128,7 @@ void Session::perform(const Action& a) {
         break;
     }
     case ActionKind::Reopen:
-        if (w->session().bDirty())
+        if (w->session().bDirty() || m_touched)
             m_fixture->prompter.answers.push_front(static_cast<PromptAnswer>(a.variant & 3));
         m_fixture->dialogs.answers = {m_path};
         trigger("mnu_Abrir");
@@ -1167,17 +1177,87 @@ bool Session::checkDisk(const QString& when, const QByteArray& before, bool refu
     return false;
 }
 
+QString Session::literalAt(std::string_view text, std::size_t line, std::size_t quote) const {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < line; ++i) {
+        at = text.find('\n', at);
+        if (at == std::string_view::npos)
+            return {};
+        ++at;
+    }
+    for (std::size_t k = 0; k <= quote; ++k) {
+        at = text.find('"', at);
+        if (at == std::string_view::npos)
+            return {};
+        ++at;
+    }
+    const std::size_t closing = text.find('"', at);
+    return closing == std::string_view::npos ? QString() : fromUtf8(text.substr(at, closing - at));
+}
+
+bool Session::keptOrDiscarded(const Action& a, const Before& before) {
+    // Escape throws it away, as do the user's own further edits, a reload the user let go of
+    // it, and an import that replaces the script's texts.
+    const bool commandKey = a.kind == ActionKind::Key
+        && (a.key == Qt::Key_F3 || a.key == Qt::Key_F1 || a.key == Qt::Key_F5
+            || (a.modifiers == Qt::ControlModifier && (a.key == Qt::Key_F || a.key == Qt::Key_S)));
+    if (a.kind == ActionKind::Key && m_mainKey && a.key == Qt::Key_Escape)
+        return true;
+    if ((a.kind == ActionKind::Key && !commandKey && (m_keyToEditor || !m_mainKey)) || a.kind == ActionKind::Type
+        || a.kind == ActionKind::SetEditor || a.kind == ActionKind::EditorMenu || a.kind == ActionKind::Rename)
+        return true;
+    if (a.kind == ActionKind::Reopen && (a.variant & 3) == static_cast<int>(PromptAnswer::No))
+        return true;
+    if ((a.kind == ActionKind::Import || a.kind == ActionKind::PoImport) && a.variant != 4
+        && !refusedSince(before.prompts))
+        return true;
+
+    const QString typed = before.editor;
+    const QString editorNow = w->EDT->text();
+    if (editorNow == typed) {
+        if (!m_readAccessibly) {
+            // Once a session, as a screen reader reads it.
+            m_readAccessibly = true;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w->EDT);
+            const QString read = accessible != nullptr ? accessible->text(QAccessible::Value) : QString();
+            if (read != typed)
+                return !fail(QStringLiteral("TypedTextLost"),
+                             QStringLiteral("the editor shows %1, but reads as %2 to a screen reader")
+                                 .arg(quoted(typed), quoted(read)));
+        }
+        return true;
+    }
+    const std::string_view view = before.view;
+    const auto opening = static_cast<std::size_t>(before.ini - 1);
+    const std::size_t line = lineOf(view, opening) - 1;
+    const std::size_t lineStart = view.rfind('\n', opening) == std::string_view::npos ? 0 : view.rfind('\n', opening) + 1;
+    const auto quote = static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                                                           view.begin() + static_cast<std::ptrdiff_t>(opening), '"'));
+    const QString literal = literalAt(w->N->textView(), line, quote);
+    const QString t = written(typed);
+    const bool inner = literal.size() >= 2 && literal.front() == QLatin1Char('[') && literal.back() == QLatin1Char(']');
+    if (literal == t || (inner && literal.mid(1, literal.size() - 2) == t))
+        return true;
+    return !fail(QStringLiteral("TypedTextLost"),
+                 QStringLiteral("%1 was typed for the literal at line %2; after %3 the editor holds %4 and the literal %5")
+                     .arg(quoted(typed))
+                     .arg(line + 1)
+                     .arg(describe(a), quoted(editorNow), quoted(literal)));
+}
+
 bool Session::check(const Action& a, const Before& before) {
     const std::string_view after = w->N->textView();
     const bool changed = after != before.view;
     const bool stepKey = a.kind == ActionKind::Key && m_mainKey
         && (a.key == Qt::Key_Return || a.key == Qt::Key_Enter || a.key == Qt::Key_Up || a.key == Qt::Key_Down);
-    const bool mayWrite = stepKey || a.kind == ActionKind::Rename || a.kind == ActionKind::Import
+    const bool wholeScript = a.kind == ActionKind::Rename || a.kind == ActionKind::Import
         || a.kind == ActionKind::PoImport || a.kind == ActionKind::Reopen;
+    // A pending edit is written into its own fragment before any action goes on.
+    const bool mayWrite = stepKey || wholeScript || before.touched;
 
     if (changed && !mayWrite)
         return fail(QStringLiteral("ViewChangedWithoutEdit"), describeChange(before.view, after));
-    if (stepKey) {
+    if (stepKey || (before.touched && !wholeScript)) {
         if (changed && !before.title) {
             const Change c = changeBetween(before.view, after);
             const bool inside = before.ini > 0 && before.fin > before.ini && c.start >= static_cast<std::size_t>(before.ini)
@@ -1190,10 +1270,10 @@ bool Session::check(const Action& a, const Before& before) {
                                     .arg(lineOf(before.view, static_cast<std::size_t>(before.ini)))
                                 + describeChange(before.view, after));
         }
-        if (changed && !before.touched)
+        if (changed && !before.touched && stepKey)
             return fail(QStringLiteral("WriteWithoutTyping"),
                         QStringLiteral("nothing was typed, yet ") + describeChange(before.view, after));
-        if (!changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().bHasEditable) {
+        if (stepKey && !changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().bHasEditable) {
             const QString t = written(before.editor);
             const std::string_view text = before.view;
             std::string_view fragment = text.substr(static_cast<std::size_t>(before.ini), static_cast<std::size_t>(before.fin - before.ini - 1));
@@ -1208,6 +1288,9 @@ bool Session::check(const Action& a, const Before& before) {
                                 .arg(quoted(fromUtf8(fragment))));
         }
     }
+
+    if (before.touched && !keptOrDiscarded(a, before))
+        return true;
 
     // The editor holds an edit of the translator's until it shows the current literal again.
     const bool editing = a.kind == ActionKind::Type || a.kind == ActionKind::SetEditor || a.kind == ActionKind::EditorMenu
@@ -1253,6 +1336,7 @@ Outcome Session::run(const std::vector<Action>& actions) {
         before.disk = m_disk;
         m_landing.clear();
         m_mainKey = false;
+        m_keyToEditor = false;
         if (m_trace)
             std::cout << "  " << i << ". " << describe(a).toStdString() << std::endl;
         perform(a);
@@ -1277,8 +1361,18 @@ Outcome Session::run(const std::vector<Action>& actions) {
     if (!m_outcome.failed) {
         const std::size_t prompts = f.prompter.prompts.size();
         const QByteArray disk = m_disk;
+        Before before;
+        before.view = std::string(w->N->textView());
+        before.ini = w->session().Ini;
+        before.editor = w->EDT->text();
+        before.prompts = prompts;
         trigger("mnu_Guardar");
         QApplication::processEvents();
+        Action save;
+        save.kind = ActionKind::Save;
+        save.variant = 1;
+        if (m_touched && before.ini > 0)
+            keptOrDiscarded(save, before);
         const bool refused = refusedSince(prompts);
         m_outcome.step = static_cast<int>(actions.size());
         if (!checkDisk(QStringLiteral("after the closing save"), disk, refused) && refused) {

@@ -111,7 +111,9 @@ TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
     w->EDT->setText(QStringLiteral("Edited"));
     w->editor().ApplyEdit();
     w->EDT->setText(QStringLiteral("typing"));
-    const std::string before{w->N->textView()};
+    // What the editor holds is written into its fragment before the import reads the script.
+    std::string before{w->N->textView()};
+    before.replace(before.find("\"Edited\""), 8, "\"typing\"");
     write(QStringLiteral("guard.gls"), "1:One\r\n\r\n3:Three\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");

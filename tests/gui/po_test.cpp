@@ -125,9 +125,11 @@ TEST_P(PoRefused, KeepsTheScriptTheEditsAndTheEditor) {
     w->navigator().NextFragment(0);
     w->EDT->setText(QStringLiteral("Closed for today."));
     w->editor().ApplyEdit();
-    const std::string edited{w->N->textView()};
+    std::string edited{w->N->textView()};
     ASSERT_NE(edited.find("Closed for today."), std::string::npos);
     w->EDT->setText(QStringLiteral("pending"));
+    // Written into its fragment before the import reads the script.
+    edited.replace(edited.find("Closed for today."), 17, "pending");
     write(QStringLiteral("guard.po"), c.po);
     prompter.answers = {PromptAnswer::Ok};
     dialogs.answers = {path(QStringLiteral("guard.po"))};

@@ -300,7 +300,9 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     w.EDT->setText(QStringLiteral("Stop!"));
     QTest::keyClick(w.EDT, Qt::Key_Return);
     w.EDT->setText(QStringLiteral("typing"));
-    const std::string view{w.N->textView()};
+    // Written into its fragment first: the command fails with it in the view.
+    std::string view{w.N->textView()};
+    view.replace(view.find("\"Stop!\""), 7, "\"typing\"");
     const QString target = path(QString::fromLatin1(f.command) == QLatin1String("mnu_Export") ? QStringLiteral("s.gls")
                                                                                              : QStringLiteral("s.txt"));
     const QByteArray before = QFile(target).open(QIODevice::ReadOnly) ? read(QFileInfo(target).fileName()) : QByteArray();

@@ -97,4 +97,29 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
+PiecePlace piecePlaceIn(std::string_view line, std::size_t column) {
+    column = std::min(column, line.size());
+    PiecePlace place;
+    std::size_t pieceStart = 0;
+    for (std::size_t quote = line.find('"'); quote != std::string_view::npos && quote < column;
+         quote = line.find('"', quote + 1)) {
+        ++place.piece;
+        pieceStart = quote + 1;
+    }
+    place.offset = column - pieceStart;
+    return place;
+}
+
+std::size_t columnOf(std::string_view line, const PiecePlace& place) {
+    std::size_t pieceStart = 0;
+    for (std::size_t k = 0; k < place.piece; ++k) {
+        const std::size_t quote = line.find('"', pieceStart);
+        if (quote == std::string_view::npos)
+            return line.size();
+        pieceStart = quote + 1;
+    }
+    const std::size_t pieceEnd = std::min(line.find('"', pieceStart), line.size());
+    return std::min(pieceStart + place.offset, pieceEnd);
+}
+
 } // namespace vexlor

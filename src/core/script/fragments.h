@@ -24,6 +24,16 @@ inline bool isBracketed(std::string_view text) {
     return text.size() >= 2 && text.front() == '[' && text.back() == ']';
 }
 
+// A place in a line that an edit of the line's literals does not move: the quote-separated
+// piece it lies in and how far into it. Edits keep every quote, so the piece is there after one.
+struct PiecePlace {
+    std::size_t piece = 0;
+    std::size_t offset = 0;
+};
+PiecePlace piecePlaceIn(std::string_view line, std::size_t column);
+// The column of `place` in `line`, no further than the end of its piece.
+std::size_t columnOf(std::string_view line, const PiecePlace& place);
+
 // Modifier mask of a key: Shift 1, Ctrl 2, Alt 4.
 inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;

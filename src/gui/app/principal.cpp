@@ -92,7 +92,9 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     connect(m_session.get(), &ScriptSession::modifiedChanged, this, &QWidget::setWindowModified);
     connect(m_keyboard.get(), &KeyboardMap::aboutRequested, this, &Principal::mnu_AcercaD_Click);
     connect(m_keyboard.get(), &KeyboardMap::colorPickerRequested, this, &Principal::openColorPicker);
-    connect(N, &ScriptView::mouseReleased, this, [this] { m_navigator->Seleccionar(true, true, true); });
+    m_session->setPendingEditWriter([this] { return m_editor->writePendingEdit(); });
+    m_keyboard->setCommands({mnu_Abrir, mnu_Guardar, mnu_Export, mnu_Import, mnu_Search});
+    connect(N, &ScriptView::mouseReleased, m_navigator.get(), &FragmentNavigator::selectClicked);
     connect(N, &ScriptView::stepRequested, this, [this](bool forward, Qt::KeyboardModifiers modifiers) {
         const int mask = KeyboardMap::modifierMask(modifiers);
         if (forward)
@@ -172,6 +174,7 @@ void Principal::buildMenus() {
 
     mnu_Edition = menu(menuBar(), "mnu_Edition", texts::mnuEdition);
     mnu_Search = item(mnu_Edition, "mnu_Search", texts::mnuSearch);
+    mnu_Search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     mnu_View = menu(menuBar(), "mnu_View", texts::mnuView);
     mnu_WrapLines = item(mnu_View, "mnu_WrapLines", texts::mnuWrapLines);
@@ -447,15 +450,21 @@ void Principal::chooseCodePage(QAction* action) {
         markCodePage();
         return;
     }
-    script.setCodePageSetting(page);
-    writeSetting(kCodePageValue, page);
+    // The page is kept only once the script reads in it, or in the one the user picks instead.
+    if (script.FilePath().isEmpty())
+        script.setCodePageSetting(page);
+    else if (!script.reloadInCodePage(page)) {
+        markCodePage();
+        return;
+    }
+    writeSetting(kCodePageValue, script.codePageSetting());
     markCodePage();
-    if (!script.FilePath().isEmpty())
-        script.LoadScript();
 }
 
 bool Principal::mayClose() {
     ScriptSession& script = *m_session;
+    if (!script.writePendingEdit())
+        return false;
     if (!script.bDirty())
         return true;
     const PromptAnswer answer =

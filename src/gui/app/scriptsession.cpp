@@ -68,7 +68,40 @@ LoadPass loadPass(std::string_view viewText, const CommandLists& lists) {
 
 } // namespace
 
+ScriptReadResult ScriptSession::readScript(bool& cancelled) {
+    cancelled = false;
+    for (;;) {
+        ScriptReadResult read = readScriptFile(m_filePath, effectiveScriptCodePage());
+        if (read.ok || read.readsAs.isEmpty())
+            return read;
+        if (!offerCodePages(read.undecoded, read.readsAs)) {
+            cancelled = true;
+            return read;
+        }
+    }
+}
+
 void ScriptSession::LoadScript() {
+    bool cancelled = false;
+    loadRead(readScript(cancelled));
+}
+
+bool ScriptSession::reloadInCodePage(const QString& page) {
+    const QString previous = m_codePage;
+    m_codePage = page;
+    bool cancelled = false;
+    ScriptReadResult read = readScript(cancelled);
+    if (!read.ok) {
+        m_codePage = previous;
+        if (!cancelled)
+            showError(QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath)));
+        return false;
+    }
+    loadRead(std::move(read));
+    return true;
+}
+
+void ScriptSession::loadRead(ScriptReadResult read) {
     UndoText.clear();
     m_changed.clear();
     m_index = FragmentIndex{};
@@ -80,11 +113,6 @@ void ScriptSession::LoadScript() {
     QString failure;
     PassResults results;
     {
-        ScriptReadResult read = readScriptFile(m_filePath, effectiveScriptCodePage());
-        if (!read.ok && !read.readsAs.isEmpty() && offerCodePages(read.undecoded, read.readsAs)) {
-            LoadScript();
-            return;
-        }
         std::string viewText;
         if (read.ok) {
             // Moved through, not copied, where every line already ends in CR LF.
@@ -204,6 +232,9 @@ bool ScriptSession::Salvar() {
         m_prompter.beep();
         return false;
     }
+    // What the editor holds is saved with the rest, and counts as a change.
+    if (!writePendingEdit())
+        return false;
     const std::string_view content = m_view.textView();
     // Every character must fit the code page before a byte is written; what nobody changed is
     // written as it was read.
@@ -256,6 +287,8 @@ bool ScriptSession::writeImportAndReload(std::string_view currentView, std::stri
 }
 
 bool ScriptSession::settleUnsavedChanges() {
+    if (!writePendingEdit())
+        return false;
     if (!m_dirty)
         return true;
     const PromptAnswer answer =

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 #include <string>
@@ -59,6 +60,15 @@ public:
 
     // Reads `FilePath` into the view; emits `loaded` before it reports what it found.
     void LoadScript();
+    // Reads the script again in another code page. When it does not read there and the user
+    // cancels the choice of a page it reads in, or it cannot be read at all, the page in use and
+    // the script stay as they were; false then.
+    bool reloadInCodePage(const QString& page);
+    // Writes the line editor's change that Enter has not written yet into its own fragment, as
+    // Enter would, before anything moves to another fragment, reloads, saves or exports. False
+    // when it cannot be written (the editor keeps it, and says why): the caller must stop.
+    bool writePendingEdit() { return !m_pendingEditWriter || m_pendingEditWriter(); }
+    void setPendingEditWriter(std::function<bool()> writer) { m_pendingEditWriter = std::move(writer); }
     // Writes the view over the script file; false when nothing was written.
     bool Salvar();
     // Asks to save pending changes; false when the caller must not go on.
@@ -104,6 +114,11 @@ private:
     // A script that does not read in the chosen page: the pages it reads in, for the user to
     // pick from; true when one was picked and stored.
     bool offerCodePages(const QByteArray& bytes, const QStringList& readsAs);
+    // Reads `FilePath` in the code page in use, or in the one the user picks when it does not
+    // read there; `cancelled` when the user picked none.
+    ScriptReadResult readScript(bool& cancelled);
+    // Puts what was read into the view, or reports why it could not be read.
+    void loadRead(ScriptReadResult read);
 
     SettingsStore& m_store;
     Prompter& m_prompter;
@@ -115,6 +130,7 @@ private:
     ScriptFile m_scriptFile;
     FragmentIndex m_index;
     std::set<FragmentPlace> m_changed;
+    std::function<bool()> m_pendingEditWriter;
 };
 
 } // namespace vexlor

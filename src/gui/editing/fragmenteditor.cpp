@@ -5,11 +5,14 @@
 
 #include "app/busycursor.h"
 #include "app/frozenview.h"
+#include "app/prompter.h"
 #include "app/scriptsession.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"
 #include "script/fragmentscan.h"
+#include "script/literaltext.h"
+#include "settings/texts.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -30,42 +33,71 @@ QString FragmentEditor::fragmentTextFor(QString editorText) {
     return editorText;
 }
 
-void FragmentEditor::ApplyEdit() {
+bool FragmentEditor::hasPendingEdit() const {
+    if (!m_editor.isVisibleTo(&m_session.window()))
+        return false;
+    const std::optional<FragmentNavigator::Range> range = m_navigator.currentRange();
+    if (!range)
+        return false;
+    const std::string_view fragment = m_view.textView().substr(static_cast<std::size_t>(range->start),
+                                                               static_cast<std::size_t>(range->length));
+    return m_editor.text() != QString::fromUtf8(fragment.data(), static_cast<qsizetype>(fragment.size()));
+}
+
+bool FragmentEditor::writePendingEdit() {
+    return !hasPendingEdit() || ApplyEdit(false);
+}
+
+bool FragmentEditor::ApplyEdit(bool focusEditor) {
     ScriptSession& w = m_session;
     if (w.Ini == 0 || w.Fin == 0)
-        return;
+        return true;
     ScriptView& view = m_view;
     // The edit goes into the current fragment, never into whatever the view has selected.
     const std::optional<FragmentNavigator::Range> range = m_navigator.currentRange();
     if (!range)
-        return;
+        return true;
     const std::string fragment(
         view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length)));
     const QString original = QString::fromStdString(fragment);
     QString t = fragmentTextFor(m_editor.text());
-    int length = range->length;
     bool renamed = false;
     if (t != original) {
         // A fragment is never emptied.
         if (t.isEmpty())
             t = QStringLiteral(" ");
+        const std::string bytes = t.toStdString();
+        const std::string literal(view.textView().substr(static_cast<std::size_t>(w.Ini),
+                                                         static_cast<std::size_t>(w.Fin - w.Ini - 1)));
+        std::string changed = literal;
+        changed.replace(static_cast<std::size_t>(range->start - w.Ini), static_cast<std::size_t>(range->length), bytes);
+        if (!trailingBackslashesMatch(literal, changed)) {
+            w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::TrailingBackslash), PromptIcon::Exclamation,
+                                                 PromptButtons::Ok});
+            if (focusEditor && m_editor.isVisibleTo(&w.window()))
+                m_editor.setFocus();
+            return false;
+        }
+        // The search goes on from where it stood, wherever the edit moves that.
+        const std::optional<ScriptView::Spot> searchCursor =
+            w.xIni > 0 && w.xIni <= view.textLength() ? std::optional(view.spotOf(w.xIni)) : std::nullopt;
         const FragmentClass fragmentClass = view.classAt(w.Ini);
         if (fragmentClass == FragmentClass::Title) {
-            ReplaceTitle(fragment, t);
+            ReplaceTitle(fragment, t, focusEditor);
             renamed = true;
         } else {
             w.UndoText = original;
-            const std::string bytes = t.toStdString();
             view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
-            length = static_cast<int>(bytes.size());
             w.noteChanged(w.Ini);
         }
+        if (searchCursor)
+            w.xIni = view.offsetOf(*searchCursor);
         w.setDirty(true);
     }
     // A rename has already selected the title it goes on with.
     if (!renamed)
-        view.selectRange(range->start, length);
-    m_navigator.Seleccionar(false, true, true);
+        m_navigator.reloadCurrent(focusEditor);
+    return true;
 }
 
 void FragmentEditor::RestoreUndo() {
@@ -77,7 +109,7 @@ void FragmentEditor::RestoreUndo() {
     m_editor.setVisible(!w.UndoText.isEmpty());
 }
 
-void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& newTitle) {
+void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor) {
     ScriptSession& w = m_session;
     ScriptView& view = m_view;
     const std::string newText = newTitle.toStdString();
@@ -114,7 +146,7 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
         // may have moved past the end of a shorter text.
         w.noteChanged(renamed);
     }
-    m_navigator.ShowFragment();
+    m_navigator.ShowFragment(focusEditor);
 }
 
 } // namespace vexlor

@@ -18,10 +18,16 @@ class FragmentEditor final {
 public:
     FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FragmentNavigator& navigator);
 
-    void ApplyEdit();
+    // Enter: writes the editor into the current fragment and loads it again. False when the text
+    // is refused; the editor keeps it, still pending.
+    bool ApplyEdit(bool focusEditor = true);
     void RestoreUndo();
     // Renames every `"[oldTitle]"` literal of the script; each keeps its own class.
-    void ReplaceTitle(const std::string& oldTitle, const QString& newTitle);
+    void ReplaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor = true);
+    // The editor holds a text other than its fragment's, which Enter has not written.
+    bool hasPendingEdit() const;
+    // Writes such a text as Enter does, leaving the focus where it is; false when it is refused.
+    bool writePendingEdit();
     // What Enter writes for an editor text: no quote, no line break.
     static QString fragmentTextFor(QString editorText);
 

@@ -45,10 +45,10 @@ void FragmentNavigator::updateBackground() {
     m_editor.setPalette(palette);
 }
 
-void FragmentNavigator::selectBetween(int opening, int closing) {
+void FragmentNavigator::selectBetween(int opening, int closing, bool byClass) {
     ScriptView& view = m_view;
     view.selectRange(opening, closing - opening - 1);
-    m_withoutBrackets = isBracketed(view.selectedUtf8());
+    m_withoutBrackets = isBracketed(view.selectedUtf8()) && (!byClass || view.classAtCaret() == FragmentClass::Title);
     if (m_withoutBrackets)
         view.selectRange(opening + 1, closing - opening - 3);
 }
@@ -79,6 +79,37 @@ void FragmentNavigator::reselectCurrent(bool SetEdt) {
         m_editor.selectAll();
         showEditor(m_view.selectionLength() > 0);
     }
+}
+
+void FragmentNavigator::reloadCurrent(bool focusEditor) {
+    ScriptSession& w = m_session;
+    if (w.Ini <= 0)
+        return;
+    w.Fin = firstQuoteAfter(m_view.textView(), w.Ini);
+    if (w.Fin <= w.Ini)
+        return;
+    selectBetween(w.Ini, w.Fin, true);
+    m_editor.setText(QString::fromStdString(m_view.selectedUtf8()));
+    m_editor.selectAll();
+    showEditor(!m_editor.text().isEmpty());
+    setEditorTextColor();
+    if (focusEditor && m_editor.isVisibleTo(&w.window()))
+        m_editor.setFocus();
+    emit fragmentShown();
+}
+
+void FragmentNavigator::selectClicked() {
+    if (!m_session.bHasEditable)
+        return;
+    // The click's selection, in terms the edit does not move.
+    const ScriptView::Spot anchor = m_view.spotOf(m_view.anchorOffset());
+    const ScriptView::Spot caret = m_view.spotOf(m_view.caretOffset());
+    if (!m_session.writePendingEdit()) {
+        reselectCurrent(false);
+        return;
+    }
+    m_view.setSelectionOffsets(m_view.offsetOf(anchor), m_view.offsetOf(caret));
+    Seleccionar(true, true, true);
 }
 
 void FragmentNavigator::setEditorTextColor() {
@@ -173,7 +204,7 @@ void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
     w.xIni = w.Ini;
 }
 
-void FragmentNavigator::ShowFragment() {
+void FragmentNavigator::ShowFragment(bool focusEditor) {
     ScriptSession& w = m_session;
     ScriptView& view = m_view;
     QLineEdit& editor = m_editor;
@@ -182,16 +213,13 @@ void FragmentNavigator::ShowFragment() {
         view.setCaretOffset(w.Ini);
         if (w.Ini > 0) {
             w.Fin = firstQuoteAfter(view.textView(), w.Ini);
-            view.selectRange(w.Ini, w.Fin - w.Ini - 1);
-            m_withoutBrackets = isBracketed(view.selectedUtf8()) && view.classAtCaret() == FragmentClass::Title;
-            if (m_withoutBrackets)
-                view.selectRange(w.Ini + 1, w.Fin - w.Ini - 3);
+            selectBetween(w.Ini, w.Fin, true);
             editor.setText(QString::fromStdString(view.selectedUtf8()));
         }
         editor.selectAll();
         showEditor(!editor.text().isEmpty());
         setEditorTextColor();
-        if (editor.isVisibleTo(&w.window()))
+        if (focusEditor && editor.isVisibleTo(&w.window()))
             editor.setFocus();
         w.UndoText = QString::fromStdString(view.selectedUtf8());
     }

@@ -24,10 +24,16 @@ public:
     void NextFragment(int modifierMask);
     void PrevFragment(int modifierMask);
     void StepFragment(bool forward, int modifierMask);
-    void ShowFragment();
+    void ShowFragment(bool focusEditor = true);
     // Selects the current fragment again (titles without their brackets) and, with SetEdt,
     // all of the editor's text, showing the editor only for a non-empty selection.
     void reselectCurrent(bool SetEdt);
+    // After Enter: the current fragment selected again by its class, so that only a title loses
+    // its brackets, and loaded into the editor as it now stands.
+    void reloadCurrent(bool focusEditor);
+    // A mouse button went up in the view: a pending edit goes into its own fragment first, then
+    // the fragment clicked becomes current.
+    void selectClicked();
     // White for a message, cyan for anything else, from the class at the caret.
     void setEditorTextColor();
     // Black while the editor equals the current fragment, dark red while a change is pending.
@@ -46,8 +52,9 @@ signals:
     void fragmentShown();
 
 private:
-    // The text between two quotes; a bracketed one without its brackets.
-    void selectBetween(int opening, int closing);
+    // The text between two quotes; a bracketed one without its brackets, whatever its class or,
+    // `byClass`, only a title.
+    void selectBetween(int opening, int closing, bool byClass = false);
     void showEditor(bool shown);
 
     ScriptSession& m_session;

@@ -96,6 +96,9 @@ void FragmentSearch::ReturnFromSearch() {
 
 void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
     ScriptSession& w = m_session;
+    // A hit replaces what the editor holds, so a pending edit is written first.
+    if (!w.writePendingEdit())
+        return;
     ScriptView& view = m_view;
     const std::string needle = Texto.toStdString();
     const std::string_view text = view.textView();

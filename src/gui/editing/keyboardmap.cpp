@@ -3,11 +3,13 @@
 #include "fragmenteditor.h"
 #include "fragmentnavigator.h"
 #include "fragmentsearch.h"
+#include "frmsearch.h"
 
 #include "app/scriptsession.h"
 
 #include "script/fragments.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,9 +52,10 @@ bool KeyboardMap::handleKey(int key, int mask) {
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        // A pending edit is written first, so that stepping never loses it.
-        if (m_editor.isVisibleTo(&m_window))
-            handleKey(Qt::Key_Return, 0);
+        // A pending edit is written first, so that stepping never loses it; one that is refused
+        // stays where it is, and so does the step.
+        if (m_editor.isVisibleTo(&m_window) && !m_fragmentEditor.ApplyEdit())
+            return true;
         if (key == Qt::Key_Up)
             m_navigator.PrevFragment(mask);
         else
@@ -81,13 +84,34 @@ bool KeyboardMap::handleKey(int key, int mask) {
     }
 }
 
+bool KeyboardMap::triggerCommand(const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction* command : m_commands) {
+        if (command->shortcut() == pressed) {
+            if (command->isEnabled())
+                command->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool KeyboardMap::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != &m_window)
+    if (widget == nullptr)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // The search dialog is a window of its own: only the menu commands reach through it.
+    if (widget->window() != &m_window) {
+        const QWidget* dialog = m_search.SearchForm();
+        if (dialog != nullptr && widget->window() == dialog && triggerCommand(*key))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+    if (triggerCommand(*key))
+        return true;
     if (handleKey(key->key(), modifierMask(key->modifiers())))
         return true;
     // Enter, Escape and Ctrl+F never reach a control as characters.

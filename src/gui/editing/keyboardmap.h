@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <vector>
+
+class QAction;
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -25,6 +29,9 @@ public:
 
     // The window key handler; true when the key is consumed.
     bool handleKey(int key, int modifierMask);
+    // Menu commands whose shortcuts reach them from every control of the window and from the
+    // search dialog, also where a control would take the key for itself (Ctrl+E in a line edit).
+    void setCommands(std::vector<QAction*> commands) { m_commands = std::move(commands); }
     static int modifierMask(Qt::KeyboardModifiers modifiers);
 
 signals:
@@ -43,6 +50,10 @@ private:
     FragmentNavigator& m_navigator;
     FragmentEditor& m_fragmentEditor;
     FragmentSearch& m_search;
+    std::vector<QAction*> m_commands;
+
+    // The command whose shortcut `key` is, triggered when it is enabled; false when none is.
+    bool triggerCommand(const QKeyEvent& key);
 };
 
 } // namespace vexlor

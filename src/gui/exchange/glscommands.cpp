@@ -30,6 +30,9 @@ QString GlsCommands::proposedGlsName(const QString& scriptPath) {
 }
 
 void GlsCommands::mnu_Export_Click() {
+    // The file writes the script as the editor shows it.
+    if (!m_session.writePendingEdit())
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = QStringLiteral("GLS (*.gls)|*.gls");
@@ -61,6 +64,9 @@ void GlsCommands::CreateGlsFile(const QString& path) {
 }
 
 void GlsCommands::mnu_Import_Click() {
+    // The file reads into the script as the editor shows it.
+    if (!m_session.writePendingEdit())
+        return;
     ScriptSession& w = m_session;
     const PromptAnswer answer = w.prompter().ask(
         &w.window(), Prompt{w.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});

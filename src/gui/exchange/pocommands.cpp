@@ -37,6 +37,9 @@ QString PoCommands::proposedPoName(const QString& scriptPath) {
 }
 
 void PoCommands::mnu_ExportPo_Click() {
+    // The file writes the script as the editor shows it.
+    if (!m_session.writePendingEdit())
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = kPoFilter;
@@ -69,6 +72,9 @@ void PoCommands::CreatePoFile(const QString& path) {
 }
 
 void PoCommands::mnu_ImportPo_Click() {
+    // The file reads into the script as the editor shows it.
+    if (!m_session.writePendingEdit())
+        return;
     ScriptSession& w = m_session;
     const PromptAnswer answer = w.prompter().ask(
         &w.window(), Prompt{w.interfaceText(texts::ImportPOWarning), PromptIcon::Question, PromptButtons::OkCancel});

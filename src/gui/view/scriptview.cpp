@@ -202,6 +202,44 @@ int ScriptView::caretOffset() const {
     return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_GETCURRENTPOS));
 }
 
+int ScriptView::anchorOffset() const {
+    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_GETANCHOR));
+}
+
+void ScriptView::setSelectionOffsets(int anchor, int caret) {
+    SendScintilla(SCI_CLEARSELECTIONS);
+    SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
+}
+
+int ScriptView::lineEndOf(int line) const {
+    // The start of the next line; past the last one the component answers -1.
+    const int next = lineStartOf(line + 1);
+    return next < 0 ? textLength() : next;
+}
+
+ScriptView::Spot ScriptView::spotOf(int offset) const {
+    const int line = lineOf(offset);
+    const int start = lineStartOf(line);
+    const std::string_view text = textView();
+    const std::string_view lineText = text.substr(static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(lineEndOf(line) - start));
+    return Spot{line, piecePlaceIn(lineText, static_cast<std::size_t>(offset - start))};
+}
+
+int ScriptView::offsetOf(const Spot& spot) const {
+    const int start = lineStartOf(spot.line);
+    if (start < 0)
+        return textLength();
+    const std::string_view text = textView();
+    const std::string_view lineText = text.substr(static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(lineEndOf(spot.line) - start));
+    std::size_t at = static_cast<std::size_t>(start) + columnOf(lineText, spot.place);
+    // A shorter text may put the place inside a character.
+    while (at > static_cast<std::size_t>(start) && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return static_cast<int>(at);
+}
+
 int ScriptView::selectionStartOffset() const {
     return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_GETSELECTIONSTART));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/classbuffer.h"
+#include "script/fragments.h"
 #include "script/grammar.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -43,6 +44,9 @@ public:
     int textLength() const;
 
     int caretOffset() const;
+    int anchorOffset() const;
+    // One stream selection from `anchor` to `caret`.
+    void setSelectionOffsets(int anchor, int caret);
     int selectionStartOffset() const;
     int selectionLength() const;
     // Selects `length` bytes from `start`, the caret at the end.
@@ -61,6 +65,16 @@ public:
     int lineOf(int offset) const;
     std::string textRange(int start, int end) const;
     int lineStartOf(int line) const;
+    // Where the line ends, its break included.
+    int lineEndOf(int line) const;
+    // An offset in terms an edit of the literals does not move, and back: its line and its place
+    // among the line's quote-separated pieces. Back again it lands on a character's start.
+    struct Spot {
+        int line = 0;
+        PiecePlace place;
+    };
+    Spot spotOf(int offset) const;
+    int offsetOf(const Spot& spot) const;
     // The class of the selection when all of it shares one; for an empty selection the class
     // of the character before the caret; none at the very start.
     std::optional<FragmentClass> classAtCaret() const;
