@@ -281,6 +281,86 @@ TEST_F(Navigation, StepAppliesThePendingEditFirst) {
     EXPECT_NE(std::string{w->N->textView()}.find("mes \"Back\";"), std::string::npos);
 }
 
+struct BracketCase {
+    const char* name;
+    const char* fragment; // where the fragment is clicked
+    const char* first;    // typed and entered
+    const char* shown;    // what the editor shows then
+    const char* second;   // typed and entered next
+    const char* literal;  // how the literal reads in the end
+    VEXLOR_NAMED_ROW(BracketCase)
+};
+
+class EnterBrackets : public Navigation, public testing::WithParamInterface<BracketCase> {};
+
+// After Enter the fragment is selected again by its class: only a title loses its brackets, so
+// brackets the translator typed into a message or a code string stay theirs.
+TEST_P(EnterBrackets, OnlyATitleIsEditedWithoutItsBrackets) {
+    const BracketCase& c = GetParam();
+    load(kScript, 2);
+    clickAt(at(c.fragment) + 1);
+    w->EDT->setText(QString::fromUtf8(c.first));
+    key(Qt::Key_Return);
+    EXPECT_EQ(editor(), QString::fromUtf8(c.shown));
+    w->EDT->setText(QString::fromUtf8(c.second));
+    key(Qt::Key_Return);
+    EXPECT_NE(std::string{w->N->textView()}.find(c.literal), std::string::npos) << std::string{w->N->textView()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, EnterBrackets,
+    testing::Values(BracketCase{"Message", "Hello", "[Nome]", "[Nome]", "Nome sem colchetes", "mes \"Nome sem colchetes\";"},
+                    BracketCase{"CodeString", "code one", "[x]", "[x]", "y", "set .@x$, \"y\";"},
+                    BracketCase{"Title", "Guard", "Wache", "Wache", "Posten", "mes \"[Posten]\";"}),
+    RowName{});
+
+struct BackslashCase {
+    const char* name;
+    const char* script;
+    const char* typed;
+    bool taken;
+    VEXLOR_NAMED_ROW(BackslashCase)
+};
+
+class TrailingBackslash : public Navigation, public testing::WithParamInterface<BackslashCase> {};
+
+// A text must end in as odd or even a run of backslashes as the one it replaces, or the server
+// reads its closing quote otherwise: Enter and Down refuse it, say why, and keep it pending.
+TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
+    const BackslashCase& c = GetParam();
+    load(QByteArray(c.script) + "mes \"Next\";\r\n");
+    const std::string before{w->N->textView()};
+    const std::int32_t ini = w->session().Ini;
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Down}) {
+        w->EDT->setText(QString::fromUtf8(c.typed));
+        prompter.prompts.clear();
+        key(k);
+        if (c.taken) {
+            EXPECT_NE(std::string{w->N->textView()}, before);
+            EXPECT_TRUE(prompter.prompts.empty());
+            break;
+        }
+        ASSERT_EQ(prompter.texts().size(), 1) << k;
+        EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("This text must end as the old one did")));
+        EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Exclamation);
+        EXPECT_EQ(std::string{w->N->textView()}, before);
+        EXPECT_EQ(editor(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(editorBackground(), kDarkRed);
+        EXPECT_EQ(w->session().Ini, ini);
+        EXPECT_FALSE(w->session().bDirty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, TrailingBackslash,
+    testing::Values(
+        BackslashCase{"EndsInOneWhereNoneWas", "mes \"Hello\";\r\n", "Hola\\", false},
+        BackslashCase{"EndsInTwoWhereNoneWas", "mes \"Hello\";\r\n", "Hola\\\\", true},
+        BackslashCase{"BackslashInside", "mes \"Hello\";\r\n", "a\\b", true},
+        BackslashCase{"LosesTheOneItHad", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n", "Se llama el Mapa", false},
+        BackslashCase{"KeepsTheOneItHad", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n", "Se llama \\", true}),
+    RowName{});
+
 TEST_F(Navigation, TitleIsReplacedEverywhereWithoutRegardToCase) {
     QByteArray script;
     for (int i = 0; i < 10; ++i)
