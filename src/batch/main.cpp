@@ -44,6 +44,20 @@ private:
 
 using namespace vexlor;
 
+namespace {
+
+constexpr const char* kPoHelp =
+    "Usage: vexlor-batch po COMMAND [options] SCRIPT...\n"
+    "Exchanges the messages of scripts with gettext PO files.\n\n"
+    "Commands:\n"
+    "  export SCRIPT...  write the messages of each script to a PO template (with\n"
+    "                    --translated, a PO file translated from a copy of the script\n"
+    "                    translated in place)\n"
+    "  import SCRIPT...  put the translations of a PO file into each script\n\n"
+    "'vexlor-batch po COMMAND --help' tells a command's options.\n";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
 #ifdef _WIN32
     // The same bytes on every system: UTF-8, and JSON lines and reports end in LF, which a
@@ -104,6 +118,10 @@ int main(int argc, char* argv[]) {
             return runPoExport(QStringList{arguments.first()} + positional.mid(1));
         if (subcommand == QLatin1String("import"))
             return runPoImport(QStringList{arguments.first()} + positional.mid(1));
+        if (subcommand == QLatin1String("--help") || subcommand == QLatin1String("-h")) {
+            std::fputs(kPoHelp, stdout);
+            return kExitOk;
+        }
         return usageError(subcommand.isEmpty() ? QStringLiteral("po needs a command: export or import")
                                                : QStringLiteral("unknown po command \"%1\"").arg(subcommand));
     }

@@ -174,7 +174,7 @@ int runPoExport(const QStringList& arguments) {
     parser.addOption(charset);
     const TreeOptions tree;
     tree.addTo(parser);
-    parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("po export"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
                                  QStringLiteral("SCRIPT..."));
     QStringList scripts;

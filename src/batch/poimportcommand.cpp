@@ -81,7 +81,7 @@ int runPoImport(const QStringList& arguments) {
     parser.addOption(fuzzyOption);
     const TreeOptions tree;
     tree.addTo(parser);
-    parser.addPositionalArgument(QStringLiteral("import"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("po import"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
                                  QStringLiteral("SCRIPT..."));
     QStringList scripts;

@@ -179,6 +179,16 @@ TEST_F(Classify, CommandLineUsage) {
     const BatchRun commandHelp = run({QStringLiteral("classify"), QStringLiteral("--help")});
     EXPECT_EQ(commandHelp.exitCode, 0);
     EXPECT_TRUE(commandHelp.out.contains("--encoding"));
+    // The po commands are told by po --help, and each one's usage names them as typed.
+    const BatchRun poHelp = run({QStringLiteral("po"), QStringLiteral("--help")});
+    EXPECT_EQ(poHelp.exitCode, 0);
+    EXPECT_TRUE(poHelp.out.contains("export SCRIPT...") && poHelp.out.contains("import SCRIPT...")) << poHelp.out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("po")}).exitCode, 2);
+    for (const QString& command : {QStringLiteral("export"), QStringLiteral("import")}) {
+        const BatchRun help = run({QStringLiteral("po"), command, QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.contains("[options] po " + command.toUtf8() + " SCRIPT")) << help.out.toStdString();
+    }
     const BatchRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("vexlor-batch " VEXLOR_VERSION));

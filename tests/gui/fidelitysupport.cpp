@@ -557,8 +557,10 @@ ActionMix translatorMix() {
         QString text;
         const int pieces = between(rng, 1, 4);
         for (int i = 0; i < pieces; ++i) {
-            const int what = between(rng, 0, 19);
-            if (what < 8)
+            const int what = between(rng, 0, 20);
+            if (what == 20)
+                text += QLatin1Char('\\');
+            else if (what < 8)
                 text += QString::fromLatin1(pick(rng, kWords));
             else if (what < 11)
                 text += QLatin1Char('"');
@@ -1280,7 +1282,8 @@ bool Session::check(const Action& a, const Before& before) {
             std::string_view inner = fragment;
             if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']')
                 inner = inner.substr(1, inner.size() - 2);
-            if (t != fromUtf8(fragment) && t != fromUtf8(inner))
+            // A text refused (its trailing backslashes) stays in the editor.
+            if (t != fromUtf8(fragment) && t != fromUtf8(inner) && w->EDT->text() != before.editor)
                 return fail(QStringLiteral("TypedTextDropped"),
                             QStringLiteral("the editor held %1 for the literal at line %2 (%3); it never reached the script")
                                 .arg(quoted(before.editor))

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 
 #include <functional>
 
@@ -455,6 +456,23 @@ TEST_F(Window, StartUpReportsStandOverTheShownWindow) {
     // The missing name, then the script's own report.
     ASSERT_EQ(prompter.prompts.size(), 2u);
     EXPECT_EQ(prompter.overAShownWindow, (std::vector<bool>{true, true}));
+}
+
+// --help and --version answer on the terminal and start no window.
+TEST_F(Window, HelpAndVersionAnswerWithoutAWindow) {
+    for (const auto& [option, answer] : {std::pair{"--help", "Usage:"}, std::pair{"--version", "vexlor " VEXLOR_VERSION}}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VEXLOR_REGISTRY"), path(QStringLiteral("registry.reg")));
+        // Windows shows the answer in a message box where no console is attached.
+        environment.insert(QStringLiteral("QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES"), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VEXLOR_WINDOW_EXE), {QString::fromLatin1(option)});
+        ASSERT_TRUE(program.waitForFinished(20000)) << option;
+        EXPECT_EQ(program.exitCode(), 0) << option;
+        EXPECT_TRUE(program.readAllStandardOutput().contains(answer)) << option;
+    }
 }
 
 TEST_F(Window, NoScriptAtAll) {

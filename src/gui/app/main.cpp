@@ -7,10 +7,25 @@
 
 #include "settings/settingsstore.h"
 
+#include "version.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXLOR_VERSION));
+    // --help and --version answer and end; every other word is part of the script's path.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Translates the texts of an NPC script in place."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("SCRIPT"),
+                                 QStringLiteral("The script to open (words with blanks between them are one path); "
+                                                "without one, the script opened last."),
+                                 QStringLiteral("[SCRIPT]"));
+    parser.process(app);
+    const QStringList scriptWords = parser.positionalArguments();
     vexlor::ignoreFileSizeSignal();
     vexlor::applyApplicationNames();
     // Lets the desktop match the window to its launcher and icon.
@@ -22,7 +37,7 @@ int main(int argc, char* argv[]) {
     const auto shell = vexlor::makeShellIntegration(*store, QCoreApplication::applicationFilePath());
 
     vexlor::Principal window({store.get(), &prompter, &dialogs, shell.get()});
-    window.startUp(vexlor::Principal::commandLinePath(QCoreApplication::arguments().mid(1)));
+    window.startUp(vexlor::Principal::commandLinePath(scriptWords));
     window.show();
     return QApplication::exec();
 }
