@@ -56,12 +56,12 @@ TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
 
     const EncodeResult unchanged = encodeScript(file, file.viewText, file.viewText);
     ASSERT_TRUE(unchanged.ok) << unchanged.error.toStdString();
-    EXPECT_EQ(unchanged.bytes, QByteArray(source).replace("\n", "\r\n"));
+    EXPECT_EQ(unchanged.bytes, source);
 
     const EncodeResult saved = encodeScript(file, edited, edited);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
-    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\r\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd +
-                                      "\"; // " + c.odd + "\r\n" + "end;\r\n"));
+    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd +
+                                      "\"; // " + c.odd + "\n" + "end;\n"));
 
     // A merged record is encoded; the rest of its line keeps its bytes.
     const std::vector<LiteralReplacement> merge{LiteralReplacement{at, end - at, message}};
@@ -91,7 +91,7 @@ TEST(ScriptFileWrite, KeepsAUtf8ByteOrderMark) {
     EXPECT_TRUE(file.byteOrderMark);
     const EncodeResult saved = encodeScript(file, "mes \"b\";\r\n", "mes \"b\";\r\n");
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bytes, QByteArray("\xEF\xBB\xBFmes \"b\";\r\n"));
+    EXPECT_EQ(saved.bytes, QByteArray("\xEF\xBB\xBFmes \"b\";\n"));
 }
 
 } // namespace
@@ -111,7 +111,7 @@ TEST(LoadedViewText, IsKeptOnceWhereItIsTheBytes) {
         const std::string edited = "mes \"b\";\r\nend;\r\n";
         const EncodeResult saved = encodeScript(file, edited, edited);
         ASSERT_TRUE(saved.ok);
-        EXPECT_EQ(saved.bytes, QByteArray("mes \"b\";\r\nend;\r\n"));
+        EXPECT_EQ(saved.bytes, QByteArray(bytes).replace("\"a\"", "\"b\""));
     }
 }
 
@@ -147,6 +147,18 @@ TEST(WholeEncoding, IsRefusedWhereTheFileWouldNotComeBackTheSame) {
             EXPECT_TRUE(saved.error.contains(QStringLiteral("do not come back the same"))) << saved.error.toStdString();
         }
     }
+}
+
+// A line the file does not have would need a line end made up: refused, not written in CR LF.
+TEST(WholeEncoding, RefusesLinesTheFileDoesNotHave) {
+    if (!CodePageConverter(QStringLiteral("UTF-16LE")).isValid())
+        GTEST_SKIP() << "no UTF-16LE here";
+    ScriptReadResult read = scriptFromBytes(QByteArray("m\0\n\0", 4), QStringLiteral("UTF-16LE"));
+    ASSERT_TRUE(read.ok);
+    setLoadedViewText(read.file, "m\r\n");
+    const EncodeResult saved = encodeScript(read.file, "m\r\nn\r\n", "m\r\nn\r\n");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("line ends cannot be kept"))) << saved.error.toStdString();
 }
 
 } // namespace

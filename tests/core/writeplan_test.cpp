@@ -42,13 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PlanCase{"UnchangedCrLfIsOneStretch", "a \"\x87\x90\";\r\nb;\r\n", "a \"~\";\r\nb;\r\n", "a \"~\";\r\nb;\r\n",
                  "a \"\x87\x90\";\r\nb;\r\n"},
-        PlanCase{"OtherLineEndsBecomeCrLf", "a;\nb;\rc", "a;\r\nb;\r\nc\r\n", "a;\r\nb;\r\nc\r\n",
-                 "a;{\r\n}b;{\r\n}c{\r\n}"},
+        PlanCase{"OtherLineEndsStayInOneStretch", "a;\nb;\rc", "a;\r\nb;\r\nc\r\n", "a;\r\nb;\r\nc\r\n",
+                 "a;\nb;\rc"},
         PlanCase{"OnlyTheChangedPieceIsEncoded", "mes \"\x87\x90\"; // \x87\x90\r\nmes \"x\";\r\n",
                  "mes \"~\"; // ~\r\nmes \"x\";\r\n", "mes \"new\"; // ~\r\nmes \"x\";\r\n",
                  "mes \"{new}\"; // \x87\x90\r\nmes \"x\";\r\n"},
         PlanCase{"SecondLiteralOfALine", "m \"\x87\x90\",\"b\";\n", "m \"~\",\"b\";\r\n", "m \"~\",\"c\";\r\n",
-                 "m \"\x87\x90\",\"{c}\";{\r\n}"},
+                 "m \"\x87\x90\",\"{c}\";\n"},
         // Should a quote ever be made or lost by decoding, that line is encoded whole.
         PlanCase{"MisalignedQuotesEncodeTheLine", "m \"\x87\x90\";\r\n", "m \"~\"\";\r\n", "m \"~\"x\";\r\n",
                  "{m \"~\"x\";}\r\n"},
@@ -66,13 +66,13 @@ TEST(WritePlan, ReplacementsTakeWholeLiterals) {
     const std::string view = "m \"~\",\"b\"; // \"~\"\r\n";
     const auto plan = planScriptWrite(source, view, view, {LiteralReplacement{view.find("b"), 1, "Ja \"x"}});
     ASSERT_TRUE(plan);
-    EXPECT_EQ(render(*plan), "m \"\x87\x90\",\"{Ja \"x}\"; // \"\x87\x90\"{\r\n}");
+    EXPECT_EQ(render(*plan), "m \"\x87\x90\",\"{Ja \"x}\"; // \"\x87\x90\"\n");
     EXPECT_EQ(plan->back().line, 1u);
 
     // A record with the text as loaded keeps the literal's bytes.
     const auto same = planScriptWrite(source, view, view, {LiteralReplacement{view.find("~"), 1, "~"}});
     ASSERT_TRUE(same);
-    EXPECT_EQ(render(*same), "m \"\x87\x90\",\"b\"; // \"\x87\x90\"{\r\n}");
+    EXPECT_EQ(render(*same), "m \"\x87\x90\",\"b\"; // \"\x87\x90\"\n");
 
     // Part of a literal, or code, is never what a merge replaces.
     EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{view.find("~"), 0, "x"}}));

@@ -189,7 +189,7 @@ TEST_F(Gls, ImportKeepsTheBytesOfEverythingItDidNotReplace) {
     w->gls().ImportGlsFile(path(QStringLiteral("guard.gls")));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
     EXPECT_EQ(read(QStringLiteral("guard.txt")),
-              QByteArray("mes \"[\x87\x90]\";\r\nmes \"\x82\xA0\"; // \x87\x90\r\nmes \"x\",\"y\";\r\n"));
+              QByteArray("mes \"[\x87\x90]\";\nmes \"\x82\xA0\"; // \x87\x90\nmes \"x\",\"y\";\n"));
 }
 
 TEST_F(Gls, UnreadableGlsFileChangesNothing) {
