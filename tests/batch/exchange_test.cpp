@@ -1,5 +1,6 @@
 #include "batchrun.h"
 #include "files.h"
+#include "lineends.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,32 @@ TEST_F(Exchange, ImportTakesALastRecordWithoutALineBreak) {
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"A\";\nmes \"B\";\n"));
 }
+
+class ExchangeLineEnds : public Exchange, public testing::WithParamInterface<testing_support::LineEndCase> {};
+
+// Both imports keep every line's own end.
+TEST_P(ExchangeLineEnds, StayAsTheyWere) {
+    const std::string& script = GetParam().bytes;
+    const std::string expected = testing_support::withMessages(script, {{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}});
+    write(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
+    write(QStringLiteral("s.gls"), "1:A\r\n2:Bee\r\n3:Sea\r\n");
+    const BatchRun gls = run({QStringLiteral("import"), kLatin, path(QStringLiteral("s.txt"))});
+    ASSERT_EQ(gls.exitCode, 0) << gls.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")).toStdString(), expected);
+
+    write(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
+    write(QStringLiteral("s.po"), "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                  "msgctxt \"s.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
+                                  "msgctxt \"s.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
+                                  "msgctxt \"s.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
+    const BatchRun po = run({QStringLiteral("po"), QStringLiteral("import"), kLatin, QStringLiteral("--po"),
+                             path(QStringLiteral("s.po")), path(QStringLiteral("s.txt"))});
+    ASSERT_EQ(po.exitCode, 0) << po.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")).toStdString(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ExchangeLineEnds, testing::ValuesIn(testing_support::lineEndCases()),
+                         testing_support::RowName{});
 
 struct RefusalCase {
     const char* name;

@@ -1,5 +1,7 @@
+#include "script/classifier.h"
 #include "script/writeplan.h"
 
+#include "lineends.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,68 @@ TEST(WritePlan, ReplacementsTakeWholeLiterals) {
     // Part of a literal, or code, is never what a merge replaces.
     EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{view.find("~"), 0, "x"}}));
     EXPECT_FALSE(planScriptWrite(source, view, view, {LiteralReplacement{0, 1, "x"}}));
+}
+
+// Every writer over every style of line ends: only the changed texts differ from the file.
+class PlanLineEnds : public testing::TestWithParam<testing_support::LineEndCase> {};
+
+std::string joined(const std::vector<WriteSegment>& plan) {
+    std::string out;
+    for (const WriteSegment& s : plan)
+        out += s.bytes;
+    return out;
+}
+
+// The merge's replacements of the quoted messages `changes` in `view`.
+std::vector<LiteralReplacement> replacementsOf(std::string_view view,
+                                               const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<LiteralReplacement> out;
+    for (const auto& [from, to] : changes)
+        out.push_back(LiteralReplacement{view.find('"' + from + '"') + 1, from.size(), to});
+    return out;
+}
+
+TEST_P(PlanLineEnds, EveryLineKeepsItsOwnEnd) {
+    using testing_support::withMessages;
+    const std::string file = GetParam().bytes;
+    const std::string view = viewTextOf(file);
+
+    // Saved after an edit of a middle line, then again after one of the last line with a message,
+    // each time over what the save before wrote.
+    std::string source = file;
+    std::string loaded = view;
+    for (const auto& changes : {std::vector<std::pair<std::string, std::string>>{{"b", "Bee"}},
+                                std::vector<std::pair<std::string, std::string>>{{"b", "Bee"}, {"c", "Sea"}}}) {
+        const std::string current = withMessages(view, changes);
+        const std::string expected = withMessages(file, changes);
+        const auto plan = planScriptWrite(source, loaded, current);
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(joined(*plan), expected);
+        // A page written whole rebuilds the same bytes from the text.
+        EXPECT_EQ(withLineBreaksOf(source, current), expected);
+        source = expected;
+        loaded = current;
+    }
+
+    // Imported: the merge's records put in by both planners.
+    const std::vector<std::pair<std::string, std::string>> records{{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}};
+    const std::string expected = withMessages(file, records);
+    const auto merged = planScriptWrite(file, view, view, replacementsOf(view, records));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(joined(*merged), expected);
+    const auto inPlace = planInPlaceWrite(file, view, replacementsOf(view, records));
+    ASSERT_TRUE(inPlace);
+    EXPECT_EQ(joined(*inPlace), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PlanLineEnds, testing::ValuesIn(testing_support::lineEndCases()),
+                         testing_support::RowName{});
+
+TEST(WithLineBreaksOf, RefusesAnotherCountOfLines) {
+    EXPECT_EQ(withLineBreaksOf("", ""), "");
+    EXPECT_FALSE(withLineBreaksOf("a\nb", "a\r\n"));
+    EXPECT_FALSE(withLineBreaksOf("a\n", "a\r\nb\r\n"));
+    EXPECT_FALSE(withLineBreaksOf("a\n", "a"));
 }
 
 } // namespace
