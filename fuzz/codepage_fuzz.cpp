@@ -3,7 +3,7 @@
 // back gives exactly the text.
 //
 // And the other way: bytes that read as a script in a code page are saved as the same bytes,
-// but for line ends made CR LF, so that saving an unedited script changes nothing else.
+// line ends and all, so that saving an unedited script changes nothing.
 //
 // Input: one byte choosing the code page, one byte of flags (bit 0: the script had a byte-order
 // mark; bit 1: the rest is raw UTF-16, lone surrogates and all, rather than UTF-8; bit 2: the rest
@@ -43,24 +43,6 @@ bool& noMark() {
     return no;
 }
 
-// A file's bytes with every line ended by CR LF, lines split at CR LF, LF or a lone CR.
-QByteArray withCrLfLines(const QByteArray& bytes) {
-    QByteArray out;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
-                ++i;
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    if (!out.isEmpty() && !out.endsWith("\r\n"))
-        out += "\r\n";
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,12 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         // Saved without an edit, the way the window and the batch tool save: the bytes read,
-        // every line ending in CR LF.
+        // a byte-order mark and every line's own end included.
         read.file.viewText = viewTextOf(read.text);
         const EncodeResult saved = encodeScript(read.file, read.file.viewText, read.file.viewText);
-        // A byte-order mark stays in front, outside the first line.
-        const QByteArray expected =
-            read.file.byteOrderMark ? bytes.first(3) + withCrLfLines(bytes.sliced(3)) : withCrLfLines(bytes);
+        const QByteArray& expected = bytes;
         if (!saved.ok || saved.bytes != expected) {
             qsizetype at = 0;
             while (at < expected.size() && at < saved.bytes.size() && expected.at(at) == saved.bytes.at(at))

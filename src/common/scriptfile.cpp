@@ -90,7 +90,7 @@ QByteArray fileBytesWithMark(const ScriptFile& file) {
 EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
                           const std::vector<LiteralReplacement>& replacements) {
     // Saved again without a change since the last save: the file's own bytes, as they are.
-    if (file.crLfLines && replacements.empty() && currentView == loadedViewText(file)) {
+    if (file.writtenForViewText && replacements.empty() && currentView == loadedViewText(file)) {
         EncodeResult same;
         same.ok = true;
         same.bytes = fileBytesWithMark(file);
@@ -105,6 +105,7 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
         // for its own text: else bytes nobody edited would change with it (a redundant shift
         // sequence of ISO-2022, say).
         const QByteArray original = fileBytesWithMark(file);
+        QByteArray originalText;
         if (!original.isEmpty()) {
             const DecodeResult read = decodeText(original, file.codePage);
             const EncodeResult again = read.ok ? encodeText(read.text, file.codePage, file.byteOrderMark) : EncodeResult{};
@@ -115,8 +116,18 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
                                     .arg(file.codePage);
                 return refused;
             }
+            originalText = read.text.toUtf8();
         }
-        return encodeText(fromUtf8(newText), file.codePage, file.byteOrderMark);
+        // The new text with the file's own line breaks, which the view shows all as CR LF.
+        const std::optional<std::string> text = withLineBreaksOf(
+            std::string_view(originalText.constData(), static_cast<std::size_t>(originalText.size())), newText);
+        if (!text) {
+            EncodeResult refused;
+            refused.error = QStringLiteral("the script's lines do not line up with the text to write, so its line "
+                                           "ends cannot be kept");
+            return refused;
+        }
+        return encodeText(fromUtf8(*text), file.codePage, file.byteOrderMark);
     }
 
     EncodeResult result;
@@ -149,7 +160,7 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
     if (file.byteOrderMark && file.bytes.startsWith(kUtf8Mark))
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     setLoadedViewText(file, std::move(viewText));
-    file.crLfLines = true;
+    file.writtenForViewText = true;
     const QFileInfo info(path);
     file.path = path;
     file.modified = info.lastModified();

@@ -19,15 +19,16 @@ namespace vexlor {
 struct ScriptFile {
     QString codePage;
     // The file's bytes after any byte-order mark; empty where they are the view text itself
-    // (ASCII or UTF-8 with CR LF breaks, the usual case), so that a large script is not held
-    // twice: read them through fileBytes().
+    // (ASCII or UTF-8 with CR LF breaks), so that a large script is not held twice: read them
+    // through fileBytes().
     QByteArray bytes;
     bool byteOrderMark = false;
     // The view text those bytes gave: every line followed by CR LF.
     std::string viewText;
     bool viewTextIsBytes = false;
-    // The bytes are ones this program wrote: every line already ends in CR LF.
-    bool crLfLines = false;
+    // The bytes are ones this program wrote for the view text: saved again without a change,
+    // they are what to write.
+    bool writtenForViewText = false;
     // Where it was read from and how the file looked then, to notice another program's change
     // before overwriting it.
     QString path;
@@ -67,7 +68,8 @@ ScriptReadResult scriptFromBytes(QByteArray bytes, const QString& codePage);
 
 // The bytes to write for `currentView` over `file`. `newText` is the whole text to write (the
 // current view with `replacements` in place); where the file's lines do not line up with the
-// view, or the code page cannot be written piece by piece, it is encoded whole. A character the
+// view, or the code page cannot be written piece by piece, it is encoded whole. Either way every
+// line ends as it did in the file, and a last line without a break gets none. A character the
 // code page cannot hold is refused with its line.
 EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, std::string_view newText,
                           const std::vector<LiteralReplacement>& replacements = {});

@@ -1,5 +1,6 @@
 #include "batchrun.h"
 #include "files.h"
+#include "lineends.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -64,24 +65,24 @@ TEST_F(Exchange, ExportWritesTheGlsBesideEachScriptInItsCodePage) {
     const BatchRun back = run({QStringLiteral("import"), kLatin, QStringLiteral("--gls"), path(QStringLiteral("out/x.gls")),
                                path(QStringLiteral("code.txt"))});
     EXPECT_EQ(back.exitCode, 0) << back.err.constData();
-    EXPECT_EQ(read(QStringLiteral("code.txt")), QByteArray("set x$, \"code\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("code.txt")), QByteArray("set x$, \"code\";\n"));
 }
 
-TEST_F(Exchange, ImportMergesTheGlsAndWritesCrLf) {
-    // Export then import of the unchanged file: the same script, with CR LF and without the
-    // colour codes of the exported messages; the byte-order mark stays.
+TEST_F(Exchange, ImportMergesTheGls) {
+    // Export then import of the unchanged file: the same script, line ends and byte-order mark
+    // included, without the colour codes of the exported messages.
     write(QStringLiteral("a.txt"), "\xEF\xBB\xBFmes \"^FF0000Hi\"; // x\nmes \"[T]\";\n");
     ASSERT_EQ(run({QStringLiteral("export"), kUtf8, path(QStringLiteral("a.txt"))}).exitCode, 0);
     const BatchRun back = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("a.txt"))});
     ASSERT_EQ(back.exitCode, 0) << back.err.constData();
-    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("\xEF\xBB\xBFmes \"Hi\"; // x\r\nmes \"[T]\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("\xEF\xBB\xBFmes \"Hi\"; // x\nmes \"[T]\";\n"));
 
     // A translation saved with bare line feeds, named with --gls.
     write(QStringLiteral("es.gls"), "1:\xC2\xA1Hola!\n");
     const BatchRun es = run({QStringLiteral("import"), kUtf8, QStringLiteral("--gls"), path(QStringLiteral("es.gls")),
                              path(QStringLiteral("a.txt"))});
     ASSERT_EQ(es.exitCode, 0) << es.err.constData();
-    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("\xEF\xBB\xBFmes \"\xC2\xA1Hola!\"; // x\r\nmes \"[T]\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("\xEF\xBB\xBFmes \"\xC2\xA1Hola!\"; // x\nmes \"[T]\";\n"));
     EXPECT_TRUE(es.out.contains("a.txt: 1 record\n")) << es.out.constData();
 }
 
@@ -91,13 +92,13 @@ TEST_F(Exchange, ImportKeepsTheBytesOfWhatItDidNotReplace) {
     write(QStringLiteral("big5.gls"), "1:\xA4\x40\n2:b\n");
     const BatchRun big5 = run({QStringLiteral("import"), QStringLiteral("--encoding=Big5"), path(QStringLiteral("big5.txt"))});
     ASSERT_EQ(big5.exitCode, 0) << big5.err.constData();
-    EXPECT_EQ(read(QStringLiteral("big5.txt")), QByteArray("// \xA2\xA4\r\nmes \"\xA4\x40\",\"b\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("big5.txt")), QByteArray("// \xA2\xA4\nmes \"\xA4\x40\",\"b\";\n"));
 
     write(QStringLiteral("sjis.txt"), "mes \"\x87\x90\"; // \x87\x90\nmes \"[\x87\x90]\";\n");
     ASSERT_EQ(run({QStringLiteral("export"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
     ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
     // The record came back as it went out, so even its literal keeps the bytes read.
-    EXPECT_EQ(read(QStringLiteral("sjis.txt")), QByteArray("mes \"\x87\x90\"; // \x87\x90\r\nmes \"[\x87\x90]\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("sjis.txt")), QByteArray("mes \"\x87\x90\"; // \x87\x90\nmes \"[\x87\x90]\";\n"));
 }
 
 TEST_F(Exchange, ImportReadsAGlsWithAByteOrderMarkInItsOwnEncoding) {
@@ -158,8 +159,34 @@ TEST_F(Exchange, ImportTakesALastRecordWithoutALineBreak) {
     write(QStringLiteral("a.gls"), "1:A\r\n2:B");
     const BatchRun r = run({QStringLiteral("import"), kLatin, path(QStringLiteral("a.txt"))});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"A\";\r\nmes \"B\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("mes \"A\";\nmes \"B\";\n"));
 }
+
+class ExchangeLineEnds : public Exchange, public testing::WithParamInterface<testing_support::LineEndCase> {};
+
+// Both imports keep every line's own end.
+TEST_P(ExchangeLineEnds, StayAsTheyWere) {
+    const std::string& script = GetParam().bytes;
+    const std::string expected = testing_support::withMessages(script, {{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}});
+    write(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
+    write(QStringLiteral("s.gls"), "1:A\r\n2:Bee\r\n3:Sea\r\n");
+    const BatchRun gls = run({QStringLiteral("import"), kLatin, path(QStringLiteral("s.txt"))});
+    ASSERT_EQ(gls.exitCode, 0) << gls.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")).toStdString(), expected);
+
+    write(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
+    write(QStringLiteral("s.po"), "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                  "msgctxt \"s.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
+                                  "msgctxt \"s.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
+                                  "msgctxt \"s.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
+    const BatchRun po = run({QStringLiteral("po"), QStringLiteral("import"), kLatin, QStringLiteral("--po"),
+                             path(QStringLiteral("s.po")), path(QStringLiteral("s.txt"))});
+    ASSERT_EQ(po.exitCode, 0) << po.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")).toStdString(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ExchangeLineEnds, testing::ValuesIn(testing_support::lineEndCases()),
+                         testing_support::RowName{});
 
 struct RefusalCase {
     const char* name;
@@ -206,7 +233,7 @@ TEST_F(Exchange, ImportWarnsOfAQuoteThatUnbalancesALine) {
     write(QStringLiteral("s.gls"), "1:say \"hi\r\n2:ok\r\n");
     const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("s.txt"))});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"say \"hi\";\r\nmes \"ok\";\r\n"));
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"say \"hi\";\nmes \"ok\";\n"));
     EXPECT_TRUE(r.err.contains("s.txt: warning: line 1 now has an odd number of quotes")) << r.err.constData();
 }
 
@@ -247,7 +274,7 @@ TEST_F(Exchange, TreeWithOneBrokenGls) {
         if (name.endsWith(QLatin1String("s07.txt")))
             continue;
         const QByteArray text = read(name);
-        EXPECT_TRUE(text.startsWith("mes \"Line 0\";\r\nmes \"Line 1\";\r\n")) << name.toStdString();
+        EXPECT_TRUE(text.startsWith("mes \"Line 0\";\nmes \"Line 1\";\n")) << name.toStdString();
     }
 }
 

@@ -2,7 +2,10 @@
 #include "scriptfile.h"
 
 #include "files.h"
+#include "lineends.h"
 #include "rows.h"
+
+#include "script/classifier.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +59,12 @@ TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
 
     const EncodeResult unchanged = encodeScript(file, file.viewText, file.viewText);
     ASSERT_TRUE(unchanged.ok) << unchanged.error.toStdString();
-    EXPECT_EQ(unchanged.bytes, QByteArray(source).replace("\n", "\r\n"));
+    EXPECT_EQ(unchanged.bytes, source);
 
     const EncodeResult saved = encodeScript(file, edited, edited);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
-    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\r\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd +
-                                      "\"; // " + c.odd + "\r\n" + "end;\r\n"));
+    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd +
+                                      "\"; // " + c.odd + "\n" + "end;\n"));
 
     // A merged record is encoded; the rest of its line keeps its bytes.
     const std::vector<LiteralReplacement> merge{LiteralReplacement{at, end - at, message}};
@@ -91,7 +94,7 @@ TEST(ScriptFileWrite, KeepsAUtf8ByteOrderMark) {
     EXPECT_TRUE(file.byteOrderMark);
     const EncodeResult saved = encodeScript(file, "mes \"b\";\r\n", "mes \"b\";\r\n");
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bytes, QByteArray("\xEF\xBB\xBFmes \"b\";\r\n"));
+    EXPECT_EQ(saved.bytes, QByteArray("\xEF\xBB\xBFmes \"b\";\n"));
 }
 
 } // namespace
@@ -111,7 +114,7 @@ TEST(LoadedViewText, IsKeptOnceWhereItIsTheBytes) {
         const std::string edited = "mes \"b\";\r\nend;\r\n";
         const EncodeResult saved = encodeScript(file, edited, edited);
         ASSERT_TRUE(saved.ok);
-        EXPECT_EQ(saved.bytes, QByteArray("mes \"b\";\r\nend;\r\n"));
+        EXPECT_EQ(saved.bytes, QByteArray(bytes).replace("\"a\"", "\"b\""));
     }
 }
 
@@ -148,5 +151,76 @@ TEST(WholeEncoding, IsRefusedWhereTheFileWouldNotComeBackTheSame) {
         }
     }
 }
+
+// A line the file does not have would need a line end made up: refused, not written in CR LF.
+TEST(WholeEncoding, RefusesLinesTheFileDoesNotHave) {
+    if (!CodePageConverter(QStringLiteral("UTF-16LE")).isValid())
+        GTEST_SKIP() << "no UTF-16LE here";
+    ScriptReadResult read = scriptFromBytes(QByteArray("m\0\n\0", 4), QStringLiteral("UTF-16LE"));
+    ASSERT_TRUE(read.ok);
+    setLoadedViewText(read.file, "m\r\n");
+    const EncodeResult saved = encodeScript(read.file, "m\r\nn\r\n", "m\r\nn\r\n");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("line ends cannot be kept"))) << saved.error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::LineEndCase;
+using testing_support::withMessages;
+using Changes = std::vector<std::pair<std::string, std::string>>;
+
+// ASCII text in a page: itself, or in UTF-16 each byte followed by a zero.
+QByteArray inPage(const std::string& text, const QString& page) {
+    QByteArray out;
+    for (const char c : text) {
+        out += c;
+        if (page == QLatin1String("UTF-16LE"))
+            out += '\0';
+    }
+    return out;
+}
+
+class ScriptLineEnds : public testing::TestWithParam<LineEndCase> {};
+
+// Written piece by piece or, in the pages written whole, made anew: the file's own line ends stay.
+TEST_P(ScriptLineEnds, StayInEveryCodePage) {
+    const std::string& script = GetParam().bytes;
+    for (const char* name : {"windows-1252", "UTF-16LE", "ISO-2022-JP"}) {
+        const QString page = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        if (!CodePageConverter(page).isValid())
+            continue;
+        ScriptReadResult read = scriptFromBytes(inPage(script, page), page);
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        setLoadedViewText(read.file, viewTextOf(read.text));
+        const std::string view(loadedViewText(read.file));
+        ScriptFile file = read.file;
+
+        // Saved after an edit of a middle line, then again after one of the last line with a message.
+        for (const Changes& changes : {Changes{{"b", "Bee"}}, Changes{{"b", "Bee"}, {"c", "Sea"}}}) {
+            const std::string current = withMessages(view, changes);
+            const EncodeResult saved = encodeScript(file, current, current);
+            ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+            EXPECT_EQ(saved.bytes, inPage(withMessages(script, changes), page));
+            rememberWritten(file, QString(), saved.bytes, current);
+        }
+
+        // Imported: the records of a merge.
+        const Changes records{{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}};
+        std::vector<LiteralReplacement> replacements;
+        for (const auto& [from, to] : records)
+            replacements.push_back(LiteralReplacement{view.find('"' + from + '"') + 1, from.size(), to});
+        const std::string merged = withMessages(view, records);
+        const EncodeResult imported = encodeScript(read.file, view, merged, replacements);
+        ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+        EXPECT_EQ(imported.bytes, inPage(withMessages(script, records), page));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ScriptLineEnds, testing::ValuesIn(testing_support::lineEndCases()),
+                         testing_support::RowName{});
 
 } // namespace

@@ -83,6 +83,14 @@ qsizetype firstDifference(QByteArrayView a, QByteArrayView b) {
     return n;
 }
 
+// The break that ends `line`, one of the lines scriptLines cut from `text`: CR LF, LF, CR or none.
+QByteArrayView breakAfter(QByteArrayView text, QByteArrayView line) {
+    const qsizetype end = line.data() - text.data() + line.size();
+    if (end >= text.size())
+        return {};
+    return text.sliced(end, text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
 std::vector<QByteArrayView> quoteSegments(QByteArrayView line) {
     std::vector<QByteArrayView> segments;
     qsizetype start = 0;
@@ -134,6 +142,11 @@ QString promiseBreak(QByteArrayView original, QByteArrayView saved) {
     for (std::size_t i = 0; i < was.size(); ++i) {
         const QByteArrayView a = was[i];
         const QByteArrayView b = now[i];
+        const QByteArrayView endA = breakAfter(original, a);
+        const QByteArrayView endB = breakAfter(saved, b);
+        if (endA != endB)
+            return lineReport(i, QStringLiteral("its line end changed"), QByteArrayView(a.data(), a.size() + endA.size()),
+                              QByteArrayView(b.data(), b.size() + endB.size()));
         if (a == b)
             continue;
         const qsizetype quotes = a.count('"');
@@ -1321,8 +1334,12 @@ Outcome Session::run(const std::vector<Action>& actions) {
     (void)QTest::qWaitForWindowActive(w, 1000);
     QApplication::processEvents();
     {
-        if (const std::optional<QString> text = decodeStrictly(m_scenario.script, effectiveCodePage(m_scenario.codePage)))
-            m_originalView = text->toUtf8();
+        // The view as loaded: every line followed by CR LF.
+        if (const std::optional<QString> text = decodeStrictly(m_scenario.script, effectiveCodePage(m_scenario.codePage))) {
+            const QByteArray utf8 = text->toUtf8();
+            for (const QByteArrayView line : scriptLines(utf8))
+                m_originalView += line.toByteArray() + "\r\n";
+        }
     }
 
     for (std::size_t i = 0; i < actions.size() && !m_outcome.failed; ++i) {

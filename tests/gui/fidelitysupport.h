@@ -23,10 +23,10 @@ using Rng = std::mt19937_64;
 // Lines split at CR LF, LF or CR; a last line without a break still counts, an empty text has none.
 std::vector<QByteArrayView> scriptLines(QByteArrayView bytes);
 
-// How `saved` breaks the promise against `original`: the same lines, the same number of quotes
-// on each, and every byte outside the string literals the same. A literal is the text between
-// a pair of quotes before a line's "//" on a line whose quotes there pair up; quotes in
-// comments and in lines with an odd count hold no literal. Empty when the promise holds.
+// How `saved` breaks the promise against `original`: the same lines with the same line ends, the
+// same number of quotes on each, and every byte outside the string literals the same. A literal
+// is the text between a pair of quotes before a line's "//" on a line whose quotes there pair up;
+// quotes in comments and in lines with an odd count hold no literal. Empty when the promise holds.
 QString promiseBreak(QByteArrayView original, QByteArrayView saved);
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "exchange/glscommands.h"
 
+#include "lineends.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -191,8 +193,24 @@ TEST_F(Gls, ImportKeepsTheBytesOfEverythingItDidNotReplace) {
     w->gls().ImportGlsFile(path(QStringLiteral("guard.gls")));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
     EXPECT_EQ(read(QStringLiteral("guard.txt")),
-              QByteArray("mes \"[\x87\x90]\";\r\nmes \"\x82\xA0\"; // \x87\x90\r\nmes \"x\",\"y\";\r\n"));
+              QByteArray("mes \"[\x87\x90]\";\nmes \"\x82\xA0\"; // \x87\x90\nmes \"x\",\"y\";\n"));
 }
+
+class GlsLineEnds : public Gls, public testing::WithParamInterface<LineEndCase> {};
+
+// The merged script keeps every line's own end.
+TEST_P(GlsLineEnds, StayAsTheyWere) {
+    const std::string& script = GetParam().bytes;
+    load(QByteArray::fromStdString(script));
+    write(QStringLiteral("guard.gls"), "1:A\r\n2:Bee\r\n3:Sea\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")).toStdString(),
+              withMessages(script, {{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, GlsLineEnds, testing::ValuesIn(lineEndCases()), RowName{});
 
 TEST_F(Gls, UnreadableGlsFileChangesNothing) {
     load();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include "lineends.h"
 #include "rows.h"
 
 using namespace vexlor;
@@ -168,6 +169,27 @@ TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
     EXPECT_TRUE(w->session().bDirty());
     EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 0 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
+
+class PoLineEnds : public Po, public testing::WithParamInterface<LineEndCase> {};
+
+// The translated script keeps every line's own end.
+TEST_P(PoLineEnds, StayAsTheyWere) {
+    const std::string& script = GetParam().bytes;
+    load(QByteArray::fromStdString(script));
+    // Messages before any NPC take the file's name as their context.
+    write(QStringLiteral("guard.po"), "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                      "msgctxt \"guard.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
+                                      "msgctxt \"guard.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
+                                      "msgctxt \"guard.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 3 translated, 0 left untranslated, 0 fuzzy skipped.");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")).toStdString(),
+              withMessages(script, {{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PoLineEnds, testing::ValuesIn(lineEndCases()), RowName{});
 
 TEST_F(Po, ProposedNameReplacesTheExtension) {
     EXPECT_EQ(PoCommands::proposedPoName(QStringLiteral("C:\\npc\\guard.txt")), QStringLiteral("C:\\npc\\guard.po"));

@@ -6,6 +6,7 @@
 #include "settings/texts.h"
 #include "version.h"
 
+#include "lineends.h"
 #include "sizelimit.h"
 
 #include <gtest/gtest.h>
@@ -148,20 +149,20 @@ TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-TEST_F(Window, SaveWritesTheViewWithCrLfAndConfirms) {
+TEST_F(Window, SaveWritesTheViewWithTheFilesLineEndsAndConfirms) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\nclose;");
     editAndUndo(w);
     prompter.prompts.clear();
     action("mnu_Guardar")->trigger();
-    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\r\nclose;\r\n"));
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\nclose;"));
     EXPECT_FALSE(w.session().bDirty());
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + w.session().FilePath());
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
     // Saving again writes the same bytes and confirms again.
     action("mnu_Guardar")->trigger();
-    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\r\nclose;\r\n"));
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\nclose;"));
     EXPECT_EQ(prompter.prompts.size(), 2u);
 }
 
@@ -234,12 +235,39 @@ INSTANTIATE_TEST_SUITE_P(
         // Latin-1's own encoder would write "?" and say nothing.
         PageSaveCase{"IsoLatin1", "ISO-8859-1", "mes \"a\";\n", QStringLiteral("5 \u20AC"), {}},
         PageSaveCase{"Latin1Alias", "latin1", "mes \"a\";\n", QStringLiteral("\u0416"), {}},
-        PageSaveCase{"Latin1Fits", "Latin-1", "mes \"a\";\n", QStringLiteral("Caf\u00E9"), "mes \"Caf\xE9\";\r\n"},
+        PageSaveCase{"Latin1Fits", "Latin-1", "mes \"a\";\n", QStringLiteral("Caf\u00E9"), "mes \"Caf\xE9\";\n"},
         // Bytes a decode and encode would change stay as read outside the edit.
         PageSaveCase{"ShiftJis", "Shift_JIS", "mes \"a\"; // \x87\x90 \xED\x40\nset .@a$, \"\xED\x40\";\n",
-                     QStringLiteral("\u3042"), "mes \"\x82\xA0\"; // \x87\x90 \xED\x40\r\nset .@a$, \"\xED\x40\";\r\n"},
-        PageSaveCase{"Big5", "Big5", "// \xA2\xA4\nmes \"a\";\n", QStringLiteral("\u4E00"), "// \xA2\xA4\r\nmes \"\xA4\x40\";\r\n"}),
+                     QStringLiteral("\u3042"), "mes \"\x82\xA0\"; // \x87\x90 \xED\x40\nset .@a$, \"\xED\x40\";\n"},
+        PageSaveCase{"Big5", "Big5", "// \xA2\xA4\nmes \"a\";\n", QStringLiteral("\u4E00"), "// \xA2\xA4\nmes \"\xA4\x40\";\n"}),
     testing_support::RowName{});
+
+class SaveLineEnds : public Window, public testing::WithParamInterface<LineEndCase> {};
+
+// Every line keeps its own end, an edited one too, save after save.
+TEST_P(SaveLineEnds, KeepEachLinesOwnEnd) {
+    const std::string& script = GetParam().bytes;
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    Principal& w = open(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
+    ASSERT_EQ(w.EDT->text(), QStringLiteral("a"));
+    // A middle line, then the last line with a message.
+    const std::vector<std::pair<std::string, std::string>> edits{{"b", "Bee"}, {"c", "Sea"}};
+    std::vector<std::pair<std::string, std::string>> made;
+    for (const auto& edit : edits) {
+        QTest::keyClick(w.EDT, Qt::Key_Down);
+        ASSERT_EQ(w.EDT->text().toStdString(), edit.first);
+        w.EDT->setText(QString::fromStdString(edit.second));
+        QTest::keyClick(w.EDT, Qt::Key_Return);
+        made.push_back(edit);
+        prompter.prompts.clear();
+        action("mnu_Guardar")->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1u);
+        EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information) << prompter.prompts[0].text.toStdString();
+        EXPECT_EQ(read(QStringLiteral("s.txt")).toStdString(), withMessages(script, made)) << "after " << edit.second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, SaveLineEnds, testing::ValuesIn(lineEndCases()), testing_support::RowName{});
 
 TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
     struct Target {

@@ -6,8 +6,6 @@ namespace vexlor {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-
 // The lines of a view text, one at a time; each ends in CR LF.
 class ViewLines {
 public:
@@ -78,8 +76,8 @@ public:
     void add(bool original, std::string_view bytes, std::size_t line) {
         if (bytes.empty())
             return;
-        // Stretches that follow each other in the same text become one: an unchanged file with
-        // CR LF ends is a single segment.
+        // Stretches that follow each other in the same text become one: an unchanged file is a
+        // single segment.
         if (!m_segments.empty()) {
             WriteSegment& last = m_segments.back();
             if (last.original == original && last.bytes.data() + last.bytes.size() == bytes.data()) {
@@ -155,11 +153,8 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
                 }
             }
         }
-        if (lineBreak == kCrLf) {
-            plan.add(true, lineBreak, lineNumber);
-        } else {
-            plan.add(false, kCrLf, lineNumber);
-        }
+        // The line's own break, whatever it is, and none after a last line that had none.
+        plan.add(true, lineBreak, lineNumber);
     }
     if (!loadedLines.done() || !currentLines.done() || next != replacements.size())
         return std::nullopt;
@@ -216,6 +211,26 @@ std::optional<std::vector<WriteSegment>> planInPlaceWrite(std::string_view sourc
     if (!viewLines.done() || next != replacements.size())
         return std::nullopt;
     return plan.take();
+}
+
+std::optional<std::string> withLineBreaksOf(std::string_view original, std::string_view viewText) {
+    SourceLines originalLines(original);
+    ViewLines viewLines(viewText);
+    std::string out;
+    out.reserve(viewText.size());
+    while (!originalLines.done()) {
+        std::string_view unused;
+        std::string_view lineBreak;
+        std::string_view line;
+        originalLines.next(unused, lineBreak);
+        if (!viewLines.next(line))
+            return std::nullopt;
+        out.append(line);
+        out.append(lineBreak);
+    }
+    if (!viewLines.done())
+        return std::nullopt;
+    return out;
 }
 
 } // namespace vexlor
