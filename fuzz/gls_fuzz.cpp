@@ -101,6 +101,13 @@ std::vector<std::string> parseExport(std::string_view gls, std::size_t count) {
     return texts;
 }
 
+// A record text as the merge puts it in: every '"' an apostrophe.
+std::string turned(std::string_view text) {
+    std::string out{text};
+    std::replace(out.begin(), out.end(), '"', '\'');
+    return out;
+}
+
 // The view with the first `replacements.size()` spans replaced, in order.
 std::string splice(std::string_view view, const std::vector<Span>& spans,
                    const std::vector<std::string_view>& replacements) {
@@ -162,6 +169,8 @@ void checkOwnRoundTrip(std::string_view view, const CommandLists& lists, const s
 
     const MergeResult back = mergeGls(view, gls, lists);
     FUZZ_CHECK(back.ok());
+    // A literal holds no quote, so neither does its record.
+    FUZZ_CHECK(back.quotesTurned == 0);
     FUZZ_CHECK(back.records.size() == count);
     std::vector<std::string_view> replacements;
     std::vector<std::size_t> recordLines;
@@ -242,17 +251,22 @@ void checkMerge(std::string_view view, std::string_view gls, const CommandLists&
 
     const std::size_t used = m.records.size();
     FUZZ_CHECK(used <= spans.size() && used <= recordLines.size());
-    std::vector<std::string_view> replacements;
+    std::vector<std::string> texts;
     std::vector<std::size_t> touched;
+    std::size_t quotes = 0;
     for (std::size_t k = 0; k < used; ++k) {
         FUZZ_CHECK(m.records[k].glsLine == k + 1);
         FUZZ_CHECK(m.records[k].scriptLine == spans[k].line);
         const std::optional<std::string_view> text = recordText(recordLines[k]);
         FUZZ_CHECK(text.has_value());
-        replacements.push_back(*text);
+        quotes += static_cast<std::size_t>(std::count(text->begin(), text->end(), '"'));
+        texts.push_back(turned(*text));
+        FUZZ_CHECK(m.records[k].text == texts.back());
         if (touched.empty() || touched.back() != spans[k].line)
             touched.push_back(spans[k].line);
     }
+    FUZZ_CHECK(m.quotesTurned == quotes);
+    const std::vector<std::string_view> replacements(texts.begin(), texts.end());
     // Records stop only between lines, and only when none but the last line remain.
     if (used < spans.size()) {
         FUZZ_CHECK(used + 1 >= recordLines.size());

@@ -201,13 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("s.gls: line 2 is not valid UTF-8 text"), kUtf8}),
     testing_support::RowName{});
 
-TEST_F(Exchange, ImportWarnsOfAQuoteThatUnbalancesALine) {
+TEST_F(Exchange, ImportTurnsQuotesIntoApostrophesAndWarnsOfACutLine) {
     write(QStringLiteral("s.txt"), "mes \"x\";\nmes \"y\";\n");
-    write(QStringLiteral("s.gls"), "1:say \"hi\r\n2:ok\r\n");
+    write(QStringLiteral("s.gls"), "1:Halt! Who \"goes\" there?\r\n2:see http://x\r\n");
     const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("s.txt"))});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"say \"hi\";\r\nmes \"ok\";\r\n"));
-    EXPECT_TRUE(r.err.contains("s.txt: warning: line 1 now has an odd number of quotes")) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Halt! Who 'goes' there?\";\r\nmes \"see http://x\";\r\n"));
+    EXPECT_TRUE(r.out.contains("s.txt: 2 records, 2 quotes turned into apostrophes\n")) << r.out.constData();
+    // The grammar cuts a line at "//" even between quotes.
+    EXPECT_TRUE(r.err.contains("s.txt: warning: line 2 now has an odd number of quotes before a \"//\" of a record"))
+        << r.err.constData();
 }
 
 TEST_F(Exchange, TreeWithOneBrokenGls) {

@@ -143,16 +143,17 @@ TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
     EXPECT_TRUE(read(QStringLiteral("guard.txt")).contains("mes \"Caf\xE9\";"));
 }
 
-TEST_F(Gls, QuoteInARecordLeavesAnInvalidLineAfterTheReload) {
+TEST_F(Gls, QuotesInARecordBecomeApostrophesAndAreCounted) {
     load();
-    write(QStringLiteral("guard.gls"), "1:Say \"hi\r\n2:Two\r\n3:Three\r\n");
+    write(QStringLiteral("guard.gls"), "1:Halt! Who \"goes\" there?\r\n2:Two\r\n3:Three\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
-    const QStringList texts = prompter.texts();
-    ASSERT_GE(texts.size(), 2);
-    EXPECT_EQ(texts[texts.size() - 2],
-              QStringLiteral("The script have 1 error(s).\r\nPlease, fix invalid lines with a standard editor."));
-    EXPECT_EQ(texts.last(), QStringLiteral("GLS File imported!"));
+    EXPECT_TRUE(read(QStringLiteral("guard.txt")).contains("mes \"Halt! Who 'goes' there?\";\r\n"));
+    // The script reads without an invalid line.
+    EXPECT_EQ(prompter.texts().size(), 2) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("GLS File imported!\r\n\r\n2 double quote(s) of the records became apostrophes, as a double "
+                             "quote would end the text."));
 }
 
 TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {

@@ -86,6 +86,10 @@ inline constexpr TextEntry ImportWarning{
     "Continue?"};
 inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
 inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
+// Our own addition, shown after ImportFinish when the count is not 0: %1 is how many quotes of the
+// records became apostrophes.
+inline constexpr TextEntry GLSQuotesTurned{
+    "GLSQuotesTurned", "%1 double quote(s) of the records became apostrophes, as a double quote would end the text."};
 inline constexpr TextEntry POCreated{"POCreated",
                                      "PO File created! Translate it with any PO editor, then import it back."};
 inline constexpr TextEntry ImportPOWarning{

@@ -122,7 +122,12 @@ void GlsCommands::ImportGlsFile(const QString& path) {
     if (!w.writeImportAndReload(m_view.textView(), merged.text, literalReplacements(merged)))
         return;
     editor.reloaded();
-    w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
+    QString finished = w.interfaceText(texts::ImportFinish);
+    if (merged.quotesTurned != 0) {
+        finished += QStringLiteral("\r\n\r\n")
+            + fromUtf8(replacePlaceholder(GetText(w.store(), texts::GLSQuotesTurned), std::to_string(merged.quotesTurned)));
+    }
+    w.prompter().ask(&w.window(), Prompt{finished, PromptIcon::Information, PromptButtons::Ok});
 }
 
 } // namespace vexlor
