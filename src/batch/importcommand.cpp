@@ -56,6 +56,11 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
                                     .arg(merged.glsLine)
                                     .arg(merged.scriptLine)
                                     .arg(script));
+    case MergeOutcome::TrailingBackslash:
+        return fileFailure(gls, QStringLiteral("line %1, the record for line %2 of %3: %4")
+                                    .arg(merged.glsLine)
+                                    .arg(merged.scriptLine)
+                                    .arg(script, fromUtf8(texts::TrailingBackslash.fallback)));
     }
 
     // Every character must fit the code page before a byte is written; only the literals the

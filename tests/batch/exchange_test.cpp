@@ -213,6 +213,24 @@ TEST_F(Exchange, ImportTurnsQuotesIntoApostrophesAndWarnsOfACutLine) {
         << r.err.constData();
 }
 
+// A record that would change whether its literal ends in an escaping backslash is refused by its
+// GLS line; the other scripts are still merged.
+TEST_F(Exchange, ImportRefusesARecordThatChangesTheTrailingBackslash) {
+    const QByteArray treasure = "mes \"[Pierrot]\";\nmes \"It's called \\\"Find the Treasure Map\\\"!!\";\n";
+    write(QStringLiteral("a.txt"), treasure);
+    write(QStringLiteral("a.gls"), "1:Se llama el Mapa\r\n2:!!\r\n");
+    write(QStringLiteral("b.txt"), "mes \"x\";\n");
+    write(QStringLiteral("b.gls"), "1:y\r\n");
+    const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(read(QStringLiteral("a.txt")), treasure);
+    EXPECT_TRUE(r.err.contains("a.gls: line 1, the record for line 2 of ")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("a.txt: This text must end as the old one did: with a single backslash if it had one"))
+        << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("b.txt")), QByteArray("mes \"y\";\r\n"));
+    EXPECT_TRUE(r.out.endsWith("files: 2, records: 1, failures: 1\n")) << r.out.constData();
+}
+
 TEST_F(Exchange, TreeWithOneBrokenGls) {
     // Enough scripts that the jobs finish out of order.
     QStringList names;

@@ -184,7 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"LineNeedsTheRemainderAfterTheLastBreak", kThreeInOneLine, "1:A\r\n2:B\r\n", MergeOutcome::BadRecord,
                   {}, 3, 1},
         MergeCase{"LineNeedsARecordAfterTheLast", kThreeInOneLine, "1:A\r\n2:B", MergeOutcome::MissingRecord, {}, 2,
-                  1}),
+                  1},
+        // The server reads a quote after an odd run of backslashes as part of the text: a record
+        // keeps the parity of the run its literal ends in, and any other backslash.
+        MergeCase{"RecordEndingInABackslash", kTwoLines, "1:x\r\n2:y\\\r\n", MergeOutcome::TrailingBackslash, {}, 2, 2},
+        MergeCase{"RecordDroppingTheBackslashItsLiteralEndsIn", "mes \"[T]\";\r\nmenu \"a\",A,\"b\\\",B;\r\n",
+                  "1:A\r\n2:B\r\n", MergeOutcome::TrailingBackslash, {}, 2, 2},
+        MergeCase{"EscapedQuotesSplitTheMessage", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n",
+                  "1:Se llama el Mapa\r\n2:!!\r\n", MergeOutcome::TrailingBackslash, {}, 1, 1},
+        MergeCase{"BackslashesThatKeepTheirParity", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n" + kTwoLines,
+                  "1:Se llama \\\\\\\r\n2:\xC2\xA1!\r\n3:a\\b\r\n4:c\\\\\r\n", MergeOutcome::Merged,
+                  "mes \"Se llama \\\\\\\"Find the Treasure Map\\\"\xC2\xA1!\";\r\nmes \"a\\b\";\r\nmes \"c\\\\\";\r\n"}),
     testing_support::RowName{});
 
 TEST(GlsMerge, TellsWhereEveryRecordWent) {

@@ -156,6 +156,29 @@ TEST_F(Gls, QuotesInARecordBecomeApostrophesAndAreCounted) {
                              "quote would end the text."));
 }
 
+// A record that would change whether its literal ends in an escaping backslash is refused, and
+// nothing changes: not the file, not the view's edits, not the editor.
+TEST_F(Gls, RecordThatChangesTheTrailingBackslashIsRefused) {
+    load(QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
+    w->EDT->setText(QStringLiteral("Edited"));
+    w->editor().ApplyEdit();
+    w->EDT->setText(QStringLiteral("typing"));
+    const std::string before{w->N->textView()};
+    write(QStringLiteral("guard.gls"), "1:One\r\n2:Two\r\n3:Three\r\n4:Se llama el Mapa\r\n5:!!\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: GLS file line 4 (%1), the record for line 5 of the script: This text must end as the "
+                             "old one did: with a single backslash if it had one, without one if it had none. Otherwise "
+                             "the server reads the closing quote differently and the script breaks.")
+                  .arg(QDir::toNativeSeparators(path(QStringLiteral("guard.gls")))));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
+    EXPECT_EQ(std::string{w->N->textView()}, before);
+    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
+}
+
 TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {
     load();
     write(QStringLiteral("empty.gls"), "");

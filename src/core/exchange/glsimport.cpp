@@ -1,6 +1,7 @@
 #include "exchange/glsimport.h"
 
 #include "exchange/exchangepass.h"
+#include "script/literaltext.h"
 
 #include <algorithm>
 
@@ -101,6 +102,11 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
                 std::string turned{text};
                 std::replace(turned.begin(), turned.end(), '"', '\'');
                 text = result.texts.emplace_back(std::move(turned));
+            }
+            if (!trailingBackslashesMatch(literal, text)) {
+                result.outcome = MergeOutcome::TrailingBackslash;
+                result.glsLine = g + 1;
+                return false;
             }
             result.quotesTurned += quotes;
             // The grammar cuts a line at its first "//", even between quotes: the rest of the

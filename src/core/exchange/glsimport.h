@@ -29,6 +29,9 @@ enum class MergeOutcome : std::uint8_t {
     MissingRecord,
     // The GLS text is empty, but the script has messages for it.
     EmptyGls,
+    // A record text would end in a run of backslashes of another parity than the literal it
+    // replaces, so the server would read the closing quote differently.
+    TrailingBackslash,
 };
 
 // Where one record went.
@@ -56,9 +59,9 @@ struct MergeResult {
     // Script lines (1-based) where a record puts a "//": the grammar cuts the line there, and it
     // reads as an invalid line with an odd number of quotes.
     std::vector<std::size_t> unbalancedLines;
-    // On failure: the GLS line that was bad (BadRecord) or the last one, already used
-    // (MissingRecord), and the script line that needed it (for EmptyGls, the first script line
-    // with a message); both 1-based.
+    // On failure: the GLS line that was bad (BadRecord, TrailingBackslash) or the last one,
+    // already used (MissingRecord), and the script line that needed it (for EmptyGls, the first
+    // script line with a message); both 1-based.
     std::size_t glsLine = 0;
     std::size_t scriptLine = 0;
 
@@ -67,7 +70,8 @@ struct MergeResult {
 
 // Merges the records of `glsText` into the script: every literal that exportGls writes gets, in
 // order, the text of the next record line, every '"' of it turned into '\'' (a quote would end
-// the literal); the number before the colon is not read. Lines are
+// the literal); the number before the colon is not read. A record whose text would change the
+// parity of the literal's trailing backslashes is refused. Lines are
 // taken while both script lines and records remain, so surplus records are ignored and the rest
 // of a script whose records ran out at the end of a line stays as it was. A last record line
 // counts whether or not a break ends it. An empty GLS text

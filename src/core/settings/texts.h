@@ -100,8 +100,8 @@ inline constexpr TextEntry POImportFinish{"POImportFinish",
 inline constexpr TextEntry FileChangedOutside{
     "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};
 
-// Our own addition: Enter refuses a text whose trailing backslashes would change where the
-// literal ends.
+// Our own addition: Enter and the imports refuse a text whose trailing backslashes would change
+// where the literal ends.
 inline constexpr TextEntry TrailingBackslash{
     "TrailingBackslash",
     "This text must end as the old one did: with a single backslash if it had one, without one if it had none. "
