@@ -11,6 +11,7 @@
 #include "script/classifier.h"
 #include "script/colorcodes.h"
 #include "script/grammar.h"
+#include "script/literaltext.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -101,6 +102,18 @@ std::vector<std::string> parseExport(std::string_view gls, std::size_t count) {
     return texts;
 }
 
+// A record text as the merge puts it in: every '"' an apostrophe.
+std::string turned(std::string_view text) {
+    std::string out{text};
+    std::replace(out.begin(), out.end(), '"', '\'');
+    return out;
+}
+
+// Whether the text may replace the span's literal as it stands in the view.
+bool keepsTheEnd(std::string_view view, const Span& span, std::string_view text) {
+    return trailingBackslashesMatch(view.substr(span.offset, span.size), text);
+}
+
 // The view with the first `replacements.size()` spans replaced, in order.
 std::string splice(std::string_view view, const std::vector<Span>& spans,
                    const std::vector<std::string_view>& replacements) {
@@ -161,7 +174,19 @@ void checkOwnRoundTrip(std::string_view view, const CommandLists& lists, const s
     FUZZ_CHECK(texts == fromMessages);
 
     const MergeResult back = mergeGls(view, gls, lists);
+    // Without its colour codes a literal may end otherwise ("a\\^000000" goes out as "a\\"): the
+    // merge refuses the first such record.
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keepsTheEnd(view, spans[k], texts[k]))
+            continue;
+        FUZZ_CHECK(back.outcome == MergeOutcome::TrailingBackslash);
+        FUZZ_CHECK(back.glsLine == k + 1 && back.scriptLine == spans[k].line);
+        FUZZ_CHECK(back.text.empty() && back.records.empty());
+        return;
+    }
     FUZZ_CHECK(back.ok());
+    // A literal holds no quote, so neither does its record.
+    FUZZ_CHECK(back.quotesTurned == 0);
     FUZZ_CHECK(back.records.size() == count);
     std::vector<std::string_view> replacements;
     std::vector<std::size_t> recordLines;
@@ -218,13 +243,21 @@ void checkMerge(std::string_view view, std::string_view gls, const CommandLists&
             FUZZ_CHECK(gls.empty() && !spans.empty());
             FUZZ_CHECK(m.scriptLine == spans.front().line);
             break;
-        case MergeOutcome::BadRecord: {
-            // Every record before the bad one had its colon; the bad one was needed.
+        case MergeOutcome::BadRecord:
+        case MergeOutcome::TrailingBackslash: {
+            // Every record before the bad one had its colon and kept its literal's end; the bad
+            // one was needed, and has no colon or changes the end.
             const std::size_t bad = m.glsLine - 1;
             FUZZ_CHECK(bad < spans.size());
-            FUZZ_CHECK(!recordText(recordLines[bad]));
-            for (std::size_t k = 0; k < bad; ++k)
-                FUZZ_CHECK(recordText(recordLines[k]).has_value());
+            const std::optional<std::string_view> text = recordText(recordLines[bad]);
+            if (m.outcome == MergeOutcome::BadRecord)
+                FUZZ_CHECK(!text);
+            else
+                FUZZ_CHECK(text && !keepsTheEnd(view, spans[bad], turned(*text)));
+            for (std::size_t k = 0; k < bad; ++k) {
+                const std::optional<std::string_view> before = recordText(recordLines[k]);
+                FUZZ_CHECK(before && keepsTheEnd(view, spans[k], turned(*before)));
+            }
             FUZZ_CHECK(m.scriptLine == spans[bad].line);
             break;
         }
@@ -242,17 +275,23 @@ void checkMerge(std::string_view view, std::string_view gls, const CommandLists&
 
     const std::size_t used = m.records.size();
     FUZZ_CHECK(used <= spans.size() && used <= recordLines.size());
-    std::vector<std::string_view> replacements;
+    std::vector<std::string> texts;
     std::vector<std::size_t> touched;
+    std::size_t quotes = 0;
     for (std::size_t k = 0; k < used; ++k) {
         FUZZ_CHECK(m.records[k].glsLine == k + 1);
         FUZZ_CHECK(m.records[k].scriptLine == spans[k].line);
         const std::optional<std::string_view> text = recordText(recordLines[k]);
         FUZZ_CHECK(text.has_value());
-        replacements.push_back(*text);
+        quotes += static_cast<std::size_t>(std::count(text->begin(), text->end(), '"'));
+        texts.push_back(turned(*text));
+        FUZZ_CHECK(m.records[k].text == texts.back());
+        FUZZ_CHECK(keepsTheEnd(view, spans[k], texts.back()));
         if (touched.empty() || touched.back() != spans[k].line)
             touched.push_back(spans[k].line);
     }
+    FUZZ_CHECK(m.quotesTurned == quotes);
+    const std::vector<std::string_view> replacements(texts.begin(), texts.end());
     // Records stop only between lines, and only when none but the last line remain.
     if (used < spans.size()) {
         FUZZ_CHECK(used + 1 >= recordLines.size());

@@ -25,6 +25,11 @@ QString recordsText(std::size_t records) {
     return records == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(records);
 }
 
+QString quotesText(std::size_t quotes) {
+    return quotes == 1 ? QStringLiteral("1 quote turned into an apostrophe")
+                       : QStringLiteral("%1 quotes turned into apostrophes").arg(quotes);
+}
+
 FileOutcome importScript(const QString& script, const QString& gls, const BatchSettings& settings) {
     ScriptReadResult read = readScriptFile(script, settings.codePage);
     if (!read.ok)
@@ -51,6 +56,11 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
                                     .arg(merged.glsLine)
                                     .arg(merged.scriptLine)
                                     .arg(script));
+    case MergeOutcome::TrailingBackslash:
+        return fileFailure(gls, QStringLiteral("line %1, the record for line %2 of %3: %4")
+                                    .arg(merged.glsLine)
+                                    .arg(merged.scriptLine)
+                                    .arg(script, fromUtf8(texts::TrailingBackslash.fallback)));
     }
 
     // Every character must fit the code page before a byte is written; only the literals the
@@ -67,9 +77,11 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     outcome.ok = true;
     outcome.records = merged.records.size();
     outcome.report = QStringLiteral("%1 -> %2: %3").arg(gls, script, recordsText(outcome.records));
+    if (merged.quotesTurned != 0)
+        outcome.report += QStringLiteral(", %1").arg(quotesText(merged.quotesTurned));
     for (const std::size_t line : merged.unbalancedLines) {
-        outcome.errors << fileMessage(script, QStringLiteral("warning: line %1 now has an odd number of quotes and "
-                                                             "reads as an invalid line")
+        outcome.errors << fileMessage(script, QStringLiteral("warning: line %1 now has an odd number of quotes before "
+                                                             "a \"//\" of a record and reads as an invalid line")
                                                   .arg(line));
     }
     return outcome;

@@ -9,6 +9,7 @@
 
 #include "exchange/poimport.h"
 #include "script/classifier.h"
+#include "settings/texts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -35,6 +36,11 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
     const PoImportPlan plan = planPoImport(read.file.viewText, settings.lists, fileName, po.entries, takeFuzzy);
     if (!plan.ok()) {
         const PoTranslation& entry = po.entries[plan.failedEntry];
+        if (plan.outcome == PoImportOutcome::TrailingBackslash) {
+            return fileFailure(poPath, QStringLiteral("%1, the translation for line %2 of %3: %4 %3 was left as it was")
+                                           .arg(poEntryPlace(entry), QString::number(plan.scriptLine), script,
+                                                fromUtf8(texts::TrailingBackslash.fallback)));
+        }
         return fileFailure(poPath, QStringLiteral("%1: the translation holds a line break, which would split line %2 "
                                                   "of %3; %3 was left as it was")
                                        .arg(poEntryPlace(entry))

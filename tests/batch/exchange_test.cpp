@@ -228,13 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("s.gls: line 2 is not valid UTF-8 text"), kUtf8}),
     testing_support::RowName{});
 
-TEST_F(Exchange, ImportWarnsOfAQuoteThatUnbalancesALine) {
+TEST_F(Exchange, ImportTurnsQuotesIntoApostrophesAndWarnsOfACutLine) {
     write(QStringLiteral("s.txt"), "mes \"x\";\nmes \"y\";\n");
-    write(QStringLiteral("s.gls"), "1:say \"hi\r\n2:ok\r\n");
+    write(QStringLiteral("s.gls"), "1:Halt! Who \"goes\" there?\r\n2:see http://x\r\n");
     const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("s.txt"))});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"say \"hi\";\nmes \"ok\";\n"));
-    EXPECT_TRUE(r.err.contains("s.txt: warning: line 1 now has an odd number of quotes")) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Halt! Who 'goes' there?\";\nmes \"see http://x\";\n"));
+    EXPECT_TRUE(r.out.contains("s.txt: 2 records, 2 quotes turned into apostrophes\n")) << r.out.constData();
+    // The grammar cuts a line at "//" even between quotes.
+    EXPECT_TRUE(r.err.contains("s.txt: warning: line 2 now has an odd number of quotes before a \"//\" of a record"))
+        << r.err.constData();
+}
+
+// A record that would change whether its literal ends in an escaping backslash is refused by its
+// GLS line; the other scripts are still merged.
+TEST_F(Exchange, ImportRefusesARecordThatChangesTheTrailingBackslash) {
+    const QByteArray treasure = "mes \"[Pierrot]\";\nmes \"It's called \\\"Find the Treasure Map\\\"!!\";\n";
+    write(QStringLiteral("a.txt"), treasure);
+    write(QStringLiteral("a.gls"), "1:Se llama el Mapa\r\n2:!!\r\n");
+    write(QStringLiteral("b.txt"), "mes \"x\";\n");
+    write(QStringLiteral("b.gls"), "1:y\r\n");
+    const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(read(QStringLiteral("a.txt")), treasure);
+    EXPECT_TRUE(r.err.contains("a.gls: line 1, the record for line 2 of ")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("a.txt: This text must end as the old one did: with a single backslash if it had one"))
+        << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("b.txt")), QByteArray("mes \"y\";\n"));
+    EXPECT_TRUE(r.out.endsWith("files: 2, records: 1, failures: 1\n")) << r.out.constData();
 }
 
 TEST_F(Exchange, TreeWithOneBrokenGls) {

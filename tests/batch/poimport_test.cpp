@@ -130,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xd0\x94\xd0\xb0?\"\n",
                     "line 10: the character \"\xd0\x94\" (U+0414) in the translation cannot be written in windows-1252; "
                     "ferry.txt was left as it was"},
+        RefusalCase{"TrailingBackslash",
+                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf" "Cruzar? \\\\\"\n",
+                    "line 10, the translation for line 4 of ferry.txt: This text must end as the old one did: with a "
+                    "single backslash if it had one, without one if it had none. Otherwise the server reads the closing "
+                    "quote differently and the script breaks. ferry.txt was left as it was"},
         RefusalCase{"BrokenPo", kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\nmsgid \"Yes\n",
                     "line 10: end-of-line within string"}),
     testing_support::RowName{});
@@ -242,8 +248,9 @@ constexpr char kMark = '\xa6';
 class PoCorpus : public PoFiles, public testing::WithParamInterface<CorpusRow> {};
 
 // Every message text marked at both ends, and nothing else: taking out the marks gives back the
-// script, each pair of marks stands just inside a pair of quotes on one line, and the lines with
-// marks are those the template refers to.
+// script, each pair of marks stands just inside a pair of quotes on one line (the closing mark
+// before the text's trailing backslashes, which it must keep), and the lines with marks are those
+// the template refers to.
 TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     if (GetParam().file.isEmpty())
         GTEST_SKIP() << "no corpus at " << VEXLOR_CORPUS_DIR << " nor in VEXLOR_CORPUS";
@@ -257,7 +264,7 @@ TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     runGettextTool(QStringLiteral("msgfilter"),
                    {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"), QStringLiteral("marked.po"),
                     QStringLiteral("--keep-header"), QStringLiteral("--force-po"), QStringLiteral("sed"), QStringLiteral("-e"),
-                    QStringLiteral("s/^/\u00a6/;s/$/\u00a6/")},
+                    QStringLiteral("s/^/\u00a6/;s/\\(\\\\*\\)$/\u00a6\\1/")},
                    m_dir.path());
     expectMsgfmtAccepts(path(QStringLiteral("marked.po")));
 
@@ -274,7 +281,10 @@ TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
             ASSERT_TRUE(opens) << "a text marked over two lines, at line " << line;
             ++line;
         } else if (c == kMark) {
-            ASSERT_EQ(marked[opens ? at - 1 : at + 1], '"') << "a mark off its quote at line " << line;
+            qsizetype quote = opens ? at - 1 : at + 1;
+            while (!opens && quote < marked.size() && marked[quote] == '\\')
+                ++quote;
+            ASSERT_TRUE(quote < marked.size() && marked[quote] == '"') << "a mark off its quote at line " << line;
             markedLines.insert(line);
             opens = !opens;
         }

@@ -109,6 +109,7 @@ struct MergeCase {
     std::size_t glsLine = 0;
     std::size_t scriptLine = 0;
     std::vector<std::size_t> unbalanced = {};
+    std::size_t quotesTurned = 0;
 };
 
 class GlsMerge : public testing::TestWithParam<MergeCase> {};
@@ -120,6 +121,7 @@ TEST_P(GlsMerge, MergesOrFails) {
     if (r.ok()) {
         EXPECT_EQ(r.text, c.merged);
         EXPECT_EQ(r.unbalancedLines, c.unbalanced);
+        EXPECT_EQ(r.quotesTurned, c.quotesTurned);
     } else {
         EXPECT_TRUE(r.text.empty());
         EXPECT_EQ(r.glsLine, c.glsLine);
@@ -162,9 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "menu \"A\",L,\"B\",-,\"C\",-;\r\n"},
         MergeCase{"LinesWithoutRecordsUntouched", "L_A:\r\n\tset x$, \"code\"; // \"\r\nmes \"odd;\r\nmes \"y\";\r\n",
                   "1:B\r\n", MergeOutcome::Merged, "L_A:\r\n\tset x$, \"code\"; // \"\r\nmes \"odd;\r\nmes \"B\";\r\n"},
-        // The merge writes what the record says; the line then reads as invalid.
-        MergeCase{"QuoteInARecordUnbalancesItsLine", kTwoLines, "1:say \"hi\r\n2:ok\r\n", MergeOutcome::Merged,
-                  "mes \"say \"hi\";\r\nmes \"ok\";\r\n", 0, 0, {1}},
+        // A quote would end the literal, odd or even: it becomes an apostrophe, and is counted.
+        MergeCase{"QuotesInARecordBecomeApostrophes", kTwoLines, "1:Who \"goes\" there?\r\n2:say \"hi\r\n",
+                  MergeOutcome::Merged, "mes \"Who 'goes' there?\";\r\nmes \"say 'hi\";\r\n", 0, 0, {}, 3},
+        MergeCase{"EscapedQuoteInARecordTurnedToo", kTwoLines, "1:x\\\"\r\n2:y\r\n",
+                  MergeOutcome::Merged, "mes \"x\\'\";\r\nmes \"y\";\r\n", 0, 0, {}, 1},
         MergeCase{"CommentStartInARecordUnbalancesItsLine", kTwoLines, "1:ok\r\n2:a//b\r\n", MergeOutcome::Merged,
                   "mes \"ok\";\r\nmes \"a//b\";\r\n", 0, 0, {2}},
         // What the export writes for a script without messages merges back; for any other
@@ -180,7 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"LineNeedsTheRemainderAfterTheLastBreak", kThreeInOneLine, "1:A\r\n2:B\r\n", MergeOutcome::BadRecord,
                   {}, 3, 1},
         MergeCase{"LineNeedsARecordAfterTheLast", kThreeInOneLine, "1:A\r\n2:B", MergeOutcome::MissingRecord, {}, 2,
-                  1}),
+                  1},
+        // The server reads a quote after an odd run of backslashes as part of the text: a record
+        // keeps the parity of the run its literal ends in, and any other backslash.
+        MergeCase{"RecordEndingInABackslash", kTwoLines, "1:x\r\n2:y\\\r\n", MergeOutcome::TrailingBackslash, {}, 2, 2},
+        MergeCase{"RecordDroppingTheBackslashItsLiteralEndsIn", "mes \"[T]\";\r\nmenu \"a\",A,\"b\\\",B;\r\n",
+                  "1:A\r\n2:B\r\n", MergeOutcome::TrailingBackslash, {}, 2, 2},
+        MergeCase{"EscapedQuotesSplitTheMessage", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n",
+                  "1:Se llama el Mapa\r\n2:!!\r\n", MergeOutcome::TrailingBackslash, {}, 1, 1},
+        MergeCase{"BackslashesThatKeepTheirParity", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n" + kTwoLines,
+                  "1:Se llama \\\\\\\r\n2:\xC2\xA1!\r\n3:a\\b\r\n4:c\\\\\r\n", MergeOutcome::Merged,
+                  "mes \"Se llama \\\\\\\"Find the Treasure Map\\\"\xC2\xA1!\";\r\nmes \"a\\b\";\r\nmes \"c\\\\\";\r\n"}),
     testing_support::RowName{});
 
 TEST(GlsMerge, TellsWhereEveryRecordWent) {

@@ -103,6 +103,43 @@ TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
     EXPECT_TRUE(planPoImport(kView, CommandLists{}, "npc.txt", unused, false).ok());
 }
 
+// A translation keeps the parity of the backslashes its text ends in, or the server reads the
+// closing quote differently; a backslash anywhere else is no concern.
+TEST(PoImport, RefusesATranslationThatChangesTheTrailingBackslashes) {
+    const std::string view = "p,1,1,1\tscript\tA\t1,{\r\n"
+                             "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n"
+                             "mes \"Hi\";\r\n"
+                             "}\r\n";
+    struct Case {
+        std::vector<PoTranslation> catalog;
+        std::string expected; // the script line the translations went into, empty when refused
+        std::size_t failedEntry = 0;
+        std::size_t scriptLine = 0;
+    };
+    const Case cases[] = {
+        {{entry("A", "It's called \\", "Se llama el Mapa")}, {}, 0, 2},
+        {{entry("A", "Hi", "Hola"), entry("A", "It's called \\", "Se llama \\\\")}, {}, 1, 2},
+        {{entry("A", "Hi", "Hola \\")}, {}, 0, 3},
+        {{entry("A", "It's called \\", "Se llama \"el\" \\"), entry("A", "Hi", "Ho\\la \\\\")},
+         "mes \"Se llama 'el' \\\"Find the Treasure Map\\\"!!\";\r\nmes \"Ho\\la \\\\\";"},
+        // Only a translation the script takes is checked.
+        {{entry("A", "Hi", "Hola \\", true), entry("B", "Hi", "Hola \\")}, "mes \"Hi\";"},
+    };
+    for (const Case& c : cases) {
+        const PoImportPlan plan = planPoImport(view, CommandLists{}, "npc.txt", c.catalog, false);
+        const std::string first = c.catalog.front().translation;
+        if (c.expected.empty()) {
+            EXPECT_EQ(plan.outcome, PoImportOutcome::TrailingBackslash) << first;
+            EXPECT_EQ(plan.failedEntry, c.failedEntry) << first;
+            EXPECT_EQ(plan.scriptLine, c.scriptLine) << first;
+            EXPECT_TRUE(plan.replacements.empty()) << first;
+        } else {
+            ASSERT_TRUE(plan.ok()) << first;
+            EXPECT_NE(applied(view, plan).find(c.expected), std::string::npos) << applied(view, plan);
+        }
+    }
+}
+
 // The grammar cuts a line at "//" even between quotes: a translation with one is put in, and its
 // lines are named, each once.
 TEST(PoImport, NamesTheLinesADoubleSlashCuts) {

@@ -147,16 +147,42 @@ TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
     EXPECT_TRUE(read(QStringLiteral("guard.txt")).contains("mes \"Caf\xE9\";"));
 }
 
-TEST_F(Gls, QuoteInARecordLeavesAnInvalidLineAfterTheReload) {
+TEST_F(Gls, QuotesInARecordBecomeApostrophesAndAreCounted) {
     load();
-    write(QStringLiteral("guard.gls"), "1:Say \"hi\r\n2:Two\r\n3:Three\r\n");
+    write(QStringLiteral("guard.gls"), "1:Halt! Who \"goes\" there?\r\n2:Two\r\n3:Three\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
-    const QStringList texts = prompter.texts();
-    ASSERT_GE(texts.size(), 2);
-    EXPECT_EQ(texts[texts.size() - 2],
-              QStringLiteral("The script have 1 error(s).\r\nPlease, fix invalid lines with a standard editor."));
-    EXPECT_EQ(texts.last(), QStringLiteral("GLS File imported!"));
+    EXPECT_TRUE(read(QStringLiteral("guard.txt")).contains("mes \"Halt! Who 'goes' there?\";\r\n"));
+    // The script reads without an invalid line.
+    EXPECT_EQ(prompter.texts().size(), 2) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("GLS File imported!\r\n\r\n2 double quote(s) of the records became apostrophes, as a double "
+                             "quote would end the text."));
+}
+
+// A record that would change whether its literal ends in an escaping backslash is refused, and
+// nothing changes: not the file, not the view's edits, not the editor.
+TEST_F(Gls, RecordThatChangesTheTrailingBackslashIsRefused) {
+    load(QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
+    w->EDT->setText(QStringLiteral("Edited"));
+    w->editor().ApplyEdit();
+    w->EDT->setText(QStringLiteral("typing"));
+    // What the editor holds is written into its fragment before the import reads the script.
+    std::string before{w->N->textView()};
+    before.replace(before.find("\"Edited\""), 8, "\"typing\"");
+    write(QStringLiteral("guard.gls"), "1:One\r\n2:Two\r\n3:Three\r\n4:Se llama el Mapa\r\n5:!!\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: GLS file line 4 (%1), the record for line 5 of the script: This text must end as the "
+                             "old one did: with a single backslash if it had one, without one if it had none. Otherwise "
+                             "the server reads the closing quote differently and the script breaks.")
+                  .arg(QDir::toNativeSeparators(path(QStringLiteral("guard.gls")))));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
+    EXPECT_EQ(std::string{w->N->textView()}, before);
+    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
 }
 
 TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {

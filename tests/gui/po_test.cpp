@@ -114,6 +114,7 @@ struct RefusedCase {
     VEXLOR_NAMED_ROW(RefusedCase)
     QByteArray po;
     const char* error; // the start of what the user is told, after "Error: "
+    const char* reason = "";
 };
 
 class PoRefused : public testing::WithParamInterface<RefusedCase>, public Po {};
@@ -144,12 +145,15 @@ TEST_P(PoRefused, KeepsTheScriptTheEditsAndTheEditor) {
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ") + QString::fromUtf8(c.error)))
         << prompter.texts().last().toStdString();
     EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("guard.po"))) << prompter.texts().last().toStdString();
+    EXPECT_TRUE(prompter.texts().last().contains(QString::fromUtf8(c.reason))) << prompter.texts().last().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Po, PoRefused,
     testing::Values(RefusedCase{"LineBreak", poFile("Cafe\\nbar"), "PO file line 6: the translation holds a line break"},
                     RefusedCase{"CharacterTheCodePageLacks", poFile("\xD0\x9F\xD1\x80\xD0\xB8"), "PO file line 6: the character"},
+                    RefusedCase{"TrailingBackslash", poFile("\xC2\xA1" "Alto! \\\\"), "PO file line 6 (",
+                                "guard.po), the translation for line 3 of the script: This text must end as the old one did"},
                     RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "}),
     vexlor::testing_support::RowName{});
 

@@ -1,6 +1,7 @@
 #include "exchange/glsimport.h"
 
 #include "exchange/exchangepass.h"
+#include "script/literaltext.h"
 
 #include <algorithm>
 
@@ -82,44 +83,53 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
             break;
         ++lineNumber;
         const std::string_view line = viewText.substr(start, end - start);
-        std::size_t lineInOut = std::string::npos;
+        bool cut = false;
         const bool ok = pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view) {
             if (g >= records.size()) {
                 result.outcome = MergeOutcome::MissingRecord;
                 result.glsLine = records.size();
                 return false;
             }
-            const std::optional<std::string_view> text = recordText(records[g]);
-            if (!text) {
+            const std::optional<std::string_view> record = recordText(records[g]);
+            if (!record) {
                 result.outcome = MergeOutcome::BadRecord;
                 result.glsLine = g + 1;
                 return false;
             }
-            if (lineInOut == std::string::npos) {
-                out.append(viewText.substr(copied, start - copied));
-                copied = start;
-                lineInOut = out.size();
+            std::string_view text = *record;
+            const auto quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+            if (quotes != 0) {
+                std::string turned{text};
+                std::replace(turned.begin(), turned.end(), '"', '\'');
+                text = result.texts.emplace_back(std::move(turned));
             }
+            if (!trailingBackslashesMatch(literal, text)) {
+                result.outcome = MergeOutcome::TrailingBackslash;
+                result.glsLine = g + 1;
+                return false;
+            }
+            result.quotesTurned += quotes;
+            // The grammar cuts a line at its first "//", even between quotes: the rest of the
+            // line reads as a comment, and the quote before it as unpaired.
+            cut = cut || text.find("//") != std::string_view::npos;
             const auto at = static_cast<std::size_t>(literal.data() - viewText.data());
             out.append(viewText.substr(copied, at - copied));
-            out.append(*text);
+            out.append(text);
             copied = at + literal.size();
-            result.records.push_back(MergedRecord{g + 1, lineNumber, at, literal.size(), *text});
+            result.records.push_back(MergedRecord{g + 1, lineNumber, at, literal.size(), text});
             ++g;
             return true;
         });
         if (!ok) {
             result.scriptLine = lineNumber;
             result.records.clear();
+            result.texts.clear();
+            result.quotesTurned = 0;
+            result.unbalancedLines.clear();
             return result;
         }
-        if (lineInOut != std::string::npos) {
-            out.append(viewText.substr(copied, end - copied));
-            copied = end;
-            const std::string_view proper = splitComment(std::string_view{out}.substr(lineInOut)).proper;
-            if (std::count(proper.begin(), proper.end(), '"') % 2 != 0)
-                result.unbalancedLines.push_back(lineNumber);
-        }
+        if (cut)
+            result.unbalancedLines.push_back(lineNumber);
         start = end + kLineBreak.size();
     }
     out.append(viewText.substr(copied));

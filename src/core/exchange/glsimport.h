@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,17 @@ enum class MergeOutcome : std::uint8_t {
     MissingRecord,
     // The GLS text is empty, but the script has messages for it.
     EmptyGls,
+    // A record text would end in a run of backslashes of another parity than the literal it
+    // replaces, so the server would read the closing quote differently.
+    TrailingBackslash,
 };
 
 // Where one record went.
 struct MergedRecord {
     std::size_t glsLine = 0;    // 1-based line of the GLS text
     std::size_t scriptLine = 0; // 1-based script line whose literal it replaced
-    // The literal's contents in the view text, and the record text put there (a view into the
-    // GLS text, valid while it is).
+    // The literal's contents in the view text, and the record text put there: a view into the
+    // GLS text, valid while it is, or into the result's `texts` for a record that held a '"'.
     std::size_t viewOffset = 0;
     std::size_t viewLength = 0;
     std::string_view text;
@@ -47,11 +51,17 @@ struct MergeResult {
     std::string text;
     // Every record used, in order.
     std::vector<MergedRecord> records;
-    // Script lines (1-based) whose quotes a record text left unbalanced: they read as invalid now.
+    // The record texts whose '"' became '\'', as they went into the script; a deque, so that the
+    // views into them stay valid as it grows and when the result is moved (not copied).
+    std::deque<std::string> texts;
+    // How many '"' of the records used became '\''.
+    std::size_t quotesTurned = 0;
+    // Script lines (1-based) where a record puts a "//": the grammar cuts the line there, and it
+    // reads as an invalid line with an odd number of quotes.
     std::vector<std::size_t> unbalancedLines;
-    // On failure: the GLS line that was bad (BadRecord) or the last one, already used
-    // (MissingRecord), and the script line that needed it (for EmptyGls, the first script line
-    // with a message); both 1-based.
+    // On failure: the GLS line that was bad (BadRecord, TrailingBackslash) or the last one,
+    // already used (MissingRecord), and the script line that needed it (for EmptyGls, the first
+    // script line with a message); both 1-based.
     std::size_t glsLine = 0;
     std::size_t scriptLine = 0;
 
@@ -59,7 +69,9 @@ struct MergeResult {
 };
 
 // Merges the records of `glsText` into the script: every literal that exportGls writes gets, in
-// order, the text of the next record line; the number before the colon is not read. Lines are
+// order, the text of the next record line, every '"' of it turned into '\'' (a quote would end
+// the literal); the number before the colon is not read. A record whose text would change the
+// parity of the literal's trailing backslashes is refused. Lines are
 // taken while both script lines and records remain, so surplus records are ignored and the rest
 // of a script whose records ran out at the end of a line stays as it was. A last record line
 // counts whether or not a break ends it. An empty GLS text

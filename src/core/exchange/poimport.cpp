@@ -1,6 +1,7 @@
 #include "exchange/poimport.h"
 
 #include "exchange/poentries.h"
+#include "script/literaltext.h"
 
 #include <algorithm>
 #include <functional>
@@ -115,6 +116,14 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
                     std::string text = entry.translation;
                     std::replace(text.begin(), text.end(), '"', '\'');
                     chosen[i] = plan.texts.emplace_back(std::move(text));
+                }
+                // The entry's text is the literal as it stands at every place it takes.
+                if (!trailingBackslashesMatch(occurrence.text, chosen[i])) {
+                    PoImportPlan refused;
+                    refused.outcome = PoImportOutcome::TrailingBackslash;
+                    refused.failedEntry = i;
+                    refused.scriptLine = occurrence.line;
+                    return refused;
                 }
             }
         }

@@ -31,6 +31,9 @@ enum class PoImportOutcome : std::uint8_t {
     Planned,
     // A translation to use holds a line break, which would split its script line.
     LineBreak,
+    // A translation to use would end in a run of backslashes of another parity than the text it
+    // replaces, so the server would read the closing quote differently.
+    TrailingBackslash,
 };
 
 struct PoImportPlan {
@@ -61,7 +64,9 @@ struct PoImportPlan {
 
 // Plans putting the translations of `catalog` into the script: every message whose context and
 // text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`) takes it at each
-// of its occurrences. `viewText` is the script as the view holds it, every line followed by CR LF;
+// of its occurrences, every '"' of it turned into '\''. A translation to take that holds a line
+// break, or whose trailing backslashes do not match its text's (trailingBackslashesMatch), is
+// refused. `viewText` is the script as the view holds it, every line followed by CR LF;
 // `fileName` is the context before the first header. The first of two entries with the same
 // context and text counts. The plan points into `catalog`, which must outlive it, and into its own
 // `texts`: a copy's replacements still point into the original's.

@@ -16,7 +16,7 @@ std::span<const TextEntry> allTexts() {
         btnClose,      mnuSaveBeforeOpen, SaveBeforeExit, FileNotFound,
         NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
         FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,
-        ImportWarning, BadGLSFile,     ImportFinish,    FileChangedOutside,
+        ImportWarning, BadGLSFile,     ImportFinish,    GLSQuotesTurned, FileChangedOutside,
         mnuExportPO,   mnuImportPO,    POCreated,       ImportPOWarning, POImportFinish, TrailingBackslash,
         SettingsUnreadable, SettingsFileUnreadable, SettingsPartUnreadable, SettingsKeptAside,
         SettingsPartKeptAside, SettingsReadOnly, SettingsNotSaved,

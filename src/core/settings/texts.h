@@ -86,6 +86,10 @@ inline constexpr TextEntry ImportWarning{
     "Continue?"};
 inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
 inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
+// Our own addition, shown after ImportFinish when the count is not 0: %1 is how many quotes of the
+// records became apostrophes.
+inline constexpr TextEntry GLSQuotesTurned{
+    "GLSQuotesTurned", "%1 double quote(s) of the records became apostrophes, as a double quote would end the text."};
 inline constexpr TextEntry POCreated{"POCreated",
                                      "PO File created! Translate it with any PO editor, then import it back."};
 inline constexpr TextEntry ImportPOWarning{
@@ -96,8 +100,8 @@ inline constexpr TextEntry POImportFinish{"POImportFinish",
 inline constexpr TextEntry FileChangedOutside{
     "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};
 
-// Our own addition: Enter refuses a text whose trailing backslashes would change where the
-// literal ends.
+// Our own addition: Enter and the imports refuse a text whose trailing backslashes would change
+// where the literal ends.
 inline constexpr TextEntry TrailingBackslash{
     "TrailingBackslash",
     "This text must end as the old one did: with a single backslash if it had one, without one if it had none. "

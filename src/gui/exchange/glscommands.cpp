@@ -105,6 +105,10 @@ void GlsCommands::ImportGlsFile(const QString& path) {
             failure = QStringLiteral("line %1 of the script needs a record after the last line (%2) of the GLS file")
                           .arg(merged.scriptLine)
                           .arg(merged.glsLine);
+        } else if (merged.outcome == MergeOutcome::TrailingBackslash) {
+            failure = QStringLiteral("GLS file line %1 (%2), the record for line %3 of the script: %4")
+                          .arg(QString::number(merged.glsLine), QDir::toNativeSeparators(path),
+                               QString::number(merged.scriptLine), w.interfaceText(texts::TrailingBackslash));
         } else if (merged.ok()) {
             // A record the code page cannot hold is refused before anything is written.
             failure = unwritableRecord(merged, w.effectiveScriptCodePage());
@@ -128,7 +132,12 @@ void GlsCommands::ImportGlsFile(const QString& path) {
     if (!w.writeImportAndReload(m_view.textView(), merged.text, literalReplacements(merged)))
         return;
     editor.reloaded();
-    w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::ImportFinish), PromptIcon::Information, PromptButtons::Ok});
+    QString finished = w.interfaceText(texts::ImportFinish);
+    if (merged.quotesTurned != 0) {
+        finished += QStringLiteral("\r\n\r\n")
+            + fromUtf8(replacePlaceholder(GetText(w.store(), texts::GLSQuotesTurned), std::to_string(merged.quotesTurned)));
+    }
+    w.prompter().ask(&w.window(), Prompt{finished, PromptIcon::Information, PromptButtons::Ok});
 }
 
 } // namespace vexlor

@@ -110,7 +110,11 @@ void PoCommands::ImportPoFile(const QString& path) {
         const BusyCursor busy;
         const std::string fileName = QFileInfo(w.FilePath()).fileName().toStdString();
         plan = planPoImport(view, w.commandLists(), fileName, po.entries, false);
-        if (!plan.ok()) {
+        if (plan.outcome == PoImportOutcome::TrailingBackslash) {
+            failure = QStringLiteral("PO file %1 (%2), the translation for line %3 of the script: %4")
+                          .arg(poEntryPlace(po.entries[plan.failedEntry]), shownPath, QString::number(plan.scriptLine),
+                               w.interfaceText(texts::TrailingBackslash));
+        } else if (!plan.ok()) {
             failure = QStringLiteral("PO file %1: the translation holds a line break, which would split line %2 of the "
                                      "script (%3)")
                           .arg(poEntryPlace(po.entries[plan.failedEntry]))
