@@ -3,6 +3,7 @@
 #include "exchange/glscommands.h"
 
 #include "lineends.h"
+#include "qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,24 @@ TEST_F(Gls, RecordThatChangesTheTrailingBackslashIsRefused) {
     EXPECT_TRUE(w->session().bDirty());
     EXPECT_TRUE(w->EDT->isVisible());
     EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
+}
+
+// What the window would not open again is refused before anything is written; the batch tool
+// takes it.
+TEST_F(Gls, RecordTheWindowCouldNotShowIsRefused) {
+    load();
+    const std::string view{w->N->textView()};
+    write(QStringLiteral("guard.gls"), "1:Halt\r\n2:" + QByteArray(300000, 'a') + "\r\n3:Bye\r\n");
+    dialogs.answers = {path(QStringLiteral("guard.gls"))};
+    trigger("mnu_Import");
+    EXPECT_EQ(prompter.texts().last().toStdString(),
+              QStringLiteral("Error: GLS file line 2 (%1) would make line 3 of the script 300026 bytes long, and the "
+                             "window shows lines of up to 250000 bytes; vexlor-batch imports it")
+                  .arg(QDir::toNativeSeparators(path(QStringLiteral("guard.gls"))))
+                  .toStdString());
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+    EXPECT_EQ(std::string{w->N->textView()}, view);
+    EXPECT_TRUE(w->session().bHasEditable);
 }
 
 TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {

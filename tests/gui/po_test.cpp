@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"CharacterTheCodePageLacks", poFile("\xD0\x9F\xD1\x80\xD0\xB8"), "PO file line 6: the character"},
                     RefusedCase{"TrailingBackslash", poFile("\xC2\xA1" "Alto! \\\\"), "PO file line 6 (",
                                 "guard.po), the translation for line 3 of the script: This text must end as the old one did"},
-                    RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "}),
+                    RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "},
+                    // The window would not open the result; the batch tool would.
+                    RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("}),
     vexlor::testing_support::RowName{});
 
 TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {

@@ -12,6 +12,7 @@
 
 #include "exchange/glsexport.h"
 #include "exchange/glsimport.h"
+#include "script/linelimit.h"
 #include "settings/texts.h"
 
 #include <QDir>
@@ -114,6 +115,20 @@ void GlsCommands::ImportGlsFile(const QString& path) {
             failure = unwritableRecord(merged, w.effectiveScriptCodePage());
             if (!failure.isEmpty())
                 failure.prepend(QStringLiteral("GLS file "));
+            else if (const std::optional<LongLine> line = firstLineLongerThan(merged.text, ScriptView::kLongestLine)) {
+                // The window would not open what it wrote; the batch tool takes such lines.
+                std::size_t glsLine = 0;
+                for (const MergedRecord& record : merged.records) {
+                    if (record.scriptLine == line->line) {
+                        glsLine = record.glsLine;
+                        break;
+                    }
+                }
+                failure = QStringLiteral("GLS file line %1 (%2) would make line %3 of the script %4 bytes long, and "
+                                         "the window shows lines of up to %5 bytes; vexlor-batch imports it")
+                              .arg(QString::number(glsLine), QDir::toNativeSeparators(path), QString::number(line->line),
+                                   QString::number(line->length), QString::number(ScriptView::kLongestLine));
+            }
         }
     }
 

@@ -16,9 +16,12 @@
 
 #include "exchange/poentries.h"
 #include "exchange/poimport.h"
+#include "script/linelimit.h"
 #include "settings/texts.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 namespace vexlor {
@@ -26,6 +29,11 @@ namespace vexlor {
 namespace {
 
 const QString kPoFilter = QStringLiteral("PO (*.po)|*.po");
+
+// The line (from 1) of a byte offset.
+std::size_t lineNumberAt(std::string_view text, std::size_t offset) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) + 1;
+}
 
 } // namespace
 
@@ -152,6 +160,21 @@ void PoCommands::ImportPoFile(const QString& path) {
         from = r.offset + r.length;
     }
     translated.append(view.substr(from));
+    if (const std::optional<LongLine> line = firstLineLongerThan(translated, ScriptView::kLongestLine)) {
+        // The window would not open what it wrote; the batch tool takes such lines.
+        std::size_t entry = plan.entryOf.empty() ? 0 : plan.entryOf.front();
+        for (std::size_t i = 0; i < plan.replacements.size(); ++i) {
+            if (lineNumberAt(view, plan.replacements[i].offset) == line->line) {
+                entry = plan.entryOf[i];
+                break;
+            }
+        }
+        error(QStringLiteral("PO file %1 (%2) would make line %3 of the script %4 bytes long, and the window shows "
+                             "lines of up to %5 bytes; vexlor-batch imports it")
+                  .arg(poEntryPlace(po.entries[entry]), shownPath, QString::number(line->line),
+                       QString::number(line->length), QString::number(ScriptView::kLongestLine)));
+        return;
+    }
     if (!w.writeImportAndReload(view, translated, plan.replacements))
         return;
     editor.reloaded();
