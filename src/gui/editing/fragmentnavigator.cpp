@@ -81,20 +81,26 @@ void FragmentNavigator::reselectCurrent(bool SetEdt) {
     }
 }
 
-void FragmentNavigator::reloadCurrent(bool focusEditor) {
+void FragmentNavigator::loadCurrent(bool focusEditor) {
     ScriptSession& w = m_session;
-    if (w.Ini <= 0)
-        return;
-    w.Fin = firstQuoteAfter(m_view.textView(), w.Ini);
-    if (w.Fin <= w.Ini)
-        return;
-    selectBetween(w.Ini, w.Fin, true);
-    m_editor.setText(QString::fromStdString(m_view.selectedUtf8()));
+    if (w.Ini > 0) {
+        w.Fin = firstQuoteAfter(m_view.textView(), w.Ini);
+        if (w.Fin > w.Ini) {
+            selectBetween(w.Ini, w.Fin, true);
+            m_editor.setText(QString::fromStdString(m_view.selectedUtf8()));
+        }
+    }
     m_editor.selectAll();
     showEditor(!m_editor.text().isEmpty());
     setEditorTextColor();
     if (focusEditor && m_editor.isVisibleTo(&w.window()))
         m_editor.setFocus();
+}
+
+void FragmentNavigator::reloadCurrent(bool focusEditor) {
+    if (m_session.Ini <= 0)
+        return;
+    loadCurrent(focusEditor);
     emit fragmentShown();
 }
 
@@ -207,20 +213,10 @@ void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
 void FragmentNavigator::ShowFragment(bool focusEditor) {
     ScriptSession& w = m_session;
     ScriptView& view = m_view;
-    QLineEdit& editor = m_editor;
     {
         const FrozenView frozen(view);
         view.setCaretOffset(w.Ini);
-        if (w.Ini > 0) {
-            w.Fin = firstQuoteAfter(view.textView(), w.Ini);
-            selectBetween(w.Ini, w.Fin, true);
-            editor.setText(QString::fromStdString(view.selectedUtf8()));
-        }
-        editor.selectAll();
-        showEditor(!editor.text().isEmpty());
-        setEditorTextColor();
-        if (focusEditor && editor.isVisibleTo(&w.window()))
-            editor.setFocus();
+        loadCurrent(focusEditor);
         w.UndoText = QString::fromStdString(view.selectedUtf8());
     }
     view.showSelection();

@@ -56,6 +56,8 @@ private:
     // `byClass`, only a title.
     void selectBetween(int opening, int closing, bool byClass = false);
     void showEditor(bool shown);
+    // The fragment at `Ini`, selected by its class, loaded into the editor and shown there.
+    void loadCurrent(bool focusEditor);
 
     ScriptSession& m_session;
     ScriptView& m_view;
