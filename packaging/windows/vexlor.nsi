@@ -26,8 +26,10 @@ VIAddVersionKey "FileDescription" "Vexlor ${VERSION} setup"
 VIAddVersionKey "LegalCopyright" "Tarnwick"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlor"
-; The Explorer verb the program adds when Options > Shell Integration is switched on.
-!define VERB_KEY "txtfile\shell\Vexlor"
+; The Explorer verb the program adds when Options > Shell Integration is switched on, per user,
+; and where earlier versions put it.
+!define VERB_KEY "Software\Classes\SystemFileAssociations\.txt\shell\Vexlor"
+!define LEGACY_VERB_KEY "txtfile\shell\Vexlor"
 
 Page directory
 Page instfiles
@@ -56,11 +58,15 @@ Section "Uninstall"
   SetShellVarContext current
   ; The verb goes only when it starts this installation's program: another copy of Vexlor
   ; may have put it there.
-  ReadRegStr $0 HKCR "${VERB_KEY}\command" ""
   StrLen $1 '"$INSTDIR\vexlor.exe"'
+  ReadRegStr $0 HKCU "${VERB_KEY}\command" ""
   StrCpy $2 $0 $1
   StrCmp $2 '"$INSTDIR\vexlor.exe"' 0 +2
-    DeleteRegKey HKCR "${VERB_KEY}"
+    DeleteRegKey HKCU "${VERB_KEY}"
+  ReadRegStr $0 HKCR "${LEGACY_VERB_KEY}\command" ""
+  StrCpy $2 $0 $1
+  StrCmp $2 '"$INSTDIR\vexlor.exe"' 0 +2
+    DeleteRegKey HKCR "${LEGACY_VERB_KEY}"
   Delete "$SMPROGRAMS\Vexlor.lnk"
   !include "${FILES}\uninstall-files.nsh"
   Delete "$INSTDIR\uninstall.exe"

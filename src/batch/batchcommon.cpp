@@ -23,8 +23,8 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
     BatchSettings settings;
     const auto store = openSystemStore();
     settings.lists = CommandLists(
-        ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
-        ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
+        readUserSetting(*store, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
+        readUserSetting(*store, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
     for (const SettingsWarning& warning : store->takeWarnings())
         std::fprintf(stderr, "vexlor-batch: %s\n", settingsWarningText(*store, warning).c_str());
     if (parser.isSet(encoding)) {
@@ -36,7 +36,7 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
         return settings;
     }
     const QString stored = QString::fromStdString(
-        ReadSetting(*store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "CodePage", ""));
+        readUserSetting(*store, kProgramKey, "CodePage", ""));
     settings.codePage = effectiveCodePage(stored);
     if (!isKnownCodePage(settings.codePage)) {
         settings.error = QStringLiteral("the CodePage setting names an unknown code page \"%1\"").arg(settings.codePage);

@@ -33,16 +33,20 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST(ExplorerVerbTest, WritesTheCommandAndDeletesTheCommandKeyBeforeTheVerb) {
+TEST(ExplorerVerbTest, WritesTheUsersCommandAndRemovesItWithTheOldVerb) {
     RecordingStore store;
     ExplorerVerb verb(store, "C:\\Tools");
     verb.install();
     verb.remove();
-    const std::string root = std::to_string(HKEY_CLASSES_ROOT_VALUE);
-    EXPECT_EQ(store.calls, (std::vector<std::string>{
-                               "write " + root + R"( txtfile\shell\Vexlor\command [] "C:\Tools\vexlor.exe" %1)",
-                               "delete " + root + R"( txtfile\shell\Vexlor\command)",
-                               "delete " + root + R"( txtfile\shell\Vexlor)"}));
+    const std::string user = std::to_string(HKEY_CURRENT_USER_VALUE);
+    const std::string classes = std::to_string(HKEY_CLASSES_ROOT_VALUE);
+    const std::string key = R"(Software\Classes\SystemFileAssociations\.txt\shell\Vexlor)";
+    // %1 quoted: a path with blanks, two in a row too, arrives as one argument.
+    EXPECT_EQ(store.calls,
+              (std::vector<std::string>{"write " + user + " " + key + R"(\command [] "C:\Tools\vexlor.exe" "%1")",
+                                        "delete " + user + " " + key + R"(\command)", "delete " + user + " " + key,
+                                        "delete " + classes + R"( txtfile\shell\Vexlor\command)",
+                                        "delete " + classes + R"( txtfile\shell\Vexlor)"}));
 }
 
 struct FolderRow {
@@ -72,30 +76,39 @@ INSTANTIATE_TEST_SUITE_P(
 class ExplorerVerbOnStore : public testing_support::OnEachBackend<Backend> {
 protected:
     std::string command() {
-        return ReadSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, "<absent>");
+        return ReadSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, "<absent>");
+    }
+    std::string legacyCommand() {
+        return ReadSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey, {}, "<absent>");
     }
 };
 
 TEST_P(ExplorerVerbOnStore, SwitchesOnAndOffAndRepairsAStaleVerb) {
     ExplorerVerb verb(m_under->store(), "C:\\Tools");
     EXPECT_FALSE(verb.isInstalled());
+    // The old verb under the classes root is not the user's: it does not set the mark.
+    ASSERT_TRUE(WriteSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey, {},
+                             R"("D:\Old\vexlor.exe" %1)"));
+    EXPECT_FALSE(verb.isInstalled());
 
     // A verb left by a copy elsewhere counts; switching on points it here.
-    WriteSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, R"("D:\Old\vexlor.exe" %1)");
+    WriteSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, R"("D:\Old\vexlor.exe" "%1")");
     EXPECT_TRUE(verb.isInstalled());
-    verb.install();
-    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" %1)");
+    EXPECT_TRUE(verb.install());
+    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" "%1")");
     EXPECT_TRUE(ExplorerVerb(*m_under->reopen(), "C:\\Other").isInstalled());
 
     verb.remove();
     EXPECT_FALSE(verb.isInstalled());
     EXPECT_FALSE(ExplorerVerb(*m_under->reopen(), "C:\\Tools").isInstalled());
+    EXPECT_EQ(legacyCommand(), "<absent>");
     // Nothing is left to delete, and nothing complains.
     verb.remove();
     EXPECT_EQ(command(), "<absent>");
+    EXPECT_TRUE(m_under->store().takeWarnings().empty());
 
     // An empty command is no verb.
-    WriteSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, "");
+    WriteSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, "");
     EXPECT_FALSE(verb.isInstalled());
 }
 

@@ -48,7 +48,8 @@ struct BackendRowName {
 
 constexpr RootKey HKLM = HKEY_LOCAL_MACHINE_VALUE;
 constexpr RootKey HKCR = HKEY_CLASSES_ROOT_VALUE;
-constexpr RootKey HKCU = 0x80000001u; // a real root the store does not serve
+constexpr RootKey HKCU = HKEY_CURRENT_USER_VALUE;
+constexpr RootKey HKU = 0x80000003u; // a real root the store does not serve
 
 constexpr std::string_view kVerbKey = "txtfile\\shell\\Vexlor";
 constexpr std::string_view kVerbCommandKey = "txtfile\\shell\\Vexlor\\command";
@@ -253,11 +254,75 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SubkeyValueNotSeenByParent", HKLM, kProgramKey, "mnuFile", "-", "-"},
         ReadCase{"ParentValueNotSeenBySubkey", HKLM, kLangKey, "File", "-", "-"},
         ReadCase{"SubkeyValue", HKLM, kLangKey, "mnuFile", "-", "&Archivo"},
-        ReadCase{"OtherRootReadsDefault", HKCU, kProgramKey, "File", "-", "-"},
+        ReadCase{"CurrentUserIsARootOfItsOwn", HKCU, kProgramKey, "File", "-", "user file"},
+        ReadCase{"OtherRootReadsDefault", HKU, kProgramKey, "File", "-", "-"},
         ReadCase{"RootsAreSeparate", HKCR, kProgramKey, "File", "-", "-"},
         ReadCase{"EmptyKeyNameReadsDefault", HKLM, "Software\\\\Tarnwick\\Vexlor", "File", "-",
                  "-"})),
     BackendRowName{});
+
+// What an administrator put under the machine's key for every user, and what one user chose.
+constexpr std::string_view kUserAndMachineBody = R"([HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor]
+"CodePage"="windows-1252"
+"NavMode"="1"
+"LastSearch"="machine"
+"WrapLines"="1"
+
+[HKEY_LOCAL_MACHINE\Software\Tarnwick\Vexlor\Lang]
+"mnuFile"="&Archivo"
+
+[HKEY_CURRENT_USER\Software\Tarnwick\Vexlor]
+"CodePage"="windows-874"
+"LastSearch"=""
+"WrapLines"=dword:00000000
+)";
+
+struct UserReadCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(UserReadCase)
+    std::string_view key;
+    std::string_view value;
+    std::string_view expected;
+};
+
+class UserSettings : public testing_support::OnEachBackend<std::tuple<Backend, UserReadCase>> {};
+
+TEST_P(UserSettings, ReadTheUsersValueThenTheMachines) {
+    ASSERT_TRUE(m_under->load(regText(kUserAndMachineBody)));
+    const UserReadCase& c = std::get<1>(GetParam());
+    EXPECT_EQ(readUserSetting(m_under->store(), c.key, c.value, "-"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, UserSettings,
+    ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()), ::testing::Values(
+        UserReadCase{"UsersValueWins", kProgramKey, "CodePage", "windows-874"},
+        UserReadCase{"MachinesValueFillsTheGap", kProgramKey, "NavMode", "1"},
+        UserReadCase{"UsersEmptyStringIsTheirs", kProgramKey, "LastSearch", ""},
+        UserReadCase{"UsersValueOfAnotherTypeIsNone", kProgramKey, "WrapLines", "1"},
+        UserReadCase{"MachinesLanguagePack", kLangKey, "mnuFile", "&Archivo"},
+        UserReadCase{"NeitherHasItTheDefault", kProgramKey, "File", "-"})),
+    BackendRowName{});
+
+class UserSettingsWrite : public testing_support::OnEachBackend<Backend> {};
+
+TEST_P(UserSettingsWrite, GoesToTheUserAndLeavesTheMachinesValue) {
+    ASSERT_TRUE(m_under->load(regText(kUserAndMachineBody)));
+    ASSERT_TRUE(writeUserSetting(m_under->store(), kProgramKey, "NavMode", "2"));
+    ASSERT_TRUE(writeUserSetting(m_under->store(), kLangKey, "mnuFile", "&Fichier"));
+    const auto restarted = m_under->reopen();
+    EXPECT_EQ(readUserSetting(*restarted, kProgramKey, "NavMode", "-"), "2");
+    EXPECT_EQ(ReadSetting(*restarted, HKCU, kProgramKey, "NavMode", "-"), "2");
+    EXPECT_EQ(ReadSetting(*restarted, HKLM, kProgramKey, "NavMode", "-"), "1");
+    EXPECT_EQ(ReadSetting(*restarted, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(readUserSetting(*restarted, kLangKey, "mnuFile", "-"), "&Fichier");
+    EXPECT_TRUE(m_under->store().takeWarnings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, UserSettingsWrite, ::testing::ValuesIn(testing_support::storeBackends()),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return testing_support::backendName(info.param);
+                         });
 
 TEST_F(StoreTest, MissingFileReadsDefaultsAndStaysMissing) {
     const RegFileStore store(m_file);
@@ -510,7 +575,7 @@ TEST_P(RefusedWrites, ReturnFalseAndStoreNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Store, RefusedWrites,
     ::testing::Values(
-        RefusedWrite{"OtherRoot", HKCU, std::string(kProgramKey), "File", "x"},
+        RefusedWrite{"OtherRoot", HKU, std::string(kProgramKey), "File", "x"},
         RefusedWrite{"NullRoot", 0, std::string(kProgramKey), "File", "x"},
         RefusedWrite{"LineBreakInValueName", HKLM, std::string(kProgramKey), "a\r\nb", "x"},
         RefusedWrite{"NulInValueName", HKLM, std::string(kProgramKey), "a\0b"s, "x"},
@@ -1262,7 +1327,7 @@ std::vector<StoreCase> storeCases() {
           read(HKLM, kProgramKey, "file", "second"), read(HKLM, "software\\tarnwick\\vexlor", "File", "second")},
          {}},
         {"RefusedWritesStoreNothing",
-         {refusedWrite(HKCU, kProgramKey, "File", "x"), refusedWrite(0, kProgramKey, "File", "x"),
+         {refusedWrite(HKU, kProgramKey, "File", "x"), refusedWrite(0, kProgramKey, "File", "x"),
           refusedWrite(HKLM, kProgramKey, "a\0b"s, "x"), refusedWrite(HKLM, kProgramKey, "File", "\xC3("),
           refusedWrite(HKLM, kProgramKey, "\xFF", "x"), refusedWrite(HKLM, "Software\\\\Tarnwick", "File", "x"),
           refusedWrite(HKLM, "\\Software\\Tarnwick", "File", "x"), read(HKLM, kProgramKey, "File", kAbsent),

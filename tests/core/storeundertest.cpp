@@ -113,6 +113,7 @@ void StoreUnderTest::clear() {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarnwick");
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"txtfile");
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tarnwick");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\SystemFileAssociations\\.txt\\shell\\Vexlor");
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L"txtfile\\shell\\Vexlor");
 #endif
 }

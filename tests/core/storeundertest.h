@@ -35,7 +35,8 @@ inline constexpr const char* kRegistryNotDisposable =
 
 // One backend on a clean slate for one test, cleared again when it goes: for the .reg file a
 // folder of its own, for the registry the keys the tests use (the program's keys under
-// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, the verb under HKEY_CLASSES_ROOT).
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, the verb under HKEY_CURRENT_USER and its old place
+// under HKEY_CLASSES_ROOT).
 class StoreUnderTest {
 public:
     explicit StoreUnderTest(Backend backend);

@@ -67,6 +67,15 @@ TEST(Texts, StoredTranslationWinsUnderTheLangKey) {
     EXPECT_EQ(GetText(store, texts::mnuExit), "&Exit");
     EXPECT_EQ(GetText(store, texts::mnuFile), "&File");
     EXPECT_EQ(GetText(store, texts::mnuSave), "&Save");
+
+    // The user's own translation comes first, also an empty one; the machine's fills the gaps.
+    store.write(HKEY_CURRENT_USER_VALUE, kLangKey, "mnuOpen", "&Ouvrir");
+    store.write(HKEY_CURRENT_USER_VALUE, kLangKey, "mnuEdition", "");
+    store.write(HKEY_CURRENT_USER_VALUE, kLangKey, "FileSaved", "not a string");
+    store.nonString.insert(MemoryStore::id(HKEY_CURRENT_USER_VALUE, kLangKey, "FileSaved"));
+    EXPECT_EQ(GetText(store, texts::mnuOpen), "&Ouvrir");
+    EXPECT_EQ(GetText(store, texts::mnuEdition), "");
+    EXPECT_EQ(GetText(store, texts::FileSaved), "");
 }
 
 TEST(Texts, PlaceholderReplacedEverywhere) {
@@ -125,8 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "until Vexlor closes."},
         // A path that holds a placeholder is shown as it is.
         WarningCase{"NotSaved", {Kind::NotSaved, "/c/%2/registry.reg", {}, {}, "File too large"},
-                    "Settings cannot be saved in the file /c/%2/registry.reg: File too large. Your changes are "
-                    "kept until Vexlor closes."}),
+                    "Settings cannot be saved in /c/%2/registry.reg: File too large. Your changes are "
+                    "kept until Vexlor closes."},
+        WarningCase{"NotSavedInTheRegistry",
+                    {Kind::NotSaved, "HKEY_CURRENT_USER\\Software\\Tarnwick\\Vexlor", {}, {}, "Access is denied"},
+                    "Settings cannot be saved in HKEY_CURRENT_USER\\Software\\Tarnwick\\Vexlor: Access is denied. "
+                    "Your changes are kept until Vexlor closes."}),
     testing_support::RowName{});
 
 TEST(Texts, SettingsWarningFollowsTheTranslation) {

@@ -4,6 +4,7 @@
 #include "settings/explorerverb.h"
 #include "settings/regfilestore.h"
 #include "settings/settingsstore.h"
+#include "settings/texts.h"
 #include "settings/winregistrystore.h"
 
 #include "storeundertest.h"
@@ -18,9 +19,12 @@
 #endif
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexlor {
@@ -31,6 +35,7 @@ using testing_support::Backend;
 using testing_support::StoreUnderTest;
 
 constexpr RootKey HKLM = HKEY_LOCAL_MACHINE_VALUE;
+constexpr RootKey HKCU = HKEY_CURRENT_USER_VALUE;
 constexpr RootKey HKCR = HKEY_CLASSES_ROOT_VALUE;
 
 struct RawValue {
@@ -168,29 +173,94 @@ TEST_F(WinRegistryTest, WriteCreatesTheParentsAndStoresAString) {
 }
 
 TEST_F(WinRegistryTest, KeyWithASubkeyIsNotDeleted) {
-    ASSERT_TRUE(WriteSetting(m_store, HKCR, kExplorerVerbCommandKey, "", "cmd"));
-    DeleteSettingKey(m_store, HKCR, kExplorerVerbKey);
-    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, kExplorerVerbKey));
-    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey));
-    DeleteSettingKey(m_store, HKCR, "txtfile\\shell\\Vexlor\\absent");
-    EXPECT_EQ(ReadSetting(m_store, HKCR, kExplorerVerbCommandKey, "", "-"), "cmd");
+    ASSERT_TRUE(WriteSetting(m_store, HKCU, kExplorerVerbCommandKey, "", "cmd"));
+    DeleteSettingKey(m_store, HKCU, kExplorerVerbKey);
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, kExplorerVerbKey));
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, kExplorerVerbCommandKey));
+    DeleteSettingKey(m_store, HKCU, std::string(kExplorerVerbKey) + "\\absent");
+    EXPECT_EQ(ReadSetting(m_store, HKCU, kExplorerVerbCommandKey, "", "-"), "cmd");
+    // Neither is a refusal to tell.
+    EXPECT_TRUE(m_store.takeWarnings().empty());
 }
 
-TEST_F(WinRegistryTest, VerbKeysAreCreatedAndRemovedInOrderUnderTheClassesRoot) {
+TEST_F(WinRegistryTest, VerbIsTheUsersOwnOnEveryTextFileAndGoesWithTheOldOne) {
     const auto openVerb = getRaw(HKEY_CLASSES_ROOT, "txtfile\\shell\\open\\command", L"");
+    // Where earlier versions put it.
+    ASSERT_TRUE(WriteSetting(m_store, HKCR, kLegacyExplorerVerbCommandKey, "", "\"C:\\Old\\vexlor.exe\" %1"));
     ExplorerVerb verb(m_store, "C:\\Tools");
-    verb.install();
-    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, kExplorerVerbKey));
-    EXPECT_EQ(getRaw(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey, L""),
-              (RawValue{REG_SZ, utf16Bytes(L"\"C:\\Tools\\vexlor.exe\" %1"s + L'\0')}));
-    // The classes root is the machine's class registrations, where Explorer looks.
-    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\txtfile\\shell\\Vexlor\\command"));
+    ASSERT_TRUE(verb.install());
+    EXPECT_EQ(getRaw(HKEY_CURRENT_USER, "Software\\Classes\\SystemFileAssociations\\.txt\\shell\\Vexlor\\command", L""),
+              (RawValue{REG_SZ, utf16Bytes(L"\"C:\\Tools\\vexlor.exe\" \"%1\""s + L'\0')}));
 
     verb.remove();
-    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey));
-    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, kExplorerVerbKey));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kExplorerVerbCommandKey));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kExplorerVerbKey));
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, "Software\\Classes\\SystemFileAssociations\\.txt\\shell"));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey));
     EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, "txtfile\\shell"));
     EXPECT_EQ(getRaw(HKEY_CLASSES_ROOT, "txtfile\\shell\\open\\command", L""), openVerb);
+    EXPECT_TRUE(m_store.takeWarnings().empty());
+}
+
+// Sets the key's access list from its SDDL form (D:...), as an administrator or a policy would.
+bool setAccess(HKEY root, std::string_view key, const wchar_t* sddl) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExW(root, wide(key).c_str(), 0, nullptr, 0, WRITE_DAC, nullptr, &handle, nullptr) != ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool ok = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr);
+    ok = ok && RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    RegCloseKey(handle);
+    return ok;
+}
+
+// Everyone may do anything but set values and make subkeys (0x6).
+constexpr const wchar_t* kDenyWrites = L"D:(D;;0x6;;;WD)(A;;KA;;;WD)";
+constexpr const wchar_t* kAllowAll = L"D:(A;;KA;;;WD)";
+
+// An access list set for one test and lifted after it, so that the keys can be cleared.
+class Restricted {
+public:
+    Restricted(HKEY root, std::string_view key, const wchar_t* sddl)
+        : m_root(root), m_key(key), m_set(setAccess(root, key, sddl)) {}
+    ~Restricted() { lift(); }
+    Restricted(const Restricted&) = delete;
+    Restricted& operator=(const Restricted&) = delete;
+    bool set() const { return m_set; }
+    bool lift() { return !std::exchange(m_set, false) || setAccess(m_root, m_key, kAllowAll); }
+
+private:
+    HKEY m_root;
+    std::string m_key;
+    bool m_set;
+};
+
+TEST_F(WinRegistryTest, RefusedWriteIsToldOnceAndKeptForTheRun) {
+    ASSERT_TRUE(setRaw(HKEY_LOCAL_MACHINE, kProgramKey, L"CodePage", REG_SZ, utf16Bytes(L"windows-1252"s + L'\0')));
+    Restricted denied(HKEY_CURRENT_USER, kProgramKey, kDenyWrites);
+    ASSERT_TRUE(denied.set());
+    EXPECT_FALSE(writeUserSetting(m_store, kProgramKey, "CodePage", "windows-874"));
+    EXPECT_FALSE(writeUserSetting(m_store, kProgramKey, "WrapLines", "1"));
+    const std::vector<SettingsWarning> told = m_store.takeWarnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, SettingsWarning::Kind::NotSaved);
+    const std::string text = settingsWarningText(m_store, told[0]);
+    EXPECT_TRUE(text.starts_with("Settings cannot be saved in HKEY_CURRENT_USER\\Software\\Tarnwick\\Vexlor: ")) << text;
+    EXPECT_FALSE(told[0].reason.empty());
+    EXPECT_FALSE(told[0].reason.ends_with(".")) << told[0].reason;
+    // Kept for this run, over the machine's value; gone at the next start.
+    EXPECT_EQ(readUserSetting(m_store, kProgramKey, "CodePage", "-"), "windows-874");
+    EXPECT_EQ(readUserSetting(m_store, kProgramKey, "WrapLines", "-"), "1");
+    EXPECT_EQ(getRaw(HKEY_CURRENT_USER, kProgramKey, L"CodePage"), std::nullopt);
+    WinRegistryStore restarted;
+    EXPECT_EQ(readUserSetting(restarted, kProgramKey, "CodePage", "-"), "windows-1252");
+
+    // Once the key may be written again, the value goes where it belongs.
+    ASSERT_TRUE(denied.lift());
+    EXPECT_TRUE(writeUserSetting(m_store, kProgramKey, "CodePage", "windows-874"));
+    EXPECT_EQ(readUserSetting(restarted, kProgramKey, "CodePage", "-"), "windows-874");
+    EXPECT_TRUE(m_store.takeWarnings().empty());
 }
 
 TEST_F(WinRegistryTest, EveryCharacterIsStoredAsItIs) {

@@ -144,11 +144,12 @@ public:
         return file.readAll();
     }
 
+    // The user's own settings, as the program reads and writes them.
     void setSetting(std::string_view key, std::string_view name, std::string_view value) {
-        store->write(HKEY_LOCAL_MACHINE_VALUE, key, name, value);
+        writeUserSetting(*store, key, name, value);
     }
     std::string setting(std::string_view name) const {
-        return store->read(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, name, "<absent>");
+        return readUserSetting(*store, kProgramKey, name, "<absent>");
     }
 
     // A fresh window, as at a new start of the program.

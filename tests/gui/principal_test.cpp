@@ -645,6 +645,61 @@ TEST_F(Window, ReadOnlySettingsAreToldOnceAndKeptForTheSession) {
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
+struct RefusedSettingCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(RefusedSettingCase)
+    // Starts the window and does what writes a setting.
+    std::function<void(Window&)> act;
+};
+
+class RefusedSettings : public Window, public testing::WithParamInterface<RefusedSettingCase> {};
+
+// Every command that writes a setting tells, once in the run, that it was not kept, and names the
+// store and the reason; the choice holds until the window closes.
+TEST_P(RefusedSettings, AreToldOnceWithTheStoreAndTheReason) {
+    setSetting(kProgramKey, "CodePage", "UTF-8");
+    write(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\r\n");
+    // A folder where the store's lock file must be: nothing can be written, as on a full disk.
+    QFile::remove(path(QStringLiteral("registry.reg.lock")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("registry.reg.lock")));
+    GetParam().act(*this);
+    ASSERT_EQ(prompter.prompts.size(), 1u) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+    const QString told = prompter.prompts[0].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Settings cannot be saved in %1: ").arg(path(QStringLiteral("registry.reg")))))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral(". Your changes are kept until Vexlor closes."))) << told.toStdString();
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Exclamation);
+    if (!window->isVisible())
+        return;
+    action("mnu_WrapLines")->trigger();
+    EXPECT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_TRUE(checked("mnu_WrapLines"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, RefusedSettings,
+    testing::Values(
+        RefusedSettingCase{"NavMode", [](Window& t) { t.start(); t.child<QAction>("mnu_EditMode2")->trigger(); }},
+        RefusedSettingCase{"CodePageFromTheMenu",
+                           [](Window& t) { t.start(); t.child<QAction>("mnu_CodePage_windows-1251")->trigger(); }},
+        RefusedSettingCase{"CodePageChosenForAScript",
+                           [](Window& t) {
+                               t.prompter.codePageAnswers = {QStringLiteral("windows-1252")};
+                               t.start(t.path(QStringLiteral("s.txt")));
+                           }},
+        RefusedSettingCase{"FileFromOpen",
+                           [](Window& t) {
+                               t.start();
+                               t.prompter.codePageAnswers = {QStringLiteral("windows-1252")};
+                               t.openThroughTheMenu(QStringLiteral("s.txt"));
+                           }},
+        RefusedSettingCase{"LastSearchAtClose", [](Window& t) {
+                               Principal& w = t.start();
+                               w.session().LastSearch = QStringLiteral("gate");
+                               EXPECT_TRUE(w.close());
+                           }}),
+    testing_support::RowName{});
+
 TEST_F(Window, ShellMarkFollowsTheEntry) {
     shell.installed = true;
     start();

@@ -24,8 +24,9 @@
 namespace vexlor {
 namespace {
 
-constexpr std::string_view kCommandKey = "txtfile\\shell\\Vexlor\\command";
-constexpr std::string_view kVerbKey = "txtfile\\shell\\Vexlor";
+constexpr std::string_view kCommandKey = "Software\\Classes\\SystemFileAssociations\\.txt\\shell\\Vexlor\\command";
+constexpr std::string_view kVerbKey = "Software\\Classes\\SystemFileAssociations\\.txt\\shell\\Vexlor";
+constexpr std::string_view kOtherVerbKey = "Software\\Classes\\SystemFileAssociations\\.txt\\shell\\print\\command";
 
 std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -54,12 +55,12 @@ protected:
 
     SettingsStore& store() { return *m_store; }
     std::string command() const {
-        return ReadSetting(*m_store, HKEY_CLASSES_ROOT_VALUE, kCommandKey, {}, "<absent>");
+        return ReadSetting(*m_store, HKEY_CURRENT_USER_VALUE, kCommandKey, {}, "<absent>");
     }
     // A key that holds no value still shows as its own section in the file.
     bool keyInFile(std::string_view key) const {
         const QByteArray section =
-            "[HKEY_CLASSES_ROOT\\" + QByteArray(key.data(), qsizetype(key.size())) + ']';
+            "\\" + QByteArray(key.data(), qsizetype(key.size())) + ']';
         return readAll(m_file).toLower().contains(section.toLower());
     }
     // What a restart sees: a new store and a new verb on the same file.
@@ -99,20 +100,21 @@ TEST_P(RegistryCommandTest, InstallWritesTheCommandOfTheExecutablesFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, RegistryCommandTest,
     ::testing::Values(
-        CommandRow{"Folder", "C:/Tools/vexlor.exe", R"("C:\Tools\vexlor.exe" %1)"},
-        CommandRow{"NativeSeparators", "C:\\Tools\\Sub\\vexlor.exe", R"("C:\Tools\Sub\vexlor.exe" %1)"},
+        CommandRow{"Folder", "C:/Tools/vexlor.exe", R"("C:\Tools\vexlor.exe" "%1")"},
+        CommandRow{"NativeSeparators", "C:\\Tools\\Sub\\vexlor.exe", R"("C:\Tools\Sub\vexlor.exe" "%1")"},
         // The system reports a drive root with its backslash, so two end up in a row.
-        CommandRow{"DriveRoot", "C:/vexlor.exe", R"("C:\\vexlor.exe" %1)"},
+        CommandRow{"DriveRoot", "C:/vexlor.exe", R"("C:\\vexlor.exe" "%1")"},
         CommandRow{"Blanks", "C:/Program Files/Vexlor/vexlor.exe",
-                   R"("C:\Program Files\Vexlor\vexlor.exe" %1)"},
-        CommandRow{"RenamedExecutable", "D:/Old/VX-copy.EXE", R"("D:\Old\vexlor.exe" %1)"},
-        CommandRow{"NetworkShare", "//server/share/vexlor.exe", R"("\\server\share\vexlor.exe" %1)"},
-        CommandRow{"NonAscii", "C:/Übersetzung/vexlor.exe", R"("C:\Übersetzung\vexlor.exe" %1)"}),
+                   R"("C:\Program Files\Vexlor\vexlor.exe" "%1")"},
+        CommandRow{"RenamedExecutable", "D:/Old/VX-copy.EXE", R"("D:\Old\vexlor.exe" "%1")"},
+        CommandRow{"NetworkShare", "//server/share/vexlor.exe", R"("\\server\share\vexlor.exe" "%1")"},
+        CommandRow{"NonAscii", "C:/Übersetzung/vexlor.exe", R"("C:\Übersetzung\vexlor.exe" "%1")"}),
     [](const ::testing::TestParamInfo<CommandRow>& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryVerbTest, RemoveDeletesBothKeysAndKeepsTheOtherVerbs) {
-    WriteSetting(store(), HKEY_CLASSES_ROOT_VALUE, "txtfile\\shell\\open\\command", {},
-                 "notepad.exe %1");
+    WriteSetting(store(), HKEY_CURRENT_USER_VALUE, kOtherVerbKey, {}, "print.exe \"%1\"");
+    // The verb where earlier versions put it goes too.
+    WriteSetting(store(), HKEY_CLASSES_ROOT_VALUE, "txtfile\\shell\\Vexlor\\command", {}, "\"C:\\Old\\vexlor.exe\" %1");
     RegistryShellVerb verb(store(), QStringLiteral("C:\\Tools"));
     verb.install();
     ASSERT_TRUE(keyInFile(kVerbKey));
@@ -122,8 +124,8 @@ TEST_F(RegistryVerbTest, RemoveDeletesBothKeysAndKeepsTheOtherVerbs) {
     EXPECT_FALSE(installedAfterRestart());
     EXPECT_FALSE(keyInFile(kCommandKey));
     EXPECT_FALSE(keyInFile(kVerbKey));
-    EXPECT_EQ(ReadSetting(store(), HKEY_CLASSES_ROOT_VALUE, "txtfile\\shell\\open\\command", {}, {}),
-              "notepad.exe %1");
+    EXPECT_FALSE(keyInFile("txtfile\\shell\\Vexlor"));
+    EXPECT_EQ(ReadSetting(store(), HKEY_CURRENT_USER_VALUE, kOtherVerbKey, {}, {}), "print.exe \"%1\"");
 
     const QByteArray before = readAll(m_file);
     verb.remove();
@@ -132,27 +134,27 @@ TEST_F(RegistryVerbTest, RemoveDeletesBothKeysAndKeepsTheOtherVerbs) {
 }
 
 TEST_F(RegistryVerbTest, EmptyCommandCountsAsNotInstalled) {
-    WriteSetting(store(), HKEY_CLASSES_ROOT_VALUE, kCommandKey, {}, {});
+    WriteSetting(store(), HKEY_CURRENT_USER_VALUE, kCommandKey, {}, {});
     RegistryShellVerb verb(store(), QStringLiteral("C:\\Tools"));
     EXPECT_FALSE(verb.isInstalled());
 
     verb.install();
-    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" %1)");
+    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" "%1")");
     EXPECT_TRUE(verb.isInstalled());
 }
 
 TEST_F(RegistryVerbTest, VerbOfAnotherCopyCountsAsInstalledAndInstallRepairsIt) {
-    WriteSetting(store(), HKEY_CLASSES_ROOT_VALUE, kCommandKey, {}, R"("D:\Old\vexlor.exe" %1)");
+    WriteSetting(store(), HKEY_CURRENT_USER_VALUE, kCommandKey, {}, R"("D:\Old\vexlor.exe" "%1")");
     RegistryShellVerb verb(store(), QStringLiteral("C:\\Tools"));
     EXPECT_TRUE(verb.isInstalled());
 
     verb.install();
-    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" %1)");
+    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" "%1")");
 
     verb.remove();
     EXPECT_FALSE(verb.isInstalled());
     verb.install();
-    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" %1)");
+    EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" "%1")");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,23 +12,26 @@ ExplorerVerb::ExplorerVerb(SettingsStore& store, std::string folder)
 }
 
 bool ExplorerVerb::isInstalled() const {
-    return !ReadSetting(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, {}).empty();
+    return !ReadSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, {}).empty();
 }
 
-void ExplorerVerb::install() {
-    WriteSetting(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey, {}, command());
+bool ExplorerVerb::install() {
+    return WriteSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, command());
 }
 
 void ExplorerVerb::remove() {
-    // A key with a subkey cannot be deleted, so the command goes first.
-    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbCommandKey);
-    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kExplorerVerbKey);
+    // A key with a subkey cannot be deleted, so the command goes first. The parents install()
+    // may have made (shell, .txt) are left: other programs' verbs live there.
+    DeleteSettingKey(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey);
+    DeleteSettingKey(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbKey);
+    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey);
+    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbKey);
 }
 
 std::string ExplorerVerb::command() const {
     // The name is fixed, whatever the executable was started as. Explorer puts the file's path
-    // in place of %1; the program takes its whole command line as one path.
-    return '"' + m_folder + "\\vexlor.exe\" %1";
+    // in place of %1, quoted so that it arrives as one argument with its blanks as they are.
+    return '"' + m_folder + "\\vexlor.exe\" \"%1\"";
 }
 
 std::string ExplorerVerb::folderOf(std::string_view executablePath) {

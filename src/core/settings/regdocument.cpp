@@ -608,6 +608,8 @@ std::optional<std::string_view> rootName(RootKey root) {
     switch (root) {
     case HKEY_LOCAL_MACHINE_VALUE:
         return std::string_view("HKEY_LOCAL_MACHINE");
+    case HKEY_CURRENT_USER_VALUE:
+        return std::string_view("HKEY_CURRENT_USER");
     case HKEY_CLASSES_ROOT_VALUE:
         return std::string_view("HKEY_CLASSES_ROOT");
     default:

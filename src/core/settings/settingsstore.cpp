@@ -22,6 +22,17 @@ void DeleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPa
     store.deleteKey(root, keyPath);
 }
 
+std::string readUserSetting(const SettingsStore& store, std::string_view keyPath, std::string_view valueName,
+                            std::string_view fallback) {
+    return store.read(HKEY_CURRENT_USER_VALUE, keyPath, valueName,
+                      store.read(HKEY_LOCAL_MACHINE_VALUE, keyPath, valueName, fallback));
+}
+
+bool writeUserSetting(SettingsStore& store, std::string_view keyPath, std::string_view valueName,
+                      std::string_view text) {
+    return store.write(HKEY_CURRENT_USER_VALUE, keyPath, valueName, text);
+}
+
 std::unique_ptr<SettingsStore> makeSystemStore([[maybe_unused]] const std::filesystem::path& regFile) {
 #ifdef _WIN32
     return std::make_unique<WinRegistryStore>();

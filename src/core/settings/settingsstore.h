@@ -13,6 +13,7 @@ namespace vexlor {
 // Roots are passed as the registry's predefined handle values.
 using RootKey = std::uint32_t;
 inline constexpr RootKey HKEY_CLASSES_ROOT_VALUE = 0x80000000u;
+inline constexpr RootKey HKEY_CURRENT_USER_VALUE = 0x80000001u;
 inline constexpr RootKey HKEY_LOCAL_MACHINE_VALUE = 0x80000002u;
 
 inline constexpr std::string_view kProgramKey = "Software\\Tarnwick\\Vexlor";
@@ -30,7 +31,7 @@ struct SettingsWarning {
         NotSaved,       // a write failed: changes are kept in memory
     };
     Kind kind = Kind::Unreadable;
-    std::string file;               // the settings file, in UTF-8
+    std::string file;               // the settings file, or the registry key, in UTF-8
     std::vector<std::size_t> lines; // the lines that could not be read, from 1
     std::string keptAs;             // where the file was moved
     std::string reason;             // the system's words for a failure to read or write
@@ -38,7 +39,7 @@ struct SettingsWarning {
     bool operator==(const SettingsWarning&) const = default;
 };
 
-// A tree of keys holding named string values under two roots. What another program changes in
+// A tree of keys holding named string values under three roots. What another program changes in
 // the store shows at the next call. Failures are never raised.
 class SettingsStore {
 public:
@@ -54,7 +55,7 @@ public:
     // Deletes one key; an absent key or one with subkeys is left alone.
     virtual void deleteKey(RootKey root, std::string_view keyPath) = 0;
     // What the user has to be told since the last call; each thing is told once in the store's
-    // life. The registry has nothing to tell.
+    // life.
     virtual std::vector<SettingsWarning> takeWarnings() { return {}; }
 };
 
@@ -63,6 +64,15 @@ std::string ReadSetting(const SettingsStore& store, RootKey root, std::string_vi
 bool WriteSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
                   std::string_view valueName, std::string_view text);
 void DeleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath);
+
+// The program's own values, its settings and interface texts, belong to the user: they are
+// written under HKEY_CURRENT_USER, where a program without administrator rights may write. A
+// value the user has none of is read under HKEY_LOCAL_MACHINE, where an administrator may have
+// put it, or a language pack, for every user.
+std::string readUserSetting(const SettingsStore& store, std::string_view keyPath, std::string_view valueName,
+                            std::string_view fallback);
+bool writeUserSetting(SettingsStore& store, std::string_view keyPath, std::string_view valueName,
+                      std::string_view text);
 
 // The platform's store: the registry on Windows; elsewhere the .reg file at `regFile`.
 std::unique_ptr<SettingsStore> makeSystemStore(const std::filesystem::path& regFile);

@@ -25,7 +25,7 @@ std::span<const TextEntry> allTexts() {
 }
 
 std::string GetText(const SettingsStore& store, std::string_view key, std::string_view fallback) {
-    return ReadSetting(store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, key, fallback);
+    return readUserSetting(store, kLangKey, key, fallback);
 }
 
 std::string GetText(const SettingsStore& store, const TextEntry& entry) {

@@ -107,8 +107,9 @@ inline constexpr TextEntry TrailingBackslash{
     "This text must end as the old one did: with a single backslash if it had one, without one if it had none. "
     "Otherwise the server reads the closing quote differently and the script breaks."};
 
-// Our own addition: trouble with the settings file. %1 is the file, %2 its lines that could not
-// be read or the system's reason, %3 where the file was kept.
+// Our own addition: trouble with the settings file. %1 is the file (the registry key for
+// SettingsNotSaved), %2 its lines that could not be read or the system's reason, %3 where the
+// file was kept.
 inline constexpr TextEntry SettingsUnreadable{
     "SettingsUnreadable", "The settings file %1 could not be read (line %2); Vexlor uses its built-in settings."};
 inline constexpr TextEntry SettingsFileUnreadable{
@@ -126,7 +127,7 @@ inline constexpr TextEntry SettingsReadOnly{
     "SettingsReadOnly",
     "Settings cannot be saved: the file %1 is read-only. Your changes are kept until Vexlor closes."};
 inline constexpr TextEntry SettingsNotSaved{
-    "SettingsNotSaved", "Settings cannot be saved in the file %1: %2. Your changes are kept until Vexlor closes."};
+    "SettingsNotSaved", "Settings cannot be saved in %1: %2. Your changes are kept until Vexlor closes."};
 } // namespace texts
 
 // Every interface text, for tools that list or check them.

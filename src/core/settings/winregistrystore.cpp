@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexlor {
 namespace {
@@ -22,10 +23,23 @@ HKEY rootHandle(RootKey root) {
     switch (root) {
     case HKEY_LOCAL_MACHINE_VALUE:
         return HKEY_LOCAL_MACHINE;
+    case HKEY_CURRENT_USER_VALUE:
+        return HKEY_CURRENT_USER;
     case HKEY_CLASSES_ROOT_VALUE:
         return HKEY_CLASSES_ROOT;
     default:
         return nullptr;
+    }
+}
+
+std::string_view rootName(RootKey root) {
+    switch (root) {
+    case HKEY_LOCAL_MACHINE_VALUE:
+        return "HKEY_LOCAL_MACHINE";
+    case HKEY_CURRENT_USER_VALUE:
+        return "HKEY_CURRENT_USER";
+    default:
+        return "HKEY_CLASSES_ROOT";
     }
 }
 
@@ -99,6 +113,39 @@ std::optional<std::wstring> toKeyPath(std::string_view utf8) {
     return toName(utf8);
 }
 
+// Where a value refused by the registry is kept: its root, key and name, in upper case as the
+// registry compares them. A NUL parts them, as no key name holds one.
+std::wstring keptKey(RootKey root, const std::wstring& path) {
+    std::wstring id = std::to_wstring(root) + L'\0' + path + L'\0';
+    if (!id.empty())
+        CharUpperBuffW(id.data(), static_cast<DWORD>(id.size()));
+    return id;
+}
+
+std::wstring keptValue(RootKey root, const std::wstring& path, const std::wstring& name) {
+    std::wstring id = name;
+    if (!id.empty())
+        CharUpperBuffW(id.data(), static_cast<DWORD>(id.size()));
+    return keptKey(root, path) + id;
+}
+
+// The system's words for a registry error, without the closing full stop the message adds.
+std::string systemReason(long error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer),
+                                        0, nullptr);
+    std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring();
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'.' || text.back() == L' ' || text.back() == L'\r'
+                             || text.back() == L'\n'))
+        text.pop_back();
+    const std::string reason = toUtf8(text).value_or(std::string());
+    return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
 } // namespace
 
 std::string WinRegistryStore::read(RootKey root, std::string_view keyPath,
@@ -109,6 +156,11 @@ std::string WinRegistryStore::read(RootKey root, std::string_view keyPath,
         const auto name = toName(valueName);
         if (!rootKey || !path || !name)
             return std::string(fallback);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto kept = m_kept.find(keptValue(root, *path, *name)); kept != m_kept.end())
+                return kept->second.substr(0, kept->second.find('\0'));
+        }
 
         KeyHandle key;
         if (RegOpenKeyExW(rootKey, path->c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
@@ -159,15 +211,21 @@ bool WinRegistryStore::write(RootKey root, std::string_view keyPath, std::string
 
         KeyHandle key;
         DWORD disposition = 0;
-        if (RegCreateKeyExW(rootKey, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_SET_VALUE, nullptr, key.out(), &disposition)
-            != ERROR_SUCCESS)
-            return false;
+        LONG rc = RegCreateKeyExW(rootKey, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                  nullptr, key.out(), &disposition);
         // The whole text and its terminating NUL.
-        return RegSetValueExW(key.get(), name->c_str(), 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(data->c_str()),
-                              static_cast<DWORD>((data->size() + 1) * sizeof(wchar_t)))
-            == ERROR_SUCCESS;
+        if (rc == ERROR_SUCCESS)
+            rc = RegSetValueExW(key.get(), name->c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data->c_str()),
+                                static_cast<DWORD>((data->size() + 1) * sizeof(wchar_t)));
+        const std::lock_guard lock(m_mutex);
+        const std::wstring id = keptValue(root, *path, *name);
+        if (rc == ERROR_SUCCESS) {
+            m_kept.erase(id);
+            return true;
+        }
+        m_kept[id] = std::string(text);
+        notSaved(root, keyPath, rc);
+        return false;
     } catch (...) {
         return false;
     }
@@ -179,10 +237,49 @@ void WinRegistryStore::deleteKey(RootKey root, std::string_view keyPath) {
         const auto path = toKeyPath(keyPath);
         if (!rootKey || !path || path->empty())
             return; // a root is never deleted
+        {
+            const std::lock_guard lock(m_mutex);
+            const std::wstring prefix = keptKey(root, *path);
+            for (auto it = m_kept.lower_bound(prefix); it != m_kept.end() && it->first.starts_with(prefix);)
+                it = m_kept.erase(it);
+        }
         // Fails, and is left so, when the key is absent or still has subkeys.
-        RegDeleteKeyW(rootKey, path->c_str());
+        const LONG rc = RegDeleteKeyW(rootKey, path->c_str());
+        if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND || root != HKEY_CURRENT_USER_VALUE)
+            return;
+        // The registry says "access denied" for a key with subkeys too.
+        KeyHandle key;
+        DWORD subkeys = 0;
+        const LONG opened = RegOpenKeyExW(rootKey, path->c_str(), 0, KEY_QUERY_VALUE, key.out());
+        if (opened == ERROR_FILE_NOT_FOUND)
+            return;
+        if (opened == ERROR_SUCCESS
+            && RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr)
+                == ERROR_SUCCESS
+            && subkeys > 0)
+            return;
+        const std::lock_guard lock(m_mutex);
+        notSaved(root, keyPath, rc);
     } catch (...) {
     }
+}
+
+std::vector<SettingsWarning> WinRegistryStore::takeWarnings() {
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_warnings, {});
+}
+
+// Once in the store's life: one refusal is as good as another to know that settings are not kept.
+void WinRegistryStore::notSaved(RootKey root, std::string_view keyPath, long error) {
+    if (m_told)
+        return;
+    m_told = true;
+    SettingsWarning warning;
+    warning.kind = SettingsWarning::Kind::NotSaved;
+    warning.file = std::string(rootName(root)) + "\\" + std::string(keyPath);
+    warning.reason = systemReason(error);
+    m_warnings.push_back(std::move(warning));
 }
 
 } // namespace vexlor

@@ -250,11 +250,12 @@ QString Principal::interfaceText(const TextEntry& entry) const {
 }
 
 std::string Principal::readSetting(std::string_view key, std::string_view name, std::string_view fallback) const {
-    return ReadSetting(m_store, HKEY_LOCAL_MACHINE_VALUE, key, name, fallback);
+    return readUserSetting(m_store, key, name, fallback);
 }
 
 void Principal::writeSetting(std::string_view name, const QString& value) {
-    WriteSetting(m_store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, name, value.toStdString());
+    // A refused write is kept for this run, and the store's warning says so.
+    writeUserSetting(m_store, kProgramKey, name, value.toStdString());
     showSettingsWarnings();
 }
 
@@ -514,6 +515,7 @@ void Principal::mnu_Shell_Click() {
         m_shell->install();
     else
         m_shell->remove();
+    showSettingsWarnings();
 }
 
 QString Principal::aboutText() const {

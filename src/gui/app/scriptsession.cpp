@@ -222,7 +222,7 @@ bool ScriptSession::offerCodePages(const QByteArray& bytes, const QStringList& r
     if (!chosen)
         return false;
     m_codePage = *chosen;
-    WriteSetting(m_store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "CodePage", m_codePage.toStdString());
+    writeUserSetting(m_store, kProgramKey, "CodePage", m_codePage.toStdString());
     emit codePageChosen(m_codePage);
     return true;
 }

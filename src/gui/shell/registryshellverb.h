@@ -10,7 +10,8 @@ namespace vexlor {
 
 class SettingsStore;
 
-// The Explorer verb as the window's shell integration; the keys themselves are the core's.
+// The Explorer verb as the window's shell integration; the keys themselves are the core's. A
+// write the registry refuses is told by the store.
 class RegistryShellVerb final : public ShellIntegration {
 public:
     // `folder` is the executable's folder as the system reports it: C:\Tools, or C:\ for a
@@ -23,7 +24,7 @@ public:
     void install() override;
     void remove() override;
 
-    // The command line Explorer runs: "<folder>\vexlor.exe" %1
+    // The command line Explorer runs: "<folder>\vexlor.exe" "%1"
     QString command() const;
 
     // The folder part of an executable's path with backslashes; a drive root keeps its

@@ -8,8 +8,8 @@ namespace vexlor {
 
 class SettingsStore;
 
-// The file manager's "open with" entry for text files. Failures are never reported: the
-// check mark of the next start shows what really got installed.
+// The file manager's "open with" entry for text files. What the registry refuses, the settings
+// store tells; the check mark of the next start shows what really got installed.
 class ShellIntegration {
 public:
     virtual ~ShellIntegration() = default;
