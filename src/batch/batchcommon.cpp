@@ -6,6 +6,7 @@
 #include "settings/texts.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -54,6 +55,9 @@ std::optional<int> parseScripts(QCommandLineParser& parser, const QStringList& a
     }
     const QStringList positional = parser.positionalArguments();
     scripts = positional.mid(1);
+    // Every path the tool reports is written as the system writes paths; Qt reads either form.
+    for (QString& script : scripts)
+        script = QDir::toNativeSeparators(script);
     if (scripts.isEmpty())
         return usageError(QStringLiteral("%1 needs at least one script").arg(positional.value(0)));
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "script/classifier.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -57,7 +58,7 @@ int runExport(const QStringList& arguments) {
     QStringList scripts;
     if (const auto status = parseScripts(parser, arguments, scripts))
         return *status;
-    const QString outputPath = parser.value(output);
+    const QString outputPath = QDir::toNativeSeparators(parser.value(output));
     if (const auto status = checkSingleFileOption(parser, output, scripts))
         return *status;
     TreeRun run;

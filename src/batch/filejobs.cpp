@@ -126,9 +126,9 @@ std::vector<FileEntry> collectFiles(const QStringList& arguments, bool recursive
                 below << path;
         }
         below.sort();
-        const QString shown = argument.endsWith(QLatin1Char('/')) ? argument.chopped(1) : argument;
+        const QString shown = argument.endsWith(QDir::separator()) ? argument.chopped(1) : argument;
         for (const QString& path : below)
-            add(shown + path.mid(base.size()), path);
+            add(shown + QDir::toNativeSeparators(path.mid(base.size())), path);
     }
     return files;
 }

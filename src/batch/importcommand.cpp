@@ -11,6 +11,7 @@
 #include "settings/texts.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -106,7 +107,7 @@ int runImport(const QStringList& arguments) {
     QStringList scripts;
     if (const auto status = parseScripts(parser, arguments, scripts))
         return *status;
-    const QString glsPath = parser.value(glsOption);
+    const QString glsPath = QDir::toNativeSeparators(parser.value(glsOption));
     if (const auto status = checkSingleFileOption(parser, glsOption, scripts))
         return *status;
     TreeRun run;

@@ -180,12 +180,12 @@ int runPoExport(const QStringList& arguments) {
     QStringList scripts;
     if (const auto status = parseScripts(parser, arguments, scripts))
         return *status;
-    const QString outputPath = parser.value(output);
+    const QString outputPath = QDir::toNativeSeparators(parser.value(output));
     if (const auto status = checkSingleFileOption(parser, output, scripts, QStringLiteral("PO file")))
         return *status;
     if (const auto status = checkSingleFileOption(parser, translated, scripts, QStringLiteral("translation")))
         return *status;
-    const QString translatedPath = parser.value(translated);
+    const QString translatedPath = QDir::toNativeSeparators(parser.value(translated));
     if (parser.isSet(translated) && !outputPath.isEmpty() && fileIdentity(outputPath) == fileIdentity(translatedPath))
         return usageError(QStringLiteral("-o names the translated script; the PO file would overwrite it"));
     const QString charsetValue = parser.value(charset).toLower();

@@ -12,6 +12,7 @@
 #include "settings/texts.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include <string>
@@ -93,7 +94,7 @@ int runPoImport(const QStringList& arguments) {
     QStringList scripts;
     if (const auto status = parseScripts(parser, arguments, scripts))
         return *status;
-    const QString poPath = parser.value(poOption);
+    const QString poPath = QDir::toNativeSeparators(parser.value(poOption));
     if (poPath.isEmpty())
         return usageError(QStringLiteral("po import needs --po FILE, the PO file to take the translations from"));
     TreeRun run;

@@ -68,7 +68,8 @@ TEST_F(Classify, PrintsEveryPieceAndTheFileSummary) {
     };
     EXPECT_EQ(got, expected);
     const QJsonObject summary = objects.last();
-    EXPECT_EQ(summary.value(QStringLiteral("file")).toString(), script);
+    // Named as the system writes paths, whatever form it was given in.
+    EXPECT_EQ(summary.value(QStringLiteral("file")).toString(), QDir::toNativeSeparators(script));
     EXPECT_EQ(summary.value(QStringLiteral("invalidLines")).toInt(), 1);
     EXPECT_TRUE(summary.value(QStringLiteral("hasText")).toBool());
     EXPECT_FALSE(summary.value(QStringLiteral("hasCode")).toBool());
@@ -145,22 +146,23 @@ TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     const QString folder = m_dir.path();
     const BatchRun r = run({QStringLiteral("classify"), QStringLiteral("--encoding"), QStringLiteral("UTF-8"), bad, missing,
                        folder, good});
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
     EXPECT_EQ(r.exitCode, 1);
     const QString err = QString::fromUtf8(r.err);
-    EXPECT_TRUE(err.contains(bad + QStringLiteral(": line 3 is not valid UTF-8 text"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(shown(bad) + QStringLiteral(": line 3 is not valid UTF-8 text"))) << err.toStdString();
     // The pages it would read in are named; nothing is guessed. Which pages those are is the
     // tables' say: ICU's windows-874 has characters for FE and FF, Windows' own has none.
     EXPECT_TRUE(err.contains(QStringLiteral("; it reads cleanly as "))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("windows-1250, windows-1251, windows-1252"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(missing)) << err.toStdString();
-    EXPECT_TRUE(err.contains(folder + QStringLiteral(": the script is a folder, not a file"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(shown(missing))) << err.toStdString();
+    EXPECT_TRUE(err.contains(shown(folder) + QStringLiteral(": the script is a folder, not a file"))) << err.toStdString();
     // Only the good file was classified; nothing of the bad one was printed.
     QStringList files;
     for (const QJsonObject& o : jsonLines(r)) {
         if (o.contains(QStringLiteral("file")))
             files << o.value(QStringLiteral("file")).toString();
     }
-    EXPECT_EQ(files, QStringList{good});
+    EXPECT_EQ(files, QStringList{shown(good)});
 }
 
 TEST_F(Classify, CommandLineUsage) {

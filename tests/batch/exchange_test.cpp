@@ -279,9 +279,14 @@ TEST_F(Exchange, TreeWithOneBrokenGls) {
     EXPECT_EQ(all.out, one.out);
     EXPECT_TRUE(all.out.contains("files: 40, records: ")) << all.out.constData();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("tree/notes.gls"))));
-    // Sorted paths: a/b before c.
-    EXPECT_LT(all.out.indexOf("a/b/s00.txt"), all.out.indexOf("c/s01.txt"));
-    EXPECT_LT(all.out.indexOf("c/s01.txt"), all.out.indexOf("c/s02.txt"));
+    // Sorted paths: a/b before c. Each is written whole as the system writes paths, the part
+    // found below the folder too.
+    const auto below = [&](const char* name) {
+        return QDir::toNativeSeparators(tree + QLatin1Char('/') + QLatin1String(name)).toUtf8();
+    };
+    EXPECT_TRUE(all.out.contains(below("a/b/s00.txt") + " -> " + below("a/b/s00.gls"))) << all.out.constData();
+    EXPECT_LT(all.out.indexOf(below("a/b/s00.txt")), all.out.indexOf(below("c/s01.txt")));
+    EXPECT_LT(all.out.indexOf(below("c/s01.txt")), all.out.indexOf(below("c/s02.txt")));
 
     const QString broken = QStringLiteral("tree/c/s07.gls");
     write(broken, "1:a\r\n2:b\r\nthree\r\n");

@@ -50,7 +50,7 @@ TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     const FileDialogRequest& request = dialogs.requests[0];
     EXPECT_EQ(request.title, QStringLiteral("Vexlor"));
     EXPECT_EQ(request.filter, QStringLiteral("GLS (*.gls)|*.gls"));
-    EXPECT_EQ(request.proposedName, path(QStringLiteral("guard.gls")));
+    EXPECT_EQ(request.proposedName, shown(QStringLiteral("guard.gls")));
     EXPECT_EQ(request.initialFolder, QDir::toNativeSeparators(dir.path()));
     EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(read(QStringLiteral("out.gls")), QByteArray("1:Halt, stranger!\r\n2:Gates open: welcome!\r\n3:Caf\xE9\r\n"));

@@ -18,6 +18,7 @@
 #include "rows.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -130,6 +131,8 @@ public:
     WindowFixture() : store(std::make_unique<RegFileStore>(dir.filePath(QStringLiteral("registry.reg")).toStdString())) {}
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The file's path as the window shows it: written as the system writes paths.
+    QString shown(const QString& name) const { return QDir::toNativeSeparators(path(name)); }
 
     QString write(const QString& name, const QByteArray& bytes) const {
         QFile file(path(name));

@@ -49,7 +49,7 @@ TEST_F(Po, CreateWritesTheMessagesOfTheViewKeyedByTheirNpc) {
     const FileDialogRequest& request = dialogs.requests[0];
     EXPECT_EQ(request.title, QStringLiteral("Vexlor"));
     EXPECT_EQ(request.filter, QStringLiteral("PO (*.po)|*.po"));
-    EXPECT_EQ(request.proposedName, path(QStringLiteral("guard.po")));
+    EXPECT_EQ(request.proposedName, shown(QStringLiteral("guard.po")));
     EXPECT_EQ(request.initialFolder, QDir::toNativeSeparators(dir.path()));
     EXPECT_TRUE(request.confirmOverwrite);
     const QByteArray po = read(QStringLiteral("out.po"));

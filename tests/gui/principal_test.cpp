@@ -70,7 +70,7 @@ TEST_P(WindowLoad, SetsFlagsMenusAndReports) {
     for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
         EXPECT_EQ(enabled(name), editable) << name;
     EXPECT_EQ(w.EDT->isVisible(), editable);
-    EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(path(QStringLiteral("s.txt"))));
+    EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(shown(QStringLiteral("s.txt"))));
     EXPECT_EQ(prompter.texts(), c.reports);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
         EXPECT_FALSE(w.session().bHasEditable);
         EXPECT_FALSE(enabled("mnu_Guardar"));
         EXPECT_FALSE(w.EDT->isVisible());
-        EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(path(name)));
+        EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(shown(name)));
         ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
         EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << prompter.prompts[0].text.toStdString();
@@ -158,7 +158,7 @@ TEST_F(Window, SaveWritesTheViewWithTheFilesLineEndsAndConfirms) {
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\nclose;"));
     EXPECT_FALSE(w.session().bDirty());
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + w.session().FilePath());
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("s.txt")));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
     // Saving again writes the same bytes and confirms again.
     action("mnu_Guardar")->trigger();
@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(WindowSizeLimit, WriteFaults,
 
 TEST_F(Window, CaptionMarksUnsavedChanges) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    const QString caption = QStringLiteral("Vexlor [%1]").arg(path(QStringLiteral("s.txt")));
+    const QString caption = QStringLiteral("Vexlor [%1]").arg(shown(QStringLiteral("s.txt")));
     EXPECT_EQ(shownTitle(w), caption);
     editAndUndo(w);
     EXPECT_TRUE(w.isWindowModified());
@@ -440,7 +440,7 @@ TEST_F(Window, CommandLineOpensAPathWithBlanksWithoutRememberingIt) {
                                           QStringLiteral("script.txt\"")}),
               script);
     Principal& w = start(Principal::commandLinePath({QStringLiteral("\"") + script + QStringLiteral("\"")}));
-    EXPECT_EQ(w.session().FilePath(), script);
+    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(script));
     EXPECT_TRUE(w.session().bHasText);
     EXPECT_EQ(setting("File"), "<absent>");
 }
@@ -451,9 +451,9 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
     const QString missing = path(QStringLiteral("gone.txt"));
     Principal& w = start(missing);
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(missing));
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
-    EXPECT_EQ(w.session().FilePath(), last);
+    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(last));
     EXPECT_TRUE(w.session().bHasText);
 }
 
@@ -464,7 +464,7 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     QDir::setCurrent(dir.path());
     Principal& w = start(QStringLiteral("guard.txt"));
     QDir::setCurrent(before);
-    EXPECT_EQ(w.session().FilePath(), QFileInfo(path(QStringLiteral("guard.txt"))).absoluteFilePath());
+    EXPECT_EQ(w.session().FilePath(), shown(QStringLiteral("guard.txt")));
     EXPECT_TRUE(w.session().bHasText);
 
     // A folder is not a script: it is reported, and the last script opens instead.
@@ -472,8 +472,8 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     setSetting(kProgramKey, "File", last.toStdString());
     Principal& again = start(dir.path());
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(dir.path()));
-    EXPECT_EQ(again.session().FilePath(), last);
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(QDir::toNativeSeparators(dir.path())));
+    EXPECT_EQ(again.session().FilePath(), QDir::toNativeSeparators(last));
 }
 
 TEST_F(Window, StartUpReportsStandOverTheShownWindow) {
@@ -798,7 +798,7 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::Cancel);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_TRUE(w.session().bDirty());
-    EXPECT_EQ(w.session().FilePath(), path(QStringLiteral("s.txt")));
+    EXPECT_EQ(w.session().FilePath(), shown(QStringLiteral("s.txt")));
 
     prompter.answers = {PromptAnswer::No};
     dialogs.answers = {other};
@@ -807,8 +807,9 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Please, select a NPC Script File"));
     EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*"));
     EXPECT_EQ(dialogs.requests[0].initialFolder, QDir::toNativeSeparators(dir.path()) + QDir::separator());
-    EXPECT_EQ(w.session().FilePath(), other);
-    EXPECT_EQ(setting("File"), other.toStdString());
+    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(other));
+    // Stored as the file dialog gives it, in the system's form.
+    EXPECT_EQ(setting("File"), QDir::toNativeSeparators(other).toStdString());
     EXPECT_FALSE(w.session().bDirty());
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
@@ -827,7 +828,7 @@ TEST_F(Window, OpenStopsWhenTheChosenSaveFails) {
 TEST_F(Window, CancelledOpenDialogChangesNothing) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     action("mnu_Abrir")->trigger();
-    EXPECT_EQ(w.session().FilePath(), path(QStringLiteral("s.txt")));
+    EXPECT_EQ(w.session().FilePath(), shown(QStringLiteral("s.txt")));
     EXPECT_EQ(setting("File"), "<absent>");
 }
 

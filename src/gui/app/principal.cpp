@@ -333,7 +333,7 @@ void Principal::startUp(const QString& commandLine) {
                 script.setFilePath(named.absoluteFilePath());
             } else {
                 m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileNotFound),
-                                                                        commandLine.toStdString())),
+                                                                        QDir::toNativeSeparators(commandLine).toStdString())),
                                             PromptIcon::Critical, PromptButtons::Ok});
             }
         }

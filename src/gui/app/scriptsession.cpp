@@ -23,9 +23,11 @@ ScriptSession::ScriptSession(SettingsStore& store, Prompter& prompter, ScriptVie
     : m_store(store), m_prompter(prompter), m_view(view), m_window(window) {}
 
 void ScriptSession::setFilePath(const QString& path) {
-    if (path == m_filePath)
+    // Held as the system writes paths, as the caption and the messages show it; Qt reads either.
+    const QString native = QDir::toNativeSeparators(path);
+    if (native == m_filePath)
         return;
-    m_filePath = path;
+    m_filePath = native;
     emit fileChanged(m_filePath);
 }
 
