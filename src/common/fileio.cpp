@@ -8,6 +8,16 @@
 #include <cerrno>
 #include <csignal>
 
+#ifdef Q_OS_WIN
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace vexlor {
 
 namespace {
@@ -16,9 +26,29 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+#ifdef Q_OS_WIN
+// A program that holds the file open without sharing its deletion (an editor, a spreadsheet)
+// keeps the new file from replacing it; asking for that right again shows whether it is so.
+bool isOpenElsewhere(const QFileInfo& target) {
+    const QString path = shown(target.absoluteFilePath());
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+#endif
+
 // What a failed open, write or commit means for the translator.
 QString describeWriteError(int error, const QSaveFile& file, const QFileInfo& target) {
     const QString name = shown(target.absoluteFilePath());
+#ifdef Q_OS_WIN
+    if (isOpenElsewhere(target))
+        return QStringLiteral("%1 is open in another program; close it there and save again.").arg(name);
+#endif
     switch (error) {
     case ENOSPC:
 #ifdef EDQUOT
@@ -33,8 +63,13 @@ QString describeWriteError(int error, const QSaveFile& file, const QFileInfo& ta
     case EPERM:
         return QStringLiteral("The folder %1 cannot be written to, so %2 cannot be saved.")
             .arg(shown(target.absolutePath()), name);
-    default:
-        return QStringLiteral("%1 cannot be saved: %2.").arg(name, file.errorString());
+    default: {
+        // The system's words may end in a full stop of their own.
+        QString reason = file.errorString();
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return QStringLiteral("%1 cannot be saved: %2.").arg(name, reason);
+    }
     }
 }
 

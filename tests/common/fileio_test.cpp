@@ -15,7 +15,15 @@
 
 // A size limit, a small disk, folder permissions and a killed child are set up with POSIX calls;
 // Windows has no such limit, and its folders' rights are ACLs Qt does not set.
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,7 +79,22 @@ TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Another program holds the file open, reading it and sharing only reading, as editors do.
+TEST_F(WriteFaults, FileOpenInAnotherProgramIsNamedAndKept) {
+    const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const QString message = writeWholeFile(target, "new");
+    CloseHandle(held);
+    EXPECT_EQ(message, QStringLiteral("%1 is open in another program; close it there and save again.").arg(name));
+    EXPECT_EQ(readFile(target), kOld);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
+    // Closed there, it saves.
+    EXPECT_EQ(writeWholeFile(target, "new"), QString());
+    EXPECT_EQ(readFile(target), QByteArray("new"));
+}
+#else
 TEST_F(WriteFaults, FolderThatCannotBeWrittenTo) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into any folder";
