@@ -13,10 +13,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -321,6 +323,26 @@ TEST_F(Picker, EscapeClosesWithoutInserting) {
     QTest::keyClick(dialog->picBigBox, Qt::Key_Escape);
     EXPECT_EQ(editor->text().toStdString(), "Hello world");
     EXPECT_TRUE(closed());
+}
+
+// Thai vowels and tone marks above and below the letters (here from the system's Thai font) make
+// a taller line than the 13 pixels of the Latin one: the preview grows to it, the dialog does not.
+TEST_F(Picker, PreviewShowsAThaiLineWhole) {
+    ColorPick& d = open(QStringLiteral("\u0E1C\u0E39\u0E49\u0E40\u0E25\u0E48\u0E19 \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 "
+                                       "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48"),
+                        8, 5);
+    pick({255, 0});
+    const int line = static_cast<int>(std::ceil(d.RFF->document()->size().height()));
+    EXPECT_GE(d.RFF->viewport()->height(), line);
+    EXPECT_EQ(d.RFF->verticalScrollBar()->value(), 0);
+    EXPECT_GE(d.RFF->height(), 13);
+    EXPECT_GE(d.RFF->geometry().top(), d.picBigBox->geometry().bottom() + 1);
+    EXPECT_LE(d.RFF->geometry().bottom(), d.height() - 1);
+    EXPECT_EQ(d.RFF->geometry().left(), 32);
+    EXPECT_EQ(d.RFF->width(), 229);
+    EXPECT_EQ(d.size(), QSize(264, 278));
+    EXPECT_EQ(d.Command1->geometry(), QRect(4, 262, 15, 15));
+    EXPECT_EQ(d.iPreview->geometry(), QRect(20, 264, 9, 9));
 }
 
 TEST_F(Picker, OtherKeysLeaveThePreviewAlone) {

@@ -13,10 +13,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vexlor {
 
@@ -26,6 +30,13 @@ const QColor kDialogBackground(224, 224, 224);
 constexpr int kClientWidth = 264;
 constexpr int kClientHeight = 278;
 constexpr int kTickSize = 13;
+// The preview's place: one line of Latin letters fits 13 pixels.
+constexpr int kPreviewLeft = 32;
+constexpr int kPreviewTop = 262;
+constexpr int kPreviewWidth = 229;
+constexpr int kPreviewHeight = 13;
+// Where the colour box's frame ends, above the preview.
+constexpr int kBoxBottom = 260;
 
 QColor toQColor(ColorValue value) {
     const Rgb c = toRgb(value);
@@ -115,7 +126,7 @@ void ColorPick::buildControls() {
 
     RFF = new QTextEdit(this);
     RFF->setObjectName(QStringLiteral("RFF"));
-    RFF->setGeometry(32, 262, 229, 13);
+    RFF->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setBold(true);
@@ -169,6 +180,18 @@ void ColorPick::ShowPreview(ColorValue color) {
     QTextBlockFormat centred = cursor.blockFormat();
     centred.setAlignment(Qt::AlignHCenter);
     cursor.setBlockFormat(centred);
+    fitPreview();
+}
+
+// Thai vowels and tone marks stand above and below the Latin letters, and the font that draws
+// them has a taller line: the preview takes the height of the line its text makes, within the
+// dialog's size, so that it never scrolls a part of the line out of sight.
+void ColorPick::fitPreview() {
+    const int line = static_cast<int>(std::ceil(RFF->document()->size().height()));
+    const int height = std::clamp(line, kPreviewHeight, kClientHeight - kBoxBottom);
+    const int top = std::min(kPreviewTop, kClientHeight - height);
+    RFF->setGeometry(kPreviewLeft, top, kPreviewWidth, height);
+    RFF->verticalScrollBar()->setValue(0);
 }
 
 void ColorPick::AppendPreviewRun(const QString& text, ColorValue color) {

@@ -45,6 +45,7 @@ private:
     void Form_Load();
     void ShowPreview(ColorValue color);
     void AppendPreviewRun(const QString& text, ColorValue color);
+    void fitPreview();
     void setSwatch(ColorValue color);
     void picBigBox_MouseMove(QPointF point);
     void picBigBox_MouseDown(QPointF point);
