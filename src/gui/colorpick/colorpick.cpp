@@ -237,6 +237,14 @@ void ColorPick::Command1_Click() {
     close();
 }
 
+// Windows shows a tool window without activating it, so the keyboard stayed with the main
+// window, which the modal picker blocks: Enter and Escape went nowhere until the picker was
+// clicked. The picker takes the keyboard as it opens, as it does on other systems.
+void ColorPick::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    activateWindow();
+}
+
 bool ColorPick::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -39,6 +39,7 @@ public:
 protected:
     // The dialog sees Enter and Escape before its controls do.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
