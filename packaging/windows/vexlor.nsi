@@ -13,6 +13,10 @@ Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
+!include "LogicLib.nsh"
+!include "WinMessages.nsh"
+!include "WordFunc.nsh"
+
 Name "Vexlor"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
@@ -31,12 +35,17 @@ VIAddVersionKey "LegalCopyright" "Tarnwick"
 !define VERB_KEY "Software\Classes\SystemFileAssociations\.txt\shell\Vexlor"
 !define LEGACY_VERB_KEY "txtfile\shell\Vexlor"
 
+; The user's own PATH, where the folder is added so that vexlor-batch runs in a new terminal.
+!define ENVIRONMENT_KEY "Environment"
+
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-Section "Vexlor"
+Section "Vexlor" SectionProgram
+  SectionIn RO
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   !include "${FILES}\install-files.nsh"
@@ -54,6 +63,60 @@ Section "Vexlor"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; Checked by default. The list is taken whole or not at all: a PATH longer than this installer
+; can hold (NSIS_MAX_STRLEN) is left as it is, and said, rather than written back cut short.
+Section "Add the folder to your PATH (vexlor-batch in a new terminal)" SectionPath
+  ClearErrors
+  ReadRegStr $0 HKCU "${ENVIRONMENT_KEY}" "Path"
+  ${If} ${Errors}
+    Call PathValueExists
+    Pop $1
+    ${If} $1 == 1
+      DetailPrint "Your PATH is too long to change here; add $INSTDIR to it by hand."
+      MessageBox MB_OK|MB_ICONEXCLAMATION "Your PATH is too long for the installer to change safely. Add $INSTDIR to it by hand to run vexlor-batch from a terminal." /SD IDOK
+      Return
+    ${EndIf}
+    StrCpy $0 ""
+  ${EndIf}
+  ${WordAdd} "$0" ";" "+$INSTDIR" $1
+  StrLen $2 $1
+  ${If} $2 >= ${NSIS_MAX_STRLEN}
+    DetailPrint "Your PATH is too long to change here; add $INSTDIR to it by hand."
+    MessageBox MB_OK|MB_ICONEXCLAMATION "Your PATH is too long for the installer to change safely. Add $INSTDIR to it by hand to run vexlor-batch from a terminal." /SD IDOK
+    Return
+  ${EndIf}
+  ${If} $1 != $0
+    WriteRegExpandStr HKCU "${ENVIRONMENT_KEY}" "Path" "$1"
+    ; Only what the installer added is taken out again.
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
+SectionEnd
+
+; Pushes 1 when the user's PATH value exists (though it could not be read), else 0.
+Function PathValueExists
+  Push $R0
+  Push $R1
+  StrCpy $R0 0
+  ${Do}
+    ClearErrors
+    EnumRegValue $R1 HKCU "${ENVIRONMENT_KEY}" $R0
+    ${If} ${Errors}
+    ${OrIf} $R1 == ""
+      StrCpy $R1 0
+      ${Break}
+    ${EndIf}
+    ${If} $R1 == "Path"
+      StrCpy $R1 1
+      ${Break}
+    ${EndIf}
+    IntOp $R0 $R0 + 1
+  ${Loop}
+  Exch $R1
+  Exch
+  Pop $R0
+FunctionEnd
+
 Section "Uninstall"
   SetShellVarContext current
   ; The verb goes only when it starts this installation's program: another copy of Vexlor
@@ -67,6 +130,21 @@ Section "Uninstall"
   StrCpy $2 $0 $1
   StrCmp $2 '"$INSTDIR\vexlor.exe"' 0 +2
     DeleteRegKey HKCR "${LEGACY_VERB_KEY}"
+  ; The folder leaves the user's PATH when the installer put it there; the rest stays as it is.
+  ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "AddedToPath"
+  ${If} $0 == 1
+    ClearErrors
+    ReadRegStr $0 HKCU "${ENVIRONMENT_KEY}" "Path"
+    ${IfNot} ${Errors}
+      ${un.WordAdd} "$0" ";" "-$INSTDIR" $1
+      ${If} $1 == ""
+        DeleteRegValue HKCU "${ENVIRONMENT_KEY}" "Path"
+      ${ElseIf} $1 != $0
+        WriteRegExpandStr HKCU "${ENVIRONMENT_KEY}" "Path" "$1"
+      ${EndIf}
+      SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
+  ${EndIf}
   Delete "$SMPROGRAMS\Vexlor.lnk"
   !include "${FILES}\uninstall-files.nsh"
   Delete "$INSTDIR\uninstall.exe"
