@@ -107,14 +107,17 @@ void FragmentNavigator::reloadCurrent(bool focusEditor) {
 void FragmentNavigator::selectClicked() {
     if (!m_session.bHasEditable)
         return;
-    // The click's selection, in terms the edit does not move.
+    // The click's selection, in terms the edit does not move, and what the user was looking at:
+    // a title rename scrolls to the title's first place.
     const ScriptView::Spot anchor = m_view.spotOf(m_view.anchorOffset());
     const ScriptView::Spot caret = m_view.spotOf(m_view.caretOffset());
+    const ScriptView::Scroll scroll = m_view.scroll();
     if (!m_session.writePendingEdit()) {
         reselectCurrent(false);
         return;
     }
     m_view.setSelectionOffsets(m_view.offsetOf(anchor), m_view.offsetOf(caret));
+    m_view.setScroll(scroll);
     Seleccionar(true, true, true);
 }
 
