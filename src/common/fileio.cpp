@@ -1,5 +1,9 @@
 #include "fileio.h"
 
+#include "settingslocation.h"
+
+#include "files/filekind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +11,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vexlor {
 
@@ -37,6 +49,29 @@ QString describeWriteError(int error, const QSaveFile& file, const QFileInfo& ta
         return QStringLiteral("%1 cannot be saved: %2.").arg(name, file.errorString());
     }
 }
+
+QString systemMessage(int error) {
+    return QString::fromLocal8Bit(std::generic_category().message(error));
+}
+
+#ifdef Q_OS_UNIX
+
+// Reads the whole of an open file from where it stands.
+bool readOpenFile(int fd, QByteArray& bytes, QString& error, const QString& subject) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        error = QStringLiteral("%1 cannot be read: %2").arg(subject, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1 cannot be read: %2").arg(subject, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+#endif
 
 } // namespace
 
@@ -73,16 +108,53 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
+QString unreadableFileReason(const QString& path, const QString& subject) {
+    std::error_code ec;
+    // Through links: a link to a regular file is read as that file.
+    const std::filesystem::file_status status = std::filesystem::status(toFsPath(path), ec);
+    switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+        return QStringLiteral("%1 was not found").arg(subject);
+    case std::filesystem::file_type::directory:
+        return QStringLiteral("%1 is a folder, not a file").arg(subject);
+    case std::filesystem::file_type::regular:
+        break;
+    case std::filesystem::file_type::none:
+        if (ec == std::errc::too_many_symbolic_link_levels)
+            return QStringLiteral("%1 is a symbolic link in a loop, not a file").arg(subject);
+        return QStringLiteral("%1 cannot be read: %2").arg(subject, QString::fromLocal8Bit(ec.message()));
+    default:
+        return QStringLiteral("%1 %2").arg(subject, QString::fromStdString(notRegularFileText(status.type())));
+    }
+    if (!QFileInfo(path).isReadable())
+        return QStringLiteral("%1 cannot be read: %2").arg(subject, systemMessage(EACCES));
+    return {};
+}
+
 bool readFileBytes(const QString& path, QByteArray& bytes, QString& error, const QString& subject) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("%1 was not found").arg(subject);
+    if (const QString reason = unreadableFileReason(path, subject); !reason.isEmpty()) {
+        error = reason;
         return false;
     }
-    if (info.isDir()) {
-        error = QStringLiteral("%1 is a folder, not a file").arg(subject);
+#ifdef Q_OS_UNIX
+    // What was a regular file a moment ago may be a pipe by now: opened without waiting, and read
+    // only when the file opened is still a regular one.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = QStringLiteral("%1 cannot be read: %2").arg(subject, systemMessage(errno));
         return false;
     }
+    struct stat info {};
+    bool ok = false;
+    if (::fstat(fd, &info) != 0)
+        error = QStringLiteral("%1 cannot be read: %2").arg(subject, systemMessage(errno));
+    else if (!S_ISREG(info.st_mode))
+        error = QStringLiteral("%1 %2").arg(subject, QString::fromStdString(notRegularFileText(fileTypeOfMode(info.st_mode))));
+    else
+        ok = readOpenFile(fd, bytes, error, subject);
+    ::close(fd);
+    return ok;
+#else
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("%1 cannot be read: %2").arg(subject, file.errorString());
@@ -94,6 +166,7 @@ bool readFileBytes(const QString& path, QByteArray& bytes, QString& error, const
         return false;
     }
     return true;
+#endif
 }
 
 void ignoreFileSizeSignal() {

@@ -10,8 +10,15 @@ namespace vexlor {
 // failed write leaves the old file as it was.
 QString writeWholeFile(const QString& path, const QByteArray& bytes);
 
-// Reads a whole file; a missing file, a folder and a read failure are errors, described with
-// `subject` for the file ("the GLS file was not found"), whose path the caller puts where it belongs.
+// Why the file at `path` cannot be read, found before anything opens it: it is missing, a
+// folder, not a regular file (a pipe's open would wait for a writer, a device may never end), a
+// symbolic link in a loop, or not readable. Described with `subject` for the file, as
+// readFileBytes does; empty when it can be read. A link to a regular file is read through.
+QString unreadableFileReason(const QString& path, const QString& subject = QStringLiteral("the file"));
+
+// Reads a whole regular file; anything unreadableFileReason names and a read failure are errors,
+// described with `subject` for the file ("the GLS file was not found"), whose path the caller
+// puts where it belongs.
 bool readFileBytes(const QString& path, QByteArray& bytes, QString& error, const QString& subject = QStringLiteral("the file"));
 
 // A process over its file-size limit (a quota, FAT32's 4 GiB) is killed by SIGXFSZ unless the

@@ -175,14 +175,17 @@ PoFileRead readPoFile(const QString& path) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, result.error, QStringLiteral("the PO file")))
         return result;
-    const QByteArray name = QFile::encodeName(path);
     RawFile raw;
     {
         const std::lock_guard lock(gettextLibraryLock());
         g_error.clear();
         g_errorLine = 0;
         bool failed = false;
-        po_file_t file = readThrough(name.constData(), failed);
+        po_file_t file = nullptr;
+        // The library reads the bytes already read, not the file again: what is there may have
+        // changed since, or be a pipe by now.
+        if (!feedLibraryInput(bytes, [&](const char* name) { file = readThrough(name, failed); }, result.error))
+            return result;
         if (failed || file == nullptr || !g_error.empty()) {
             if (file)
                 po_file_free(file);

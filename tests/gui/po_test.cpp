@@ -11,6 +11,7 @@
 
 #include "lineends.h"
 #include "rows.h"
+#include "specialpaths.h"
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
@@ -81,6 +82,27 @@ TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
     EXPECT_EQ(w->EDT->text(), QStringLiteral("pending"));
     EXPECT_TRUE(w->EDT->isVisible());
 }
+
+#ifndef _WIN32
+// Chosen in the dialog, a named pipe would freeze the window in its open.
+TEST_F(Po, ImportOfAPipeSaysWhatItIsAtOnce) {
+    load();
+    QString skip;
+    const QString pipe = makeSpecialPath(PathKind::NamedPipe, dir.path(), {}, skip);
+    if (pipe.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {pipe};
+    {
+        const PipeWatch watch(pipe);
+        trigger("mnu_ImportPo");
+        EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
+    }
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Error: the PO file is not a regular file (a named pipe) (%1)")
+                                           .arg(QDir::toNativeSeparators(pipe)));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+}
+#endif
 
 // A PO file translating the fixture: two messages, one fuzzy, one of another NPC.
 QByteArray poFile(const QByteArray& halt = "^FF0000Halt!^000000 \xC2\xBFQui\xC3\xA9n va?") {

@@ -8,6 +8,7 @@
 
 #include "lineends.h"
 #include "sizelimit.h"
+#include "specialpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -451,7 +453,7 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
     const QString missing = path(QStringLiteral("gone.txt"));
     Principal& w = start(missing);
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(missing));
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it was not found").arg(missing));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
     EXPECT_EQ(w.session().FilePath(), last);
     EXPECT_TRUE(w.session().bHasText);
@@ -472,9 +474,57 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     setSetting(kProgramKey, "File", last.toStdString());
     Principal& again = start(dir.path());
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(dir.path()));
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it is a folder, not a file").arg(dir.path()));
     EXPECT_EQ(again.session().FilePath(), last);
 }
+
+class CommandLinePath : public Window, public testing::WithParamInterface<SpecialPath> {};
+
+// Only a regular file, or a link to one, is opened; anything else is reported with what it is,
+// and the last script opens instead.
+TEST_P(CommandLinePath, IsOpenedOnlyWhenItIsAFile) {
+    const QString last = write(QStringLiteral("last.txt"), kScript);
+    setSetting(kProgramKey, "File", last.toStdString());
+    QTemporaryDir folder;
+    QString skip;
+    const QString named = makeSpecialPath(GetParam().kind, folder.path(), kScript, skip);
+    if (named.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const PipeWatch watch(named);
+    Principal& w = start(named);
+    EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
+    if (GetParam().kind == PathKind::LinkToFile) {
+        EXPECT_EQ(prompter.prompts.size(), 0u);
+        EXPECT_EQ(w.session().FilePath(), named);
+        return;
+    }
+    ASSERT_FALSE(prompter.prompts.empty());
+    EXPECT_EQ(prompter.prompts[0].text,
+              QStringLiteral("Can't open file '%1': it %2").arg(named, QString::fromLatin1(GetParam().says)));
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(w.session().FilePath(), last);
+    EXPECT_TRUE(w.session().bHasText);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, CommandLinePath, testing::ValuesIn(specialPaths()), RowName{});
+
+#ifndef _WIN32
+// The script opened last, now a pipe: its open would wait for a writer and freeze the window.
+TEST_F(Window, LastScriptThatIsNowAPipeIsReported) {
+    QTemporaryDir folder;
+    QString skip;
+    const QString pipe = makeSpecialPath(PathKind::NamedPipe, folder.path(), {}, skip);
+    if (pipe.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    setSetting(kProgramKey, "File", pipe.toStdString());
+    const PipeWatch watch(pipe);
+    Principal& w = start();
+    EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
+    EXPECT_EQ(prompter.texts(), QStringList{errorText(QStringLiteral("the script is not a regular file (a named pipe) (%1)")
+                                                          .arg(QDir::toNativeSeparators(pipe)))});
+    EXPECT_FALSE(w.session().bHasEditable);
+}
+#endif
 
 TEST_F(Window, StartUpReportsStandOverTheShownWindow) {
     const QString missing = path(QStringLiteral("gone.txt"));
