@@ -11,6 +11,7 @@
 
 #include "lineends.h"
 #include "rows.h"
+#include "sizelimit.h"
 #include "specialpaths.h"
 
 using namespace vexlor;
@@ -84,6 +85,27 @@ TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
 }
 
 #ifndef _WIN32
+// gettext's library writes its file without telling when a write fails: under a size limit the
+// file was cut short and reported as created.
+TEST_F(Po, CreateOverASizeLimitSaysSoAndLeavesTheTarget) {
+    QByteArray script = kScript;
+    for (int i = 0; i < 100; ++i)
+        script.insert(script.size() - 3, "\tmes \"Message number " + QByteArray::number(i) + " of many, to make the file large.\";\r\n");
+    load(script);
+    const QString target = write(QStringLiteral("out.po"), "old\n");
+    dialogs.answers = {target};
+    {
+        const SizeLimit limit(1000);
+        trigger("mnu_ExportPo");
+    }
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: %1 cannot be saved: it would be larger than this disk or folder allows.")
+                  .arg(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(read(QStringLiteral("out.po")), QByteArray("old\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("out.po*")}, QDir::Files), QStringList{QStringLiteral("out.po")})
+        << "no temporary file left";
+}
+
 // Chosen in the dialog, a named pipe would freeze the window in its open.
 TEST_F(Po, ImportOfAPipeSaysWhatItIsAtOnce) {
     load();
