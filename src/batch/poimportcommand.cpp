@@ -52,8 +52,8 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
         return fileFailure(poPath, QStringLiteral("%1; %2 was left as it was").arg(bytes.error, script));
     // A script that gains nothing is not rewritten.
     if (bytes.changed) {
-        if (const QString error = writeWholeFile(script, bytes.bytes); !error.isEmpty())
-            return writeFailure(error);
+        if (auto refused = writeImportedScript(script, bytes.bytes, fileBytesWithMark(read.file)))
+            return *refused;
     }
     FileOutcome outcome;
     outcome.ok = true;

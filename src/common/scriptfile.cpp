@@ -167,20 +167,4 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
     file.size = info.size();
 }
 
-bool changedOnDisk(const ScriptFile& file, const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || file.size < 0 || path != file.path)
-        return false;
-    if (info.size() == file.size && info.lastModified() == file.modified)
-        return false;
-    QByteArray now;
-    QString error;
-    if (!readFileBytes(path, now, error))
-        return false;
-    const std::string_view bytes = fileBytes(file);
-    const std::size_t mark = file.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0;
-    const std::string_view seen(now.constData(), static_cast<std::size_t>(now.size()));
-    return seen.size() != mark + bytes.size() || (mark != 0 && !seen.starts_with(kUtf8Mark)) || seen.substr(mark) != bytes;
-}
-
 } // namespace vexlor

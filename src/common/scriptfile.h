@@ -77,9 +77,4 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
 // After a successful write: the file at `path` now holds `bytes`, which show as `viewText`.
 void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& bytes, std::string viewText);
 
-// Whether another program changed the file at `path` since it was read or written: its bytes
-// differ from those (a touch alone is no change). A file that is gone, or another file than the
-// one read, counts as unchanged.
-bool changedOnDisk(const ScriptFile& file, const QString& path);
-
 } // namespace vexlor

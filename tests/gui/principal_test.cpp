@@ -422,6 +422,40 @@ TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
+// The file is looked at again right before it is replaced: a change made while the question
+// stood is not overwritten unasked.
+TEST_F(Window, SaveAsksAgainWhenTheFileChangesAfterTheQuestion) {
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.EDT->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    const QByteArray saved = QByteArray(kScript).replace("Halt!", "Stop!");
+    write(QStringLiteral("s.txt"), "mes \"first program\";\r\n");
+    const QString question = QStringLiteral("The file was changed by another program since it was opened. Overwrite it?");
+    bool changedAgain = false;
+    prompter.whileAsked = [&](const Prompt& prompt) {
+        if (prompt.text == question && !changedAgain) {
+            changedAgain = true;
+            write(QStringLiteral("s.txt"), "mes \"second program\";\r\n");
+        }
+    };
+    prompter.prompts.clear();
+    prompter.answers = {PromptAnswer::Yes, PromptAnswer::No};
+    EXPECT_FALSE(w.session().Salvar());
+    EXPECT_EQ(prompter.texts(), (QStringList{question, question}));
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"second program\";\r\n"));
+    EXPECT_TRUE(w.session().bDirty());
+
+    // Yes to what is there now overwrites it.
+    prompter.whileAsked = nullptr;
+    prompter.prompts.clear();
+    prompter.answers = {PromptAnswer::Yes};
+    EXPECT_TRUE(w.session().Salvar());
+    EXPECT_EQ(prompter.texts().first(), question);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), saved);
+    EXPECT_FALSE(w.session().bDirty());
+}
+
 TEST_F(Window, NothingToSave) {
     Principal& w = start();
     w.session().Salvar();
