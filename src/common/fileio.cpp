@@ -114,7 +114,7 @@ public:
                 return;
             }
             if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-                m_regular = S_ISREG(held.st_mode);
+                m_type = fileTypeOfMode(held.st_mode);
                 return;
             }
             ::close(m_fd);
@@ -131,8 +131,8 @@ public:
     bool gone() const { return m_gone; }
     bool busy() const { return m_busy; }
     int error() const { return m_error; }
-    // Something else than a regular file (a pipe, say) stands there now.
-    bool regular() const { return m_regular; }
+    // What stands there now: a regular file, unless another program put a pipe there, say.
+    std::filesystem::file_type type() const { return m_type; }
     // The bytes the locked file holds; false with `error` set when they cannot be read.
     bool read(QByteArray& bytes, QString& error, const QString& subject) const {
         return readOpenFile(m_fd, bytes, error, subject);
@@ -142,7 +142,7 @@ private:
     int m_fd = -1;
     bool m_gone = false;
     bool m_busy = false;
-    bool m_regular = false;
+    std::filesystem::file_type m_type = std::filesystem::file_type::unknown;
     int m_error = 0;
 };
 
@@ -156,7 +156,7 @@ public:
     bool gone() const { return m_gone; }
     bool busy() const { return false; }
     int error() const { return 0; }
-    bool regular() const { return true; }
+    std::filesystem::file_type type() const { return std::filesystem::file_type::regular; }
     bool read(QByteArray& bytes, QString& error, const QString& subject) const {
         return readFileBytes(m_path, bytes, error, subject);
     }
@@ -227,12 +227,16 @@ FileReplacement writeThrough(const QString& path, const QByteArray& bytes, const
                                          "changed it: %2.")
                               .arg(name, systemMessage(held->error())));
         }
-        if (!held->gone() && held->regular()) {
+        if (!held->gone() && held->type() != std::filesystem::file_type::regular) {
+            return refuse(QStringLiteral("%1 %2 now, so it cannot be saved.")
+                              .arg(name, QString::fromStdString(notRegularFileText(held->type()))));
+        }
+        if (!held->gone()) {
             QString error;
             if (!held->read(result.found, error, QStringLiteral("it")))
                 return refuse(QStringLiteral("%1 cannot be saved: %2.").arg(name, error));
         }
-        if (held->gone() ? !expected->goneIsUnchanged : !held->regular() || result.found != expected->read) {
+        if (held->gone() ? !expected->goneIsUnchanged : result.found != expected->read) {
             file.cancelWriting();
             result.changed = true;
             return result;

@@ -15,6 +15,9 @@
 using namespace vexlor;
 using namespace vexlor::testing_support;
 
+// Windows has no lock that survives the replacement of the file: there the bytes are compared
+// without one, and two imports at the very same moment may still both write.
+#ifndef _WIN32
 namespace {
 
 constexpr int kNpcs = 6000;
@@ -122,3 +125,4 @@ TEST_F(ConcurrentImports, OneWinsAndTheOtherIsTold) {
 }
 
 } // namespace
+#endif

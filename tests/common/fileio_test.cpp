@@ -25,6 +25,7 @@
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -85,6 +86,7 @@ struct Meanwhile {
     std::function<void(const QString&)> change;
     bool goneIsUnchanged;
     bool replaced;       // else the write is refused as a change and the file left as it is now
+    const char* error = ""; // what follows the file's name, for a write that fails
 };
 
 class ReplaceWholeFile : public testing::TestWithParam<Meanwhile> {};
@@ -97,18 +99,19 @@ TEST_P(ReplaceWholeFile, ReplacesOnlyWhatWasRead) {
     writeFile(target, kOld);
     GetParam().change(target);
     const bool there = QFile::exists(target);
-    const QByteArray now = there ? readFile(target) : QByteArray();
+    const QByteArray now = QFileInfo(target).isFile() ? readFile(target) : QByteArray();
 
     const FileReplacement written = replaceWholeFile(target, "new content\r\n", kOld, GetParam().goneIsUnchanged);
-    EXPECT_EQ(written.error, QString());
-    EXPECT_EQ(written.changed, !GetParam().replaced);
+    const bool fails = *GetParam().error != '\0';
+    EXPECT_EQ(written.error, fails ? QDir::toNativeSeparators(target) + QString::fromLatin1(GetParam().error) : QString());
+    EXPECT_EQ(written.changed, !GetParam().replaced && !fails);
     if (GetParam().replaced) {
         EXPECT_EQ(readFile(target), QByteArray("new content\r\n"));
     } else {
-        EXPECT_EQ(written.found, now);
         EXPECT_EQ(QFile::exists(target), there);
-        if (there) {
-            EXPECT_EQ(readFile(target), now);
+        if (!fails) {
+            EXPECT_EQ(written.found, now);
+            EXPECT_EQ(there ? readFile(target) : QByteArray(), now);
         }
     }
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("s.txt.*")}, QDir::Files | QDir::Hidden), QStringList())
@@ -138,9 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Meanwhile{"Gone", [](const QString& path) { QFile::remove(path); }, false, false},
                     Meanwhile{"GoneAndWrittenAnew", [](const QString& path) { QFile::remove(path); }, true, true}),
     testing_support::RowName{});
+// Named pipes are POSIX's.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(WritePipe, ReplaceWholeFile,
+                         testing::Values(Meanwhile{"NowAPipe",
+                                                   [](const QString& path) {
+                                                       QFile::remove(path);
+                                                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                                                   },
+                                                   false, false,
+                                                   " is not a regular file (a named pipe) now, so it cannot be saved."}),
+                         testing_support::RowName{});
+#endif
 
 // Writers that read the same bytes, all at once: whatever the order they come in, exactly one
-// replaces the file, and every other one is told and writes nothing.
+// replaces the file, and every other one is told and writes nothing. (Windows has no lock that
+// survives the replacement of the file: there the bytes are compared without one.)
+#ifndef _WIN32
 TEST(ReplaceWholeFileTogether, OneOfTheWritersOfTheSameReadReplacesIt) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("s.txt"));
@@ -175,6 +192,7 @@ TEST(ReplaceWholeFileTogether, OneOfTheWritersOfTheSameReadReplacesIt) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.txt")});
     }
 }
+#endif
 
 #ifndef _WIN32
 TEST_F(WriteFaults, FolderThatCannotBeWrittenTo) {
