@@ -15,6 +15,14 @@
 #include <sys/resource.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXLOR_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXLOR_ADDRESS_SANITIZER
+#endif
+#endif
+
 using namespace vexlor;
 using namespace vexlor::testing_support;
 
@@ -105,7 +113,7 @@ TEST(BatchDevice, EndlessDeviceIsRefusedAtOnce) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VEXLOR_REGISTRY"), dir.filePath(QStringLiteral("registry.reg")));
     process.setProcessEnvironment(environment);
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+#ifndef VEXLOR_ADDRESS_SANITIZER
     // Should it read after all, it runs out of memory here rather than the machine (the
     // sanitizers' shadow memory needs the address space, so not there).
     process.setChildProcessModifier([] {

@@ -20,10 +20,11 @@ namespace vexlor::testing_support {
 
 std::vector<SpecialPath> specialPaths() {
     return {
-        {"LinkToFile", PathKind::LinkToFile, ""},
         {"Missing", PathKind::Missing, "was not found"},
         {"Folder", PathKind::Folder, "is a folder, not a file"},
+// Windows makes a shortcut, a file of its own, where a link is asked for.
 #ifndef _WIN32
+        {"LinkToFile", PathKind::LinkToFile, ""},
         {"NamedPipe", PathKind::NamedPipe, "is not a regular file (a named pipe)"},
         {"Device", PathKind::Device, "is not a regular file (a device)"},
         {"Socket", PathKind::Socket, "is not a regular file (a socket)"},
@@ -33,10 +34,16 @@ std::vector<SpecialPath> specialPaths() {
     };
 }
 
-QString makeSpecialPath(PathKind kind, const QString& folder, const QByteArray& bytes, QString& skip) {
+QString makeSpecialPath(PathKind kind, const QString& folder, [[maybe_unused]] const QByteArray& bytes, QString& skip) {
     const QString path = QDir(folder).filePath(QStringLiteral("special"));
-    const QByteArray name = QFile::encodeName(path);
+    [[maybe_unused]] const QByteArray name = QFile::encodeName(path);
     switch (kind) {
+    case PathKind::Missing:
+        return path;
+    case PathKind::Folder:
+        QDir().mkpath(path);
+        return path;
+#ifndef _WIN32
     case PathKind::LinkToFile: {
         const QString target = QDir(folder).filePath(QStringLiteral("target"));
         writeFile(target, bytes);
@@ -44,12 +51,6 @@ QString makeSpecialPath(PathKind kind, const QString& folder, const QByteArray& 
             skip = QStringLiteral("no symbolic link can be made here");
         return skip.isEmpty() ? path : QString();
     }
-    case PathKind::Missing:
-        return path;
-    case PathKind::Folder:
-        QDir().mkpath(path);
-        return path;
-#ifndef _WIN32
     case PathKind::NamedPipe:
         if (::mkfifo(name.constData(), 0600) != 0)
             skip = QStringLiteral("no named pipe can be made here");
@@ -90,6 +91,8 @@ QString makeSpecialPath(PathKind kind, const QString& folder, const QByteArray& 
         QFile::setPermissions(path, QFile::WriteOwner);
         return path;
 #endif
+    default:
+        break;
     }
     skip = QStringLiteral("not made on this platform");
     return {};
