@@ -114,10 +114,11 @@ TEST_F(ConcurrentImports, OneWinsAndTheOtherIsTold) {
             }
         }
         EXPECT_EQ(writers, 1) << "each run wrote its own translation, and one of them is lost";
+        // Compared, not printed: a megabyte each way.
         const QByteArray after = readFile(path(QStringLiteral("s.txt")));
         ASSERT_TRUE(after == results[0] || after == results[1]) << "the file is a mix";
-        if (winner >= 0) {
-            EXPECT_EQ(after, results[static_cast<std::size_t>(winner)]);
+        if (writers == 1) {
+            EXPECT_TRUE(after == results[static_cast<std::size_t>(winner)]) << "the file is not the one its run wrote";
         }
         EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("s.txt*")}, QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("s.txt")});

@@ -178,7 +178,7 @@ TEST_P(PoExportCutShort, IsNeverReportedAsWritten) {
         EXPECT_EQ(readFile(path("out.pot")), QByteArray("old\n"));
     } else {
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        EXPECT_EQ(readFile(path("out.pot")), whole);
+        EXPECT_TRUE(readFile(path("out.pot")) == whole) << "the PO file is not the whole one";
     }
 }
 

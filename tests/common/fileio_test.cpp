@@ -188,7 +188,7 @@ TEST(ReplaceWholeFileTogether, OneOfTheWritersOfTheSameReadReplacesIt) {
             }
         }
         ASSERT_EQ(replaced, 1) << "round " << round;
-        EXPECT_EQ(readFile(target), winner);
+        EXPECT_TRUE(readFile(target) == winner) << "round " << round << ": not the winner's bytes";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.txt")});
     }
 }
