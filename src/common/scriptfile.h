@@ -5,7 +5,6 @@
 #include "script/writeplan.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <string>
@@ -29,11 +28,9 @@ struct ScriptFile {
     // The bytes are ones this program wrote for the view text: saved again without a change,
     // they are what to write.
     bool writtenForViewText = false;
-    // Where it was read from and how the file looked then, to notice another program's change
-    // before overwriting it.
+    // Where it was read from: a write there replaces the file only while it still holds these
+    // bytes (replaceWholeFile).
     QString path;
-    QDateTime modified;
-    qint64 size = -1;
 };
 
 // The file's bytes after any byte-order mark, as read or last written.
