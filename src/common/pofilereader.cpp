@@ -157,7 +157,7 @@ public:
         if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return true;
         const std::optional<QString> decoded =
-            m_converter.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), true);
+            m_converter.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
         if (!decoded)
             return false;
         text = decoded->toStdString();

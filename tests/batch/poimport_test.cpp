@@ -130,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xd0\x94\xd0\xb0?\"\n",
                     "line 10: the character \"\xd0\x94\" (U+0414) in the translation cannot be written in windows-1252; "
                     "ferry.txt was left as it was"},
+        // A U+FEFF is a character wherever it stands, not a mark to drop.
+        RefusalCase{"MarkThePageLacks",
+                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xef\xbb\xbf" "Cruzar?\"\n",
+                    "line 10: the character \"\xef\xbb\xbf\" (U+FEFF) in the translation cannot be written in "
+                    "windows-1252; ferry.txt was left as it was"},
         RefusalCase{"TrailingBackslash",
                     kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
                               "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf" "Cruzar? \\\\\"\n",
@@ -139,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BrokenPo", kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\nmsgid \"Yes\n",
                     "line 10: end-of-line within string"}),
     testing_support::RowName{});
+
+TEST_F(PoFiles, AMarkThatOpensATranslationIsWrittenWhereThePageHoldsIt) {
+    write(QStringLiteral("a.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
+    write(QStringLiteral("t.po"), kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"\xef\xbb\xbfNon\xef\xbb\xbf\"\n");
+    const BatchRun r = run({QStringLiteral("import"), QStringLiteral("--encoding=UTF-8"), QStringLiteral("--po"),
+                            QStringLiteral("t.po"), QStringLiteral("a.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("-\tscript\tFerryman\t1,{ mes \"\xef\xbb\xbfNon\xef\xbb\xbf\"; }\n"));
+}
 
 TEST_F(PoFiles, OneScriptRefusedTheOthersTranslated) {
     write(QStringLiteral("ferry.txt"), kFerry);

@@ -1,5 +1,7 @@
 #include "fragmentnavigator.h"
 
+#include "codepage.h"
+
 #include "app/busycursor.h"
 #include "app/frozenview.h"
 #include "app/prompter.h"
@@ -39,7 +41,7 @@ void FragmentNavigator::updateBackground() {
     const std::string fragment = range ? std::string(m_view.textView().substr(static_cast<std::size_t>(range->start),
                                                                               static_cast<std::size_t>(range->length)))
                                        : m_view.selectedUtf8();
-    const bool same = m_editor.text() == QString::fromStdString(fragment);
+    const bool same = m_editor.text() == fromUtf8(fragment);
     QPalette palette = m_editor.palette();
     palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
     m_editor.setPalette(palette);
@@ -89,7 +91,7 @@ void FragmentNavigator::reloadCurrent(bool focusEditor) {
     if (w.Fin <= w.Ini)
         return;
     selectBetween(w.Ini, w.Fin, true);
-    m_editor.setText(QString::fromStdString(m_view.selectedUtf8()));
+    m_editor.setText(fromUtf8(m_view.selectedUtf8()));
     m_editor.selectAll();
     showEditor(!m_editor.text().isEmpty());
     setEditorTextColor();
@@ -139,7 +141,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
             selectBetween(w.Ini, w.Fin);
         }
         if (SetEdt) {
-            editor.setText(QString::fromStdString(view.selectedUtf8()));
+            editor.setText(fromUtf8(view.selectedUtf8()));
             editor.selectAll();
             editor.setVisible(!editor.text().isEmpty());
         }
@@ -214,14 +216,14 @@ void FragmentNavigator::ShowFragment(bool focusEditor) {
         if (w.Ini > 0) {
             w.Fin = firstQuoteAfter(view.textView(), w.Ini);
             selectBetween(w.Ini, w.Fin, true);
-            editor.setText(QString::fromStdString(view.selectedUtf8()));
+            editor.setText(fromUtf8(view.selectedUtf8()));
         }
         editor.selectAll();
         showEditor(!editor.text().isEmpty());
         setEditorTextColor();
         if (focusEditor && editor.isVisibleTo(&w.window()))
             editor.setFocus();
-        w.UndoText = QString::fromStdString(view.selectedUtf8());
+        w.UndoText = fromUtf8(view.selectedUtf8());
     }
     view.showSelection();
     emit fragmentShown();
