@@ -153,6 +153,33 @@ TEST_F(Po, ImportTranslatesSavesAndReloads) {
     EXPECT_EQ(prompter.texts()[1].toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
 }
 
+// As a Windows editor saves it.
+TEST_F(Po, ImportTakesAPoFileWithAByteOrderMark) {
+    load();
+    write(QStringLiteral("guard.po"), "\xEF\xBB\xBF" + poFile());
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript).replace("Who goes there?", "\xBFQui\xE9n va?"));
+    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+}
+
+// UTF-8 under a header that says CP1252: "Caf\xC3\xA9" is the script's only as UTF-8, and the
+// other translation would go in garbled.
+TEST_F(Po, ImportRefusesAPoFileThatLiesAboutItsCharset) {
+    load();
+    write(QStringLiteral("guard.po"), QByteArray(poFile()).replace("charset=UTF-8", "charset=CP1252").replace("#, fuzzy\n", ""));
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: the PO file says its charset is CP1252, but its texts read as UTF-8; fix its "
+                             "Content-Type line (%1)")
+                  .arg(path(QStringLiteral("guard.po"))));
+}
+
 struct RefusedCase {
     const char* name;
     VEXLOR_NAMED_ROW(RefusedCase)
@@ -200,7 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 "guard.po), the translation for line 3 of the script: This text must end as the old one did"},
                     RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "},
                     // The window would not open the result; the batch tool would.
-                    RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("}),
+                    RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("},
+                    RefusedCase{"MarkThePageLacks", poFile("\xEF\xBB\xBF" "Alto"), "PO file line 6: the character", "(U+FEFF)"},
+                    RefusedCase{"NulCutsTheTranslation", poFile("ES\\0 \xC3\xB1"),
+                                "PO file line 6: the translation holds a NUL character, which would go into line 3 of the script"},
+                    RefusedCase{"ControlCharacter", poFile("Alto\\v!"),
+                                "PO file line 6: the translation holds the control character U+000B, which would go into "
+                                "line 3 of the script"},
+                    RefusedCase{"LinesEndInCrOnly", QByteArray(poFile()).replace('\n', '\r'), "the PO file's lines end in CR only"}),
     vexlor::testing_support::RowName{});
 
 TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {

@@ -177,6 +177,18 @@ TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n"));
 }
 
+// Past the file's own mark, a U+FEFF is text: the editor shows it and an edit keeps it.
+TEST_F(Window, AU0000FEFFThatOpensAMessageIsEditedLikeAnyCharacter) {
+    setSetting(kProgramKey, "CodePage", "UTF-8");
+    Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"\xEF\xBB\xBFHi\";\r\n");
+    EXPECT_EQ(w.EDT->text(), QStringLiteral("\uFEFFHi"));
+    QTest::keyClick(w.EDT, Qt::Key_End);
+    QTest::keyClicks(w.EDT, QStringLiteral("!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    ASSERT_TRUE(w.session().Salvar());
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"\xEF\xBB\xBFHi!\";\r\n"));
+}
+
 TEST_F(Window, TranslatedConfirmationKeepsThePathBelow) {
     setSetting(kLangKey, "FileSaved", "Gravado!");
     Principal& w = open(QStringLiteral("s.txt"), kScript);

@@ -1,5 +1,7 @@
 #include "fragmentnavigator.h"
 
+#include "codepage.h"
+
 #include "app/busycursor.h"
 #include "app/frozenview.h"
 #include "app/prompter.h"
@@ -39,7 +41,7 @@ void FragmentNavigator::updateBackground() {
     const std::string fragment = range ? std::string(m_view.textView().substr(static_cast<std::size_t>(range->start),
                                                                               static_cast<std::size_t>(range->length)))
                                        : m_view.selectedUtf8();
-    const bool same = m_editor.text() == QString::fromStdString(fragment);
+    const bool same = m_editor.text() == fromUtf8(fragment);
     QPalette palette = m_editor.palette();
     palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
     m_editor.setPalette(palette);
@@ -87,7 +89,7 @@ void FragmentNavigator::loadCurrent(bool focusEditor) {
         w.Fin = firstQuoteAfter(m_view.textView(), w.Ini);
         if (w.Fin > w.Ini) {
             selectBetween(w.Ini, w.Fin, true);
-            m_editor.setText(QString::fromStdString(m_view.selectedUtf8()));
+            m_editor.setText(fromUtf8(m_view.selectedUtf8()));
         }
     }
     m_editor.selectAll();
@@ -148,7 +150,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
             selectBetween(w.Ini, w.Fin);
         }
         if (SetEdt) {
-            editor.setText(QString::fromStdString(view.selectedUtf8()));
+            editor.setText(fromUtf8(view.selectedUtf8()));
             editor.selectAll();
             editor.setVisible(!editor.text().isEmpty());
         }
@@ -220,7 +222,7 @@ void FragmentNavigator::ShowFragment(bool focusEditor) {
         const FrozenView frozen(view);
         view.setCaretOffset(w.Ini);
         loadCurrent(focusEditor);
-        w.UndoText = QString::fromStdString(view.selectedUtf8());
+        w.UndoText = fromUtf8(view.selectedUtf8());
     }
     view.showSelection();
     emit fragmentShown();
