@@ -28,7 +28,7 @@ FileOutcome exportScript(const QString& script, const QString& gls, const BatchS
     std::size_t records = 0;
     const std::string text = exportGls(viewTextOf(std::move(read.text)), settings.lists, &records);
     // The GLS file goes in the script's code page, without a byte-order mark.
-    const EncodeResult encoded = encodeText(QString::fromStdString(text), settings.codePage);
+    const EncodeResult encoded = encodeText(fromUtf8(text), settings.codePage);
     if (!encoded.ok)
         return fileFailure(gls, encoded.error);
     if (const QString error = writeWholeFile(gls, encoded.bytes); !error.isEmpty())

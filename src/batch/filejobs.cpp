@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "batchcommon.h"
+#include "fileio.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -181,6 +182,18 @@ FileOutcome writeFailure(const QString& message) {
     FileOutcome outcome;
     outcome.errors << QStringLiteral("vexlor-batch: %1").arg(message);
     return outcome;
+}
+
+std::optional<FileOutcome> writeImportedScript(const QString& script, const QByteArray& bytes, const QByteArray& read) {
+    const FileReplacement written = replaceWholeFile(script, bytes, read);
+    if (written.changed) {
+        return writeFailure(QStringLiteral("%1 was changed by another program while it was being imported; nothing "
+                                           "was written")
+                                .arg(script));
+    }
+    if (!written.error.isEmpty())
+        return writeFailure(written.error);
+    return std::nullopt;
 }
 
 int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job) {

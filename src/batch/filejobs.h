@@ -63,6 +63,12 @@ FileOutcome fileFailure(const QString& file, const QString& message);
 FileOutcome writeFailure(const QString& message);
 QString fileMessage(const QString& file, const QString& message);
 
+// Writes what an import made of `script` over it, only while it still holds `read`, the bytes the
+// import was made from; checked right before the file is replaced. A script another program
+// changed in the meantime (another import, say) keeps that program's bytes and is refused, so
+// that no one's work is lost without a word. None on success.
+std::optional<FileOutcome> writeImportedScript(const QString& script, const QByteArray& bytes, const QByteArray& read);
+
 // The same text for two names of one file; a file need not exist yet.
 QString fileIdentity(const QString& path);
 

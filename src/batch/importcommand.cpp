@@ -71,8 +71,8 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
         const QString record = unwritableRecord(merged, settings.codePage);
         return record.isEmpty() ? fileFailure(script, encoded.error) : fileFailure(gls, record);
     }
-    if (const QString error = writeWholeFile(script, encoded.bytes); !error.isEmpty())
-        return writeFailure(error);
+    if (auto refused = writeImportedScript(script, encoded.bytes, fileBytesWithMark(read.file)))
+        return *refused;
 
     FileOutcome outcome;
     outcome.ok = true;

@@ -42,6 +42,12 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
                                            .arg(poEntryPlace(entry), QString::number(plan.scriptLine), script,
                                                 fromUtf8(texts::TrailingBackslash.fallback)));
         }
+        if (plan.outcome == PoImportOutcome::ControlCharacter) {
+            return fileFailure(poPath, QStringLiteral("%1: the translation holds %2, which would go into line %3 of %4; "
+                                                      "%4 was left as it was")
+                                           .arg(poEntryPlace(entry), controlCharacterName(plan.controlCharacter),
+                                                QString::number(plan.scriptLine), script));
+        }
         return fileFailure(poPath, QStringLiteral("%1: the translation holds a line break, which would split line %2 "
                                                   "of %3; %3 was left as it was")
                                        .arg(poEntryPlace(entry))
@@ -53,8 +59,8 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
         return fileFailure(poPath, QStringLiteral("%1; %2 was left as it was").arg(bytes.error, script));
     // A script that gains nothing is not rewritten.
     if (bytes.changed) {
-        if (const QString error = writeWholeFile(script, bytes.bytes); !error.isEmpty())
-            return writeFailure(error);
+        if (auto refused = writeImportedScript(script, bytes.bytes, fileBytesWithMark(read.file)))
+            return *refused;
     }
     FileOutcome outcome;
     outcome.ok = true;
@@ -110,6 +116,20 @@ int runPoImport(const QStringList& arguments) {
     }
     std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
     refuseSharedFiles(files, [&](const QString&) { return poPath; }, QStringLiteral("PO file"), false);
+    // Texts read in the wrong charset would match wrongly or go in garbled. The header is the PO
+    // file's, so the messages of every script tell together whether it lies.
+    if (!po.utf8Keys.empty()) {
+        PoMessageKeys messages;
+        for (const FileEntry& file : files) {
+            const ScriptReadResult read = file.error.isEmpty() ? readScriptFile(file.path, settings.codePage) : ScriptReadResult{};
+            if (read.ok)
+                addPoMessageKeys(viewTextOf(read.text), settings.lists, QFileInfo(file.path).fileName().toStdString(), messages);
+        }
+        if (const QString misread = poCharsetMismatch(po, messages); !misread.isEmpty()) {
+            reportFileError(poPath, misread);
+            return kExitFailure;
+        }
+    }
     const bool takeFuzzy = parser.isSet(fuzzyOption);
     return runFileJobs(files, run.jobs,
                        [&](const QString& script) { return importPo(script, poPath, po, takeFuzzy, settings); });

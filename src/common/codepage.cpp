@@ -3,6 +3,8 @@
 #include "codepageconverter.h"
 #include "fileio.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +51,13 @@ int firstBadLine(const QByteArray& bytes, const QString& codePage) {
 }
 
 } // namespace
+
+QString fromUtf8(std::string_view text) {
+    if (!text.starts_with(kUtf8Mark))
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
 
 QString systemCodePageName() {
 #ifdef Q_OS_WIN
@@ -108,7 +117,7 @@ std::optional<QByteArray> encodeStrictly(QStringView text, const QString& codePa
     std::optional<QByteArray> bytes = converter.encode(text);
     if (!bytes)
         return std::nullopt;
-    const std::optional<QString> back = converter.decode(*bytes, true);
+    const std::optional<QString> back = converter.decode(*bytes);
     if (!back || *back != text)
         return std::nullopt;
     return bytes;
@@ -133,7 +142,9 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
         return result;
     }
     CodePageConverter converter(codePage);
-    std::optional<QString> text = converter.decode(bytes);
+    // The file's own mark is no part of its text; a U+FEFF anywhere else is.
+    const bool mark = converter.isUtf8() && bytes.startsWith(kUtf8Mark);
+    std::optional<QString> text = converter.decode(QByteArrayView(bytes).sliced(mark ? sizeof(kUtf8Mark) - 1 : 0));
     if (!text) {
         result.error = QStringLiteral("line %1 is not valid %2 text").arg(firstBadLine(bytes, codePage)).arg(codePage);
         // Nothing is guessed, but the pages it would read in are named, for the user to choose.
@@ -144,7 +155,7 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
         return result;
     }
     result.text = std::move(*text);
-    result.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF") && converter.isUtf8();
+    result.byteOrderMark = mark;
     result.ok = true;
     return result;
 }
@@ -170,7 +181,7 @@ std::optional<char32_t> singleCodePoint(const QString& text) {
 }
 
 bool decodesCleanly(CodePageConverter& converter, const QByteArray& bytes, QString* text = nullptr) {
-    const std::optional<QString> decoded = converter.decode(bytes, true);
+    const std::optional<QString> decoded = converter.decode(bytes);
     if (text && decoded)
         *text = *decoded;
     return decoded.has_value();
@@ -392,7 +403,7 @@ Utf8DecodeResult decodeToUtf8(const QByteArray& bytes, const QString& codePage) 
     Utf8DecodeResult result;
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (CodePageConverter(codePage).isUtf8()) {
-        // Qt's own decoder, which skips one leading mark. A NUL byte is refused below.
+        // Checked as Qt's decoder checks it, the file's own mark taken off. A NUL byte is refused below.
         if (view.find('\0') == std::string_view::npos && isStrictUtf8(view)) {
             result.ok = true;
             result.byteOrderMark = view.starts_with(kUtf8Mark);
@@ -441,7 +452,7 @@ bool CodePageWriter::append(QStringView text, QByteArray& out) {
     const std::optional<QByteArray> bytes = m_converter.encode(text);
     if (!bytes)
         return false;
-    const std::optional<QString> back = m_converter.decode(*bytes, true);
+    const std::optional<QString> back = m_converter.decode(*bytes);
     if (!back || *back != text)
         return false;
     out += *bytes;

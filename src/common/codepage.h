@@ -18,10 +18,10 @@ namespace vexlor {
 // The UTF-8 byte-order mark, which is no part of a text.
 inline constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
-// Core text is UTF-8 in string views; this is where it becomes a QString.
-inline QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// Core text is UTF-8 in string views; this is where it becomes a QString. Not through
+// QString::fromUtf8 (nor fromStdString) alone: it drops a U+FEFF that opens the text, which in a
+// piece of a script is a character like any other.
+QString fromUtf8(std::string_view text);
 
 // The code page a script is read and written in. An empty name stands for the system's.
 QString systemCodePageName();

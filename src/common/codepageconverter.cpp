@@ -11,18 +11,14 @@ struct CodePageConverter::State {
     // at, so a moved one would report them nowhere. The State itself stays where it was made.
     std::optional<QStringEncoder> encoder;
     std::optional<QStringDecoder> decoder;
-    // A U+FEFF that opens the bytes is a character like any other for this one.
-    std::optional<QStringDecoder> markKeepingDecoder;
 
     // Resetting keeps an error reported; only a new converter forgets it.
     void reopen() {
         encoder.reset();
         decoder.reset();
-        markKeepingDecoder.reset();
         encoder.emplace(name.constData(), QStringConverter::Flag::Stateless);
-        decoder.emplace(name.constData(), QStringConverter::Flag::Stateless);
-        markKeepingDecoder.emplace(name.constData(),
-                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        // Without ConvertInitialBom a decoder swallows a U+FEFF that opens the bytes.
+        decoder.emplace(name.constData(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     }
 };
 
@@ -39,10 +35,10 @@ bool CodePageConverter::isValid() const {
     return !m_state->name.isEmpty() && m_state->encoder->isValid() && m_state->decoder->isValid();
 }
 
-std::optional<QString> CodePageConverter::decode(QByteArrayView bytes, bool keepInitialMark) {
+std::optional<QString> CodePageConverter::decode(QByteArrayView bytes) {
     if (!isValid())
         return std::nullopt;
-    QStringDecoder& decoder = keepInitialMark ? *m_state->markKeepingDecoder : *m_state->decoder;
+    QStringDecoder& decoder = *m_state->decoder;
     decoder.resetState();
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {

@@ -24,9 +24,9 @@ public:
 
     // False when the name is no code page this system converts both ways.
     bool isValid() const;
-    // A U+FEFF that opens the bytes of a Unicode page is taken for a byte-order mark and left out,
-    // unless `keepInitialMark`: then it is a character like any other.
-    std::optional<QString> decode(QByteArrayView bytes, bool keepInitialMark = false);
+    // A U+FEFF is a character like any other, also where it opens the bytes: pieces of a file are
+    // decoded alone, and only the file's own mark is no part of its text (its reader takes it off).
+    std::optional<QString> decode(QByteArrayView bytes);
     std::optional<QByteArray> encode(QStringView text);
     // UTF-8, whatever the name it was given under.
     bool isUtf8() const;

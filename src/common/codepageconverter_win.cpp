@@ -108,11 +108,10 @@ struct CodePageConverter::State {
     UINT page = 0;
     std::optional<QStringConverter::Encoding> unicode;
 
-    std::optional<QString> decode(QByteArrayView bytes, bool keepInitialMark) const {
+    std::optional<QString> decode(QByteArrayView bytes) const {
         if (unicode) {
-            QStringDecoder decoder(*unicode, keepInitialMark ? QStringConverter::Flag::Stateless
-                                                                  | QStringConverter::Flag::ConvertInitialBom
-                                                             : QStringConverter::Flag::Stateless);
+            // Without ConvertInitialBom the decoder swallows a U+FEFF that opens the bytes.
+            QStringDecoder decoder(*unicode, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
             QString text = decoder.decode(bytes);
             if (decoder.hasError())
                 return std::nullopt;
@@ -125,10 +124,7 @@ struct CodePageConverter::State {
                 return std::nullopt;
             return text;
         }
-        std::optional<QString> text = toWide(page, MB_ERR_INVALID_CHARS, bytes);
-        if (text && page == CP_UTF8 && !keepInitialMark && text->startsWith(QChar(0xFEFF)))
-            text->remove(0, 1);
-        return text;
+        return toWide(page, MB_ERR_INVALID_CHARS, bytes);
     }
 
     std::optional<QByteArray> encode(QStringView text) const {
@@ -175,10 +171,10 @@ bool CodePageConverter::isValid() const {
     return m_state->unicode.has_value() || m_state->page != 0;
 }
 
-std::optional<QString> CodePageConverter::decode(QByteArrayView bytes, bool keepInitialMark) {
+std::optional<QString> CodePageConverter::decode(QByteArrayView bytes) {
     if (!isValid())
         return std::nullopt;
-    return m_state->decode(bytes, keepInitialMark);
+    return m_state->decode(bytes);
 }
 
 std::optional<QByteArray> CodePageConverter::encode(QStringView text) {

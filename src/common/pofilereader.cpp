@@ -1,18 +1,22 @@
 #include "pofilereader.h"
 
+#include "codepage.h"
 #include "codepageconverter.h"
 
 #include "fileio.h"
 #include "gettextlibrary.h"
 
-#include <QFile>
+#include "exchange/poscan.h"
+
 
 #include <gettext-po.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace vexlor {
 
@@ -52,6 +56,7 @@ po_file_t readThrough(const char* path, bool& failed) {
 
 // An entry's texts as the library gives them: in the charset of the file.
 struct RawEntry {
+    std::string domain;
     bool hasContext = false;
     std::string context;
     std::string text;
@@ -64,7 +69,7 @@ struct RawEntry {
 struct RawFile {
     std::vector<RawEntry> entries;
     std::string charset;
-    bool oneDomain = true;
+    std::vector<std::string> domains;
 };
 
 std::string charsetOf(const char* header) {
@@ -86,8 +91,8 @@ std::string charsetOf(const char* header) {
 RawFile collect(po_file_t file) {
     RawFile raw;
     const char* const* domains = po_file_domains(file);
-    raw.oneDomain = domains == nullptr || domains[0] == nullptr || domains[1] == nullptr;
     for (const char* const* domain = domains; domain && *domain; ++domain) {
+        raw.domains.emplace_back(*domain);
         if (raw.charset.empty()) {
             // A copy, though the declaration says const: it is the caller's to free.
             char* header = const_cast<char*>(po_file_domain_header(file, *domain));
@@ -97,6 +102,7 @@ RawFile collect(po_file_t file) {
         po_message_iterator_t iterator = po_message_iterator(file, *domain);
         for (po_message_t message = po_next_message(iterator); message; message = po_next_message(iterator)) {
             RawEntry entry;
+            entry.domain = *domain;
             const char* context = po_message_msgctxt(message);
             const char* translation = po_message_msgstr(message);
             entry.hasContext = context != nullptr;
@@ -113,31 +119,31 @@ RawFile collect(po_file_t file) {
     return raw;
 }
 
-// The line of each entry's msgid keyword, in the order of the file: what the library knows of
-// every message but does not tell.
-std::vector<std::size_t> entryLines(const QByteArray& bytes) {
-    std::vector<std::size_t> lines;
-    std::size_t lineNumber = 0;
-    for (qsizetype start = 0; start <= bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        ++lineNumber;
-        std::string_view line(bytes.constData() + start, static_cast<std::size_t>(end - start));
-        const auto skipBlanks = [&line] {
-            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-                line.remove_prefix(1);
-        };
-        skipBlanks();
-        if (line.starts_with("#~")) {
-            line.remove_prefix(2);
-            skipBlanks();
-        }
-        if (line.starts_with("msgid") && line.size() > 5 && (line[5] == ' ' || line[5] == '\t' || line[5] == '"'))
-            lines.push_back(lineNumber);
-        start = end + 1;
+// The scanned entries in the order the library gives them, domain by domain; none when they do
+// not line up with the library's (another count, or a domain it does not have).
+std::optional<std::vector<PoScannedEntry>> inLibraryOrder(const std::vector<PoScannedEntry>& scanned, const RawFile& raw) {
+    if (scanned.size() != raw.entries.size())
+        return std::nullopt;
+    std::unordered_map<std::string_view, std::vector<const PoScannedEntry*>> byDomain;
+    for (const PoScannedEntry& entry : scanned)
+        byDomain[entry.domain].push_back(&entry);
+    std::vector<PoScannedEntry> ordered;
+    ordered.reserve(scanned.size());
+    for (const std::string& domain : raw.domains) {
+        for (const PoScannedEntry* entry : byDomain[domain])
+            ordered.push_back(*entry);
     }
-    return lines;
+    if (ordered.size() != scanned.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (ordered[i].domain != raw.entries[i].domain)
+            return std::nullopt;
+    }
+    return ordered;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool isUtf8Name(const QString& charset) {
@@ -157,7 +163,7 @@ public:
         if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return true;
         const std::optional<QString> decoded =
-            m_converter.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), true);
+            m_converter.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
         if (!decoded)
             return false;
         text = decoded->toStdString();
@@ -175,47 +181,90 @@ PoFileRead readPoFile(const QString& path) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, result.error, QStringLiteral("the PO file")))
         return result;
-    const QByteArray name = QFile::encodeName(path);
+    return readPoBytes(std::move(bytes));
+}
+
+PoFileRead readPoBytes(QByteArray bytes) {
+    PoFileRead result;
+    const auto fail = [&result](std::size_t line, const QString& text) {
+        result.entries.clear();
+        result.utf8Keys.clear();
+        result.errorLine = line;
+        result.error = line ? QStringLiteral("line %1: %2").arg(line).arg(text) : text;
+        return result;
+    };
+    // Editors on Windows write one; the library takes it for a syntax error.
+    const bool utf8Mark = bytes.startsWith(kUtf8Mark);
+    if (utf8Mark)
+        bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
+    // The library ends lines at LF alone: it would read such a file as one line, a comment if it
+    // starts with one.
+    if (!bytes.contains('\n') && bytes.contains('\r'))
+        return fail(0, QStringLiteral("the PO file's lines end in CR only"));
+
     RawFile raw;
     {
         const std::lock_guard lock(gettextLibraryLock());
         g_error.clear();
         g_errorLine = 0;
         bool failed = false;
-        po_file_t file = readThrough(name.constData(), failed);
+        po_file_t file = nullptr;
+        // The library reads the bytes already read and checked, not the file again: what is there
+        // may have changed since, or be a pipe by now.
+        QString fed;
+        if (!feedLibraryInput(bytes, [&](const char* name) { file = readThrough(name, failed); }, fed))
+            return fail(0, fed);
         if (failed || file == nullptr || !g_error.empty()) {
             if (file)
                 po_file_free(file);
-            result.errorLine = g_errorLine;
             const QString text = g_error.empty() ? QStringLiteral("it could not be read") : QString::fromStdString(g_error);
-            result.error = g_errorLine ? QStringLiteral("line %1: %2").arg(g_errorLine).arg(text) : text;
-            return result;
+            return fail(g_errorLine, text);
         }
         raw = collect(file);
         po_file_free(file);
     }
 
-    // The k-th msgid keyword is the k-th entry: lines are given only when the counts agree.
-    const std::vector<std::size_t> lines = entryLines(bytes);
-    const bool linesKnown = raw.oneDomain && lines.size() == raw.entries.size();
     result.charset = QString::fromStdString(raw.charset);
+    if (utf8Mark && !isUtf8Name(result.charset))
+        return fail(0, QStringLiteral("the PO file says its charset is %1, but it starts with a UTF-8 byte-order "
+                                      "mark; fix its Content-Type line")
+                           .arg(result.charset));
+    const PoScan scan = scanPoFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), raw.charset);
+    if (scan.crInCommentLine != 0)
+        return fail(scan.crInCommentLine, QStringLiteral("a CR alone ends this line, which gettext does not take for a "
+                                                         "line end: it reads what follows as part of the comment"));
+    // The k-th msgid keyword of a domain is its k-th entry: lines are given only when they line up.
+    const std::optional<std::vector<PoScannedEntry>> scanned = inLibraryOrder(scan.entries, raw);
+    if (!scanned && scan.nulLine != 0)
+        return fail(scan.nulLine, QStringLiteral("a text holds a NUL character, where gettext's library would cut it short"));
     TextDecoder decoder(result.charset);
-    const auto fail = [&result](std::size_t line, const QString& text) {
-        result.entries.clear();
-        result.errorLine = line;
-        result.error = line ? QStringLiteral("line %1: %2").arg(line).arg(text) : text;
-        return result;
-    };
+    // Where the header names another charset, the texts as they read in UTF-8, should they all.
+    const bool otherThanUtf8 = !isUtf8Name(result.charset);
+    bool allUtf8 = otherThanUtf8;
     std::size_t headerLine = 0;
     for (std::size_t i = 0; i < raw.entries.size(); ++i) {
         RawEntry& entry = raw.entries[i];
-        const std::size_t line = linesKnown ? lines[i] : 0;
+        const std::size_t line = scanned ? (*scanned)[i].line : 0;
         if (entry.header) {
             headerLine = headerLine ? headerLine : line;
             continue;
         }
         if (!decoder.isValid())
             return fail(headerLine, QStringLiteral("the header's charset \"%1\" is not one this program knows").arg(result.charset));
+        if (scanned && (*scanned)[i].nulInKey)
+            return fail(line, QStringLiteral("the entry's msgctxt or msgid holds a NUL character, where gettext's "
+                                             "library would cut it short"));
+        PoKeyReading asUtf8;
+        if (allUtf8) {
+            allUtf8 = isStrictUtf8(entry.context) && isStrictUtf8(entry.text) && isStrictUtf8(entry.translation);
+            if (allUtf8 && !(isAscii(entry.context) && isAscii(entry.text))) {
+                asUtf8.entry = result.entries.size();
+                if (entry.hasContext)
+                    asUtf8.context = entry.context;
+                asUtf8.text = entry.text;
+                result.utf8Keys.push_back(std::move(asUtf8));
+            }
+        }
         if (!decoder.convert(entry.context) || !decoder.convert(entry.text) || !decoder.convert(entry.translation))
             return fail(line, QStringLiteral("the entry is not valid %1 text").arg(isUtf8Name(result.charset) ? QStringLiteral("UTF-8") : result.charset));
         PoTranslation translation;
@@ -223,11 +272,17 @@ PoFileRead readPoFile(const QString& path) {
             translation.context = std::move(entry.context);
         translation.text = std::move(entry.text);
         translation.translation = std::move(entry.translation);
+        // The library ends the text there; the NUL stays, so that the translation is refused
+        // where it would be taken, not put in cut short.
+        if (scanned && (*scanned)[i].nulInTranslation)
+            translation.translation.push_back('\0');
         translation.fuzzy = entry.fuzzy;
         translation.obsolete = entry.obsolete;
         translation.poLine = line;
         result.entries.push_back(std::move(translation));
     }
+    if (!allUtf8)
+        result.utf8Keys.clear();
     result.ok = true;
     return result;
 }

@@ -1,10 +1,7 @@
 #include "pofilewriter.h"
 
-#include "fileio.h"
 #include "gettextlibrary.h"
 #include "version.h"
-
-#include <QTemporaryDir>
 
 #include <gettext-po.h>
 
@@ -34,6 +31,24 @@ void onError2(int severity, po_message_t, const char*, size_t, size_t, int, cons
 }
 
 const po_xerror_handler kHandler{onError, onError2};
+
+// Written last, and taken off again: the library's output must end in it. The library does not
+// tell when a write fails (it goes on, and the file is cut short), nor would it when it stopped
+// early for any other reason.
+constexpr char kEndContext[] = "vexlor: end of file";
+constexpr char kEndText[] = "end";
+constexpr char kEndEntry[] = "\n#~ msgctxt \"vexlor: end of file\"\n#~ msgid \"end\"\n#~ msgstr \"end\"\n";
+
+// An obsolete entry, which the library writes after all the others.
+void insertEnd(po_message_iterator_t iterator) {
+    po_message_t message = po_message_create();
+    po_message_set_msgctxt(message, kEndContext);
+    po_message_set_msgid(message, kEndText);
+    // An obsolete entry without a translation would not be written at all.
+    po_message_set_msgstr(message, kEndText);
+    po_message_set_obsolete(message, 1);
+    po_message_insert(iterator, message);
+}
 
 // Nothing with a destructor lives here, so the jump back skips none.
 bool writeThrough(po_file_t file, const char* path) {
@@ -92,12 +107,6 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
         result.error = QStringLiteral("The PO file could not be made: the translations do not match the messages");
         return result;
     }
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        result.error = QStringLiteral("No temporary folder could be made for the PO file: %1").arg(folder.errorString());
-        return result;
-    }
-    const QByteArray path = folder.filePath(QStringLiteral("messages.po")).toLocal8Bit();
     const std::string reference = options.reference.toStdString();
     {
         const std::lock_guard lock(gettextLibraryLock());
@@ -130,7 +139,16 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
             }
             po_message_insert(po.iterator, message);
         }
-        if (!writeThrough(po.file, path.constData()) || !g_error.empty()) {
+        insertEnd(po.iterator);
+        bool written = false;
+        QString error;
+        if (!captureLibraryOutput([&](const char* path) { written = writeThrough(po.file, path); }, result.bytes, error)) {
+            result.bytes.clear();
+            result.error = error;
+            return result;
+        }
+        if (!written || !g_error.empty()) {
+            result.bytes.clear();
             // gettext's converters need not agree with ours on what is valid in a code page.
             result.error = options.charset == "UTF-8"
                 ? QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error))
@@ -139,11 +157,12 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
             return result;
         }
     }
-    QString error;
-    if (!readFileBytes(QString::fromLocal8Bit(path), result.bytes, error, QStringLiteral("the PO file just made"))) {
-        result.error = error;
+    if (!result.bytes.endsWith(kEndEntry)) {
+        result.bytes.clear();
+        result.error = QStringLiteral("The PO file could not be made: gettext's library wrote only part of it");
         return result;
     }
+    result.bytes.chop(static_cast<qsizetype>(sizeof(kEndEntry) - 1));
     result.ok = true;
     return result;
 }

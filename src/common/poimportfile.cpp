@@ -10,6 +10,20 @@ QString poEntryPlace(const PoTranslation& entry) {
     return QStringLiteral("the entry \"%1\"").arg(fromUtf8(entry.text));
 }
 
+QString controlCharacterName(char c) {
+    if (c == '\0')
+        return QStringLiteral("a NUL character");
+    const QString code = QString::number(static_cast<unsigned char>(c), 16).toUpper();
+    return QStringLiteral("the control character U+%1").arg(code.rightJustified(4, QLatin1Char('0')));
+}
+
+QString poCharsetMismatch(const PoFileRead& po, const PoMessageKeys& messages) {
+    if (!matchesOnlyAsReadOtherwise(messages, po.entries, po.utf8Keys))
+        return {};
+    return QStringLiteral("the PO file says its charset is %1, but its texts read as UTF-8; fix its Content-Type line")
+        .arg(po.charset);
+}
+
 QString unwritableTranslation(const PoImportPlan& plan, const std::vector<PoTranslation>& catalog,
                               const QString& codePage) {
     CodePageWriter writer(codePage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pofilereader.h"
 #include "scriptfile.h"
 
 #include "exchange/poimport.h"
@@ -24,6 +25,14 @@ struct PoImportBytes {
 
 // Where a PO entry stands, for a message: "line 12", or its text when the line is not known.
 QString poEntryPlace(const PoTranslation& entry);
+
+// The control character a plan refused, for a message: "a NUL character", "the control character U+0007".
+QString controlCharacterName(char c);
+
+// The refusal of a PO file whose header names another charset than the one its texts are in, as
+// the scripts' messages show: those they lack are all there once the file is read as UTF-8. Empty
+// when nothing shows it.
+QString poCharsetMismatch(const PoFileRead& po, const PoMessageKeys& messages);
 
 // The first translation `plan` would put in that `codePage` cannot hold, named by its PO line
 // ("line 7: the character ... in the translation cannot be written in ..."); empty when all fit.

@@ -1,7 +1,5 @@
 #include "scriptfile.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace vexlor {
@@ -50,12 +48,8 @@ ScriptReadResult readScriptFile(const QString& path, const QString& codePage) {
         return failed;
     }
     ScriptReadResult result = scriptFromBytes(std::move(bytes), codePage);
-    if (result.ok) {
-        const QFileInfo info(path);
+    if (result.ok)
         result.file.path = path;
-        result.file.modified = info.lastModified();
-        result.file.size = info.size();
-    }
     return result;
 }
 
@@ -161,26 +155,7 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
         file.bytes.remove(0, static_cast<qsizetype>(sizeof(kUtf8Mark) - 1));
     setLoadedViewText(file, std::move(viewText));
     file.writtenForViewText = true;
-    const QFileInfo info(path);
     file.path = path;
-    file.modified = info.lastModified();
-    file.size = info.size();
-}
-
-bool changedOnDisk(const ScriptFile& file, const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || file.size < 0 || path != file.path)
-        return false;
-    if (info.size() == file.size && info.lastModified() == file.modified)
-        return false;
-    QByteArray now;
-    QString error;
-    if (!readFileBytes(path, now, error))
-        return false;
-    const std::string_view bytes = fileBytes(file);
-    const std::size_t mark = file.byteOrderMark ? sizeof(kUtf8Mark) - 1 : 0;
-    const std::string_view seen(now.constData(), static_cast<std::size_t>(now.size()));
-    return seen.size() != mark + bytes.size() || (mark != 0 && !seen.starts_with(kUtf8Mark)) || seen.substr(mark) != bytes;
 }
 
 } // namespace vexlor

@@ -5,7 +5,6 @@
 #include "script/writeplan.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <string>
@@ -29,11 +28,9 @@ struct ScriptFile {
     // The bytes are ones this program wrote for the view text: saved again without a change,
     // they are what to write.
     bool writtenForViewText = false;
-    // Where it was read from and how the file looked then, to notice another program's change
-    // before overwriting it.
+    // Where it was read from: a write there replaces the file only while it still holds these
+    // bytes (replaceWholeFile).
     QString path;
-    QDateTime modified;
-    qint64 size = -1;
 };
 
 // The file's bytes after any byte-order mark, as read or last written.
@@ -76,10 +73,5 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
 
 // After a successful write: the file at `path` now holds `bytes`, which show as `viewText`.
 void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& bytes, std::string viewText);
-
-// Whether another program changed the file at `path` since it was read or written: its bytes
-// differ from those (a touch alone is no change). A file that is gone, or another file than the
-// one read, counts as unchanged.
-bool changedOnDisk(const ScriptFile& file, const QString& path);
 
 } // namespace vexlor

@@ -2,6 +2,7 @@
 #include "batchrun.h"
 #include "files.h"
 #include "rows.h"
+#include "sizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#endif
 
 using namespace vexlor;
 using testing_support::BatchRun;
@@ -119,6 +124,68 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"InvalidToGettext", "Big5", "could not be made in BIG5, as gettext reads it",
                                 QByteArray::fromHex("835c8374")}),
     testing_support::RowName{});
+
+#ifndef _WIN32
+// gettext's library does not tell when a write of its fails: a PO file cut short was reported as
+// written. Under a size limit the target cannot be written, and the export says so in the words
+// of every other save; a full disk under the temporary folder plays no part.
+struct CutShortCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(CutShortCase)
+    bool sizeLimit; // else the temporary folder is on a full disk
+};
+
+class PoExportCutShort : public PoExportTest, public testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(PoExportCutShort, IsNeverReportedAsWritten) {
+    QByteArray script = "-\tscript\tGuard\t1,{\r\n";
+    for (int i = 0; i < 200; ++i)
+        script += "\tmes \"Message number " + QByteArray::number(i) + ", one of many, to make the file large.\";\r\n";
+    script += "\tclose;\r\n}\r\n";
+    writeFile(path("s.txt"), script);
+    BatchRun r = run({QStringLiteral("s.txt"), QStringLiteral("-o"), QStringLiteral("whole.pot")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray whole = readFile(path("whole.pot"));
+    ASSERT_GT(whole.size(), 20000);
+    writeFile(path("out.pot"), "old\n");
+
+    const QString temporary = path("tmp");
+    QDir().mkpath(temporary);
+    const QByteArray mountPoint = QFile::encodeName(temporary);
+    if (!GetParam().sizeLimit && ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", mountPoint);
+    {
+        const testing_support::SizeLimit limit(GetParam().sizeLimit ? 5000 : RLIM_INFINITY);
+        r = run({QStringLiteral("s.txt"), QStringLiteral("-o"), QStringLiteral("out.pot")});
+    }
+    qputenv("TMPDIR", savedTemporary);
+    const QStringList leftInTemporary = QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (!GetParam().sizeLimit)
+        ::umount(mountPoint.constData());
+
+    EXPECT_EQ(leftInTemporary, QStringList());
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("out.pot*")}, QDir::Files), QStringList{QStringLiteral("out.pot")});
+    if (GetParam().sizeLimit) {
+        EXPECT_EQ(r.exitCode, 1) << r.out.constData();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("vexlor-batch: %1 cannot be saved: it would be larger than this disk or "
+                                                  "folder allows.")
+                                       .arg(QDir::toNativeSeparators(path("out.pot")))
+                                       .toUtf8()))
+            << r.err.constData();
+        EXPECT_FALSE(r.out.contains("messages")) << r.out.constData();
+        EXPECT_EQ(readFile(path("out.pot")), QByteArray("old\n"));
+    } else {
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_TRUE(readFile(path("out.pot")) == whole) << "the PO file is not the whole one";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, PoExportCutShort,
+                         testing::Values(CutShortCase{"SizeLimit", true}, CutShortCase{"FullTemporaryDisk", false}),
+                         testing_support::RowName{});
+#endif
 
 TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
     writeFile(path("a.txt"), "mes \"Hi\";\r\n");

@@ -106,7 +106,8 @@ struct RefusalCase {
 
 class PoImportRefusal : public PoFiles, public testing::WithParamInterface<RefusalCase> {};
 
-// The script that cannot take its translations is left byte for byte; another one still takes its own.
+// The script that cannot take its translations is left byte for byte; another one still takes its
+// own. A PO file refused as a whole (a message with no line) touches no script at all.
 TEST_P(PoImportRefusal, NamesThePoFileAndLineAndLeavesTheScript) {
     write(QStringLiteral("ferry.txt"), kFerry);
     write(QStringLiteral("other.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
@@ -115,6 +116,9 @@ TEST_P(PoImportRefusal, NamesThePoFileAndLineAndLeavesTheScript) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QByteArray("vexlor-batch: t.po: ") + GetParam().says)) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("ferry.txt")), kFerry);
+    if (!QByteArray(GetParam().says).startsWith("line ")) {
+        EXPECT_EQ(read(QStringLiteral("other.txt")), QByteArray("-\tscript\tFerryman\t1,{ mes \"No\"; }\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,15 +134,62 @@ INSTANTIATE_TEST_SUITE_P(
                               "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xd0\x94\xd0\xb0?\"\n",
                     "line 10: the character \"\xd0\x94\" (U+0414) in the translation cannot be written in windows-1252; "
                     "ferry.txt was left as it was"},
+        // A U+FEFF is a character wherever it stands, not a mark to drop.
+        RefusalCase{"MarkThePageLacks",
+                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xef\xbb\xbf" "Cruzar?\"\n",
+                    "line 10: the character \"\xef\xbb\xbf\" (U+FEFF) in the translation cannot be written in "
+                    "windows-1252; ferry.txt was left as it was"},
         RefusalCase{"TrailingBackslash",
                     kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
                               "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf" "Cruzar? \\\\\"\n",
                     "line 10, the translation for line 4 of ferry.txt: This text must end as the old one did: with a "
                     "single backslash if it had one, without one if it had none. Otherwise the server reads the closing "
                     "quote differently and the script breaks. ferry.txt was left as it was"},
+        // The library would end it at the NUL; the escapes put control bytes in.
+        RefusalCase{"NulCutsTheTranslation",
+                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"ES\\0 \xc3\xb1 x\"\n",
+                    "line 10: the translation holds a NUL character, which would go into line 4 of ferry.txt; ferry.txt "
+                    "was left as it was"},
+        RefusalCase{"ControlCharacter",
+                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\\a\\b\\f\\v\"\n",
+                    "line 10: the translation holds the control character U+0007, which would go into line 4 of "
+                    "ferry.txt; ferry.txt was left as it was"},
+        // UTF-8 under a header that says CP1252: "Caf\xc3\xa9" is in the script only as UTF-8, and
+        // "Se\xc3\xb1or" would go in as "Se\xc3\x83\xc2\xb1or".
+        RefusalCase{"CharsetLies",
+                    "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=CP1252\\n\"\n\n"
+                    "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Se\xc3\xb1or\"\n\n"
+                    "msgctxt \"Ferryman\"\nmsgid \"Caf\xc3\xa9 at the pier.\"\nmsgstr \"Caf\xc3\xa9 del muelle.\"\n",
+                    "the PO file says its charset is CP1252, but its texts read as UTF-8; fix its Content-Type line\n"},
+        RefusalCase{"LinesEndInCrOnly",
+                    "# Spanish\rmsgid \"\"\rmsgstr \"\"\r\"Content-Type: text/plain; charset=UTF-8\\n\"\r\r"
+                    "msgctxt \"Ferryman\"\rmsgid \"No\"\rmsgstr \"Non\"\r",
+                    "the PO file's lines end in CR only\n"},
         RefusalCase{"BrokenPo", kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\nmsgid \"Yes\n",
                     "line 10: end-of-line within string"}),
     testing_support::RowName{});
+
+TEST_F(PoFiles, AMarkThatOpensATranslationIsWrittenWhereThePageHoldsIt) {
+    write(QStringLiteral("a.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
+    write(QStringLiteral("t.po"), kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"\xef\xbb\xbfNon\xef\xbb\xbf\"\n");
+    const BatchRun r = run({QStringLiteral("import"), QStringLiteral("--encoding=UTF-8"), QStringLiteral("--po"),
+                            QStringLiteral("t.po"), QStringLiteral("a.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("-\tscript\tFerryman\t1,{ mes \"\xef\xbb\xbfNon\xef\xbb\xbf\"; }\n"));
+}
+
+// As a Windows editor saves it: a byte-order mark and CR LF line ends.
+TEST_F(PoFiles, TakesAPoFileWithAByteOrderMark) {
+    write(QStringLiteral("other.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
+    write(QStringLiteral("t.po"), QByteArray("\xef\xbb\xbf" + kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"S\xc3\xad\"\n")
+                                      .replace("\n", "\r\n"));
+    const BatchRun r = import(QStringLiteral("t.po"), {QStringLiteral("other.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(read(QStringLiteral("other.txt")), QByteArray("-\tscript\tFerryman\t1,{ mes \"S\xed\"; }\n"));
+}
 
 TEST_F(PoFiles, OneScriptRefusedTheOthersTranslated) {
     write(QStringLiteral("ferry.txt"), kFerry);

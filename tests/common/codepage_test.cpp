@@ -135,6 +135,34 @@ TEST(CodePage, AByteOrderMarkInsideTheTextIsKept) {
     EXPECT_EQ(encoded.bytes, QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b"));
 }
 
+// Only a file's own mark at its start is no part of its text: a piece of it that begins with a
+// U+FEFF, decoded or encoded alone, keeps it, and a page without bytes for it refuses it by name.
+TEST(CodePage, AU0000FEFFThatOpensAPieceIsACharacter) {
+    const QByteArray marked = "\xEF\xBB\xBF" "Hola";
+    EXPECT_EQ(fromUtf8(std::string_view(marked.constData(), 7)), QStringLiteral("\uFEFFHola"));
+    EXPECT_EQ(decodeStrictly(marked, QStringLiteral("UTF-8")), QStringLiteral("\uFEFFHola"));
+    EXPECT_EQ(decodeStrictly(QByteArray("\xFF\xFEH\0", 4), QStringLiteral("UTF-16LE")), QStringLiteral("\uFEFFH"));
+
+    CodePageWriter utf8(QStringLiteral("UTF-8"));
+    QByteArray written;
+    EXPECT_TRUE(utf8.appendUtf8("\xEF\xBB\xBF" "Hola", written));
+    EXPECT_EQ(written, marked);
+
+    for (const char* page : {"windows-1252", "ISO-8859-1", "Shift_JIS", "GBK"}) {
+        CodePageWriter writer{QString::fromLatin1(page)};
+        written.clear();
+        EXPECT_FALSE(writer.appendUtf8("\xEF\xBB\xBF" "Hola", written)) << page;
+        EXPECT_EQ(written, QByteArray()) << page;
+        EXPECT_EQ(writer.describeUnwritable(QStringLiteral("\uFEFFHola")), QStringLiteral("the character \"\uFEFF\" (U+FEFF)")) << page;
+    }
+
+    // The file's own mark is taken off once; a second one is text.
+    const DecodeResult file = decodeText("\xEF\xBB\xBF\xEF\xBB\xBF" "a", QStringLiteral("UTF-8"));
+    ASSERT_TRUE(file.ok);
+    EXPECT_TRUE(file.byteOrderMark);
+    EXPECT_EQ(file.text, QStringLiteral("\uFEFF" "a"));
+}
+
 TEST(CodePage, ALongTextWithOneBadCharacterAtTheEndIsRefusedInOnePass) {
     // One converter for the whole search: this took minutes when each character had its own.
     const QString text = QString(2'000'000, QLatin1Char('a')) + QStringLiteral("\u0416");

@@ -1,17 +1,24 @@
 #include "fileio.h"
 
 #include "files.h"
+#include "rows.h"
 #include "sizelimit.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <random>
+#include <thread>
+#include <vector>
 
 // A size limit, a small disk, folder permissions and a killed child are set up with POSIX calls;
 // Windows has no such limit, and its folders' rights are ACLs Qt does not set.
@@ -26,6 +33,7 @@
 #else
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -94,7 +102,124 @@ TEST_F(WriteFaults, FileOpenInAnotherProgramIsNamedAndKept) {
     EXPECT_EQ(writeWholeFile(target, "new"), QString());
     EXPECT_EQ(readFile(target), QByteArray("new"));
 }
-#else
+#endif
+
+// What another program did to the file between the read and the write.
+struct Meanwhile {
+    const char* name;
+    VEXLOR_NAMED_ROW(Meanwhile)
+    std::function<void(const QString&)> change;
+    bool goneIsUnchanged;
+    bool replaced;       // else the write is refused as a change and the file left as it is now
+    const char* error = ""; // what follows the file's name, for a write that fails
+};
+
+class ReplaceWholeFile : public testing::TestWithParam<Meanwhile> {};
+
+// The bytes on disk are compared with those read right before the file is replaced: a change
+// another program made in between is kept, and told, whatever its size and time say.
+TEST_P(ReplaceWholeFile, ReplacesOnlyWhatWasRead) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("s.txt"));
+    writeFile(target, kOld);
+    GetParam().change(target);
+    const bool there = QFile::exists(target);
+    const QByteArray now = QFileInfo(target).isFile() ? readFile(target) : QByteArray();
+
+    const FileReplacement written = replaceWholeFile(target, "new content\r\n", kOld, GetParam().goneIsUnchanged);
+    const bool fails = *GetParam().error != '\0';
+    EXPECT_EQ(written.error, fails ? QDir::toNativeSeparators(target) + QString::fromLatin1(GetParam().error) : QString());
+    EXPECT_EQ(written.changed, !GetParam().replaced && !fails);
+    if (GetParam().replaced) {
+        EXPECT_EQ(readFile(target), QByteArray("new content\r\n"));
+    } else {
+        EXPECT_EQ(QFile::exists(target), there);
+        if (!fails) {
+            EXPECT_EQ(written.found, now);
+            EXPECT_EQ(there ? readFile(target) : QByteArray(), now);
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("s.txt.*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "no temporary file left";
+}
+
+// Another program's bytes of the same length, with the time the file had.
+void sameSizeAndTime(const QString& path) {
+    const QDateTime time = QFileInfo(path).lastModified();
+    writeFile(path, QByteArray(kOld).replace("old", "odd"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Write, ReplaceWholeFile,
+    testing::Values(Meanwhile{"Unchanged", [](const QString&) {}, false, true},
+                    Meanwhile{"Touched",
+                              [](const QString& path) {
+                                  QFile file(path);
+                                  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                  file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+                              },
+                              false, true},
+                    Meanwhile{"ChangedWithSameSizeAndTime", sameSizeAndTime, false, false},
+                    Meanwhile{"Gone", [](const QString& path) { QFile::remove(path); }, false, false},
+                    Meanwhile{"GoneAndWrittenAnew", [](const QString& path) { QFile::remove(path); }, true, true}),
+    testing_support::RowName{});
+// Named pipes are POSIX's.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(WritePipe, ReplaceWholeFile,
+                         testing::Values(Meanwhile{"NowAPipe",
+                                                   [](const QString& path) {
+                                                       QFile::remove(path);
+                                                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                                                   },
+                                                   false, false,
+                                                   " is not a regular file (a named pipe) now, so it cannot be saved."}),
+                         testing_support::RowName{});
+#endif
+
+// Writers that read the same bytes, all at once: whatever the order they come in, exactly one
+// replaces the file, and every other one is told and writes nothing. (Windows has no lock that
+// survives the replacement of the file: there the bytes are compared without one.)
+#ifndef _WIN32
+TEST(ReplaceWholeFileTogether, OneOfTheWritersOfTheSameReadReplacesIt) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("s.txt"));
+    constexpr int kWriters = 8;
+    for (int round = 0; round < 20; ++round) {
+        writeFile(target, kOld);
+        std::vector<FileReplacement> outcomes(kWriters);
+        std::vector<std::thread> writers;
+        std::atomic<int> ready{0};
+        for (int i = 0; i < kWriters; ++i) {
+            writers.emplace_back([&, i] {
+                ++ready;
+                while (ready < kWriters)
+                    std::this_thread::yield();
+                outcomes[static_cast<std::size_t>(i)] = replaceWholeFile(target, QByteArray(100000, static_cast<char>('a' + i)), kOld);
+            });
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        int replaced = 0;
+        QByteArray winner;
+        for (int i = 0; i < kWriters; ++i) {
+            const FileReplacement& outcome = outcomes[static_cast<std::size_t>(i)];
+            EXPECT_EQ(outcome.error, QString());
+            if (!outcome.changed) {
+                ++replaced;
+                winner = QByteArray(100000, static_cast<char>('a' + i));
+            }
+        }
+        ASSERT_EQ(replaced, 1) << "round " << round;
+        EXPECT_TRUE(readFile(target) == winner) << "round " << round << ": not the winner's bytes";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.txt")});
+    }
+}
+#endif
+
+#ifndef _WIN32
 TEST_F(WriteFaults, FolderThatCannotBeWrittenTo) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into any folder";

@@ -63,14 +63,55 @@ TEST(PoFileReader, GivesEveryEntryWithItsLineAndFlags) {
     EXPECT_EQ(po.entries, expected);
 }
 
-// Lines are found by their msgid keyword; where that does not tell them, none is given, not a wrong one.
-TEST(PoFileReader, AnEntryOnOneLineLeavesTheLinesUnknown) {
-    const PoFileRead po = readPo(kHeader + "msgctxt \"A\" msgid \"x\" msgstr \"y\"\n\nmsgctxt \"A\"\nmsgid \"z\"\nmsgstr \"\"\n");
+// Lines are those of the msgid keywords, however the entries are laid out and in whatever order of
+// domains the library gives them.
+TEST(PoFileReader, GivesTheLineOfEveryEntryHoweverItIsLaidOut) {
+    const PoFileRead po = readPo(kHeader + "msgctxt \"A\" msgid \"x\" msgstr \"y\"\n\n"
+                                           "domain \"other\"\nmsgctxt \"A\"\nmsg\\\nid \"z\"\nmsgstr \"\"\n"
+                                           "domain \"messages\"\n\fmsgctxt \"A\"\rmsgid \"w\"\nmsgstr \"\"\n");
     ASSERT_TRUE(po.ok) << po.error.toStdString();
-    ASSERT_EQ(po.entries.size(), 2u);
-    EXPECT_EQ(po.entries[0].translation, "y");
-    EXPECT_EQ(po.entries[0].poLine + po.entries[1].poLine, 0u);
-    EXPECT_EQ(poEntryPlace(po.entries[1]), QStringLiteral("the entry \"z\""));
+    std::vector<std::pair<std::string, std::size_t>> lines;
+    for (const PoTranslation& entry : po.entries)
+        lines.emplace_back(entry.text, entry.poLine);
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::size_t>>{{"x", 5}, {"w", 13}, {"z", 9}}));
+    // Where a line is not known, the entry is named by its text.
+    EXPECT_EQ(poEntryPlace(PoTranslation{"A", "z", "", false, false, 0}), QStringLiteral("the entry \"z\""));
+}
+
+// What a translator's editor writes: a byte-order mark, taken off as gettext's tools do not.
+TEST(PoFileReader, TakesAUtf8ByteOrderMarkOff) {
+    const PoFileRead po = readPo("\xEF\xBB\xBF" + kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xC3\xB1\"\n");
+    ASSERT_TRUE(po.ok) << po.error.toStdString();
+    ASSERT_EQ(po.entries.size(), 1u);
+    EXPECT_EQ(po.entries[0].translation, "\xC3\xB1");
+    EXPECT_EQ(po.entries[0].poLine, 6u);
+}
+
+// The library ends a text at a NUL: a translation keeps it, for the import to refuse where it
+// would be taken; a msgid or msgctxt cut short would be looked up wrongly, and is refused here.
+TEST(PoFileReader, KeepsTheNulThatWouldCutATranslationShort) {
+    for (const QByteArray& nul : {QByteArray("\\0"), QByteArray("\\x00"), QByteArray(1, '\0')}) {
+        const PoFileRead po = readPo(kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"ES" + nul + " \xC3\xB1\"\n");
+        ASSERT_TRUE(po.ok) << po.error.toStdString();
+        ASSERT_EQ(po.entries.size(), 1u);
+        EXPECT_EQ(po.entries[0].translation, std::string("ES\0", 3)) << nul.toStdString();
+    }
+}
+
+// A header that names a legacy charset over texts that are all UTF-8: what they read as in UTF-8
+// is given, for the import to compare with the script.
+TEST(PoFileReader, GivesTheTextsAsUtf8WhereTheHeaderMayLie) {
+    const QByteArray header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CP1252\\n\"\n\n";
+    const PoFileRead lying = readPo(header + "msgctxt \"A\"\nmsgid \"Hi\"\nmsgstr \"\xC3\xB1\"\n\n"
+                                             "msgctxt \"A\"\nmsgid \"Ma\xC3\xB1" "ana\"\nmsgstr \"x\"\n");
+    ASSERT_TRUE(lying.ok) << lying.error.toStdString();
+    ASSERT_EQ(lying.entries.size(), 2u);
+    EXPECT_EQ(lying.entries[1].text, "Ma\xC3\x83\xC2\xB1" "ana");
+    EXPECT_EQ(lying.utf8Keys, (std::vector<PoKeyReading>{{1, "A", "Ma\xC3\xB1" "ana"}}));
+    // Not all UTF-8: the header is believed.
+    const PoFileRead honest = readPo(header + "msgctxt \"A\"\nmsgid \"Ma\xF1" "ana\"\nmsgstr \"\xC3\xB1\"\n");
+    ASSERT_TRUE(honest.ok) << honest.error.toStdString();
+    EXPECT_TRUE(honest.utf8Keys.empty());
 }
 
 // A PO file in the script's own code page, as a server that sends its bytes to the game client
@@ -132,10 +173,32 @@ INSTANTIATE_TEST_SUITE_P(
         kNotUtf8,
         // Without a header gettext reads ASCII and only warns; the texts must still be UTF-8.
         BrokenCase{"NoHeaderNotUtf8", "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 2, "not valid UTF-8 text"},
+        BrokenCase{"NotUtf8OnOneLine", "msgctxt \"A\" msgid \"x\" msgstr \"\xff\"\n", 1, "not valid UTF-8 text"},
+        BrokenCase{"NotUtf8InAnotherDomain",
+                   "domain \"d\"\nmsgctxt \"A\"\nmsgid \"x\" msgstr \"\xff\"\ndomain \"messages\"\nmsgid \"y\" msgstr \"\"\n", 3,
+                   "not valid UTF-8 text"},
+        BrokenCase{"NulInMsgid", kHeader + "msgctxt \"A\"\nmsgid \"x\\0y\"\nmsgstr \"z\"\n", 6, "holds a NUL character"},
+        BrokenCase{"NulInMsgctxt", kHeader + "msgctxt \"A" + QByteArray(1, '\0') + "B\"\nmsgid \"x\"\nmsgstr \"z\"\n", 6,
+                   "holds a NUL character"},
+        // An editor shows the msgctxt on a line of its own; gettext reads it as part of the comment.
+        BrokenCase{"CrAloneEndsAComment", kHeader + "#, fuzzy\rmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"y\"\n", 5,
+                   "a CR alone ends this line"},
         BrokenCase{"UnknownCharset",
                    "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=no-such-page\\n\"\n\nmsgid \"x\"\nmsgstr \"y\"\n", 1,
                    "charset \"no-such-page\""}),
     testing_support::RowName{});
+
+// Refused whole, for no one line is to blame.
+TEST(PoFileReader, RefusesLinesInCrOnlyAndAMarkUnderAnotherCharset) {
+    const PoFileRead cr = readPo("# Spanish\rmsgid \"\"\rmsgstr \"\"\r\rmsgctxt \"A\"\rmsgid \"x\"\rmsgstr \"y\"\r");
+    EXPECT_FALSE(cr.ok);
+    EXPECT_EQ(cr.error, QStringLiteral("the PO file's lines end in CR only"));
+    const PoFileRead marked =
+        readPo("\xEF\xBB\xBFmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
+    EXPECT_FALSE(marked.ok);
+    EXPECT_EQ(marked.error, QStringLiteral("the PO file says its charset is ISO-8859-1, but it starts with a UTF-8 "
+                                           "byte-order mark; fix its Content-Type line"));
+}
 
 TEST(PoFileReader, MissingFileOrFolderIsNamed) {
     QTemporaryDir dir;

@@ -89,6 +89,37 @@ TEST(ScriptFileWrite, RefusesAnEditTheCodePageCannotHoldNamingItsLine) {
     EXPECT_EQ(saved.error, QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252"));
 }
 
+// A line written anew (its quotes changed) or a literal replaced: a U+FEFF that opens the piece
+// is written where the page has bytes for it, and refused by name where it has none.
+TEST(ScriptFileWrite, AU0000FEFFThatOpensARewrittenPieceIsKeptOrRefused) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const ScriptFile utf8 = read(QByteArray::fromStdString("mes \"a\";\n" + mark + "mes \"Hello\";\n"), QStringLiteral("UTF-8"));
+    EXPECT_FALSE(utf8.byteOrderMark);
+    std::string edited = utf8.viewText;
+    edited.replace(edited.find("\"Hello\""), 7, "\"Ho\" + \"la\"");
+    const EncodeResult line = encodeScript(utf8, edited, edited);
+    ASSERT_TRUE(line.ok) << line.error.toStdString();
+    EXPECT_EQ(line.bytes, QByteArray::fromStdString("mes \"a\";\n" + mark + "mes \"Ho\" + \"la\";\n"));
+
+    const std::string translation = mark + "Hola";
+    for (const char* page : {"UTF-8", "windows-1252"}) {
+        const ScriptFile file = read("mes \"a\";\nmes \"Hello\";\n", QString::fromLatin1(page));
+        const std::size_t at = file.viewText.find("Hello");
+        std::string merged = file.viewText;
+        merged.replace(at, 5, translation);
+        const EncodeResult imported =
+            encodeScript(file, file.viewText, merged, {LiteralReplacement{at, 5, translation}});
+        if (std::string_view(page) == "UTF-8") {
+            ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+            EXPECT_EQ(imported.bytes, QByteArray::fromStdString("mes \"a\";\nmes \"" + translation + "\";\n"));
+        } else {
+            EXPECT_FALSE(imported.ok);
+            EXPECT_EQ(imported.error,
+                      QStringLiteral("the character \"\uFEFF\" (U+FEFF) on line 2 cannot be written in windows-1252"));
+        }
+    }
+}
+
 TEST(ScriptFileWrite, KeepsAUtf8ByteOrderMark) {
     const ScriptFile file = read("\xEF\xBB\xBFmes \"a\";\n", QStringLiteral("UTF-8"));
     EXPECT_TRUE(file.byteOrderMark);

@@ -103,6 +103,54 @@ TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
     EXPECT_TRUE(planPoImport(kView, CommandLists{}, "npc.txt", unused, false).ok());
 }
 
+// A control character has no place in a script line: the escapes \a \b \f \v, any other C0
+// control and a NUL are refused as a line break is; a tab is text.
+TEST(PoImport, RefusesAControlCharacterItWouldPutInTheScript) {
+    for (const std::string& control : std::vector<std::string>{"\a", "\b", "\f", "\v", "\x01", "\x1b", "\x1f", std::string(1, '\0')}) {
+        std::vector<PoTranslation> catalog{entry("A", "Hi", "Hola"), entry("A", "Bye", "Adi" + control + "os")};
+        const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", catalog, false);
+        EXPECT_EQ(plan.outcome, PoImportOutcome::ControlCharacter) << testing::PrintToString(control);
+        EXPECT_EQ(plan.controlCharacter, control[0]);
+        EXPECT_EQ(plan.failedEntry, 1u);
+        EXPECT_EQ(plan.scriptLine, 5u);
+        EXPECT_TRUE(plan.replacements.empty());
+    }
+    std::vector<PoTranslation> tab{entry("A", "Bye", "Adi\tos\x7f")};
+    EXPECT_TRUE(planPoImport(kView, CommandLists{}, "npc.txt", tab, false).ok());
+    std::vector<PoTranslation> unused{entry("A", "Bye", "a\ab", true), entry("C", "Hi", std::string("a\0", 2))};
+    EXPECT_TRUE(planPoImport(kView, CommandLists{}, "npc.txt", unused, false).ok());
+}
+
+// A header that names the wrong charset shows in the script: the entries it lacks are there once
+// read the other way. An entry whose texts read the same either way tells nothing.
+TEST(PoImport, FindsACatalogReadInTheWrongCharset) {
+    const std::string view = "p,1,1,1\tscript\tA\t1,{\r\nmes \"Ma\xc3\xb1" "ana\";\r\nmes \"Hi\";\r\n}\r\n";
+    const PoTranslation misread = entry("A", "Ma\xc3\x83\xc2\xb1" "ana", "x");
+    const PoKeyReading asRead{0, "A", "Ma\xc3\xb1" "ana"};
+    struct Case {
+        const char* name;
+        std::vector<PoTranslation> catalog;
+        std::vector<PoKeyReading> readings;
+        bool misread;
+    };
+    const Case cases[] = {
+        {"OneEntryMatchesOnlyReadOtherwise", {misread, entry("A", "Hi", "x")}, {asRead}, true},
+        {"AnEntryOfAnotherScriptReadsTheSame", {misread, entry("B", "Gone", "x")}, {asRead}, true},
+        {"AnotherThatReadsOtherwiseStillMisses",
+         {misread, entry("B", "Caf\xc3\x83\xc2\xa9", "x")},
+         {asRead, PoKeyReading{1, "B", "Caf\xc3\xa9"}},
+         false},
+        {"TheScriptHasItAsRead", {entry("A", "Ma\xc3\xb1" "ana", "x")}, {PoKeyReading{0, "A", "Ma\xc3\x83\xc2\xb1" "ana"}}, false},
+        {"NoReadings", {misread}, {}, false},
+        {"ObsoleteTellsNothing", {entry("A", "Ma\xc3\x83\xc2\xb1" "ana", "x", false, true)}, {asRead}, false},
+    };
+    PoMessageKeys messages;
+    addPoMessageKeys(view, CommandLists{}, "npc.txt", messages);
+    EXPECT_EQ(messages, (PoMessageKeys{{"A", "Ma\xc3\xb1" "ana"}, {"A", "Hi"}}));
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesOnlyAsReadOtherwise(messages, c.catalog, c.readings), c.misread) << c.name;
+}
+
 // A translation keeps the parity of the backslashes its text ends in, or the server reads the
 // closing quote differently; a backslash anywhere else is no concern.
 TEST(PoImport, RefusesATranslationThatChangesTheTrailingBackslashes) {

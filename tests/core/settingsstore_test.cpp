@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -23,8 +24,11 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -1224,6 +1228,75 @@ TEST_F(StoreTest, FolderInPlaceOfTheFileIsTold) {
               (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
                                             {SettingsWarning::Kind::NotSaved, m_file.string(), {}, {}, reason}}));
 }
+
+#ifndef _WIN32
+struct SpecialStore {
+    const char* name;
+    VEXLOR_NAMED_ROW(SpecialStore)
+    std::function<bool(const fs::path&)> make;
+    const char* reason;
+};
+
+class SpecialStoreFile : public StoreTest, public testing::WithParamInterface<SpecialStore> {};
+
+// Told for what it is, and never opened: the open of a pipe would wait for a writer, and a
+// device may never end.
+TEST_P(SpecialStoreFile, InPlaceOfTheFileIsTold) {
+    ASSERT_TRUE(GetParam().make(m_file));
+    using Outcome = std::tuple<std::string, bool, std::vector<SettingsWarning>>;
+    std::future<Outcome> done = std::async(std::launch::async, [this] {
+        RegFileStore store(m_file);
+        std::string value = ReadSetting(store, HKLM, kProgramKey, "File", "default");
+        const bool saved = WriteSetting(store, HKLM, kProgramKey, "File", "x");
+        return Outcome{std::move(value), saved, store.takeWarnings()};
+    });
+    // A reader caught in the open of a pipe is let go, so that the test fails instead of hanging.
+    bool waited = false;
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        waited = true;
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            const int fd = ::open(m_file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    const auto [value, saved, warnings] = done.get();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(value, "default");
+    EXPECT_FALSE(saved);
+    const std::string reason = GetParam().reason;
+    EXPECT_EQ(warnings, (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
+                                                      {SettingsWarning::Kind::NotSaved, m_file.string(), {}, {}, reason}}));
+}
+
+bool makeSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path)
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, SpecialStoreFile,
+    testing::Values(SpecialStore{"NamedPipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+                                 "it is not a regular file (a named pipe)"},
+                    SpecialStore{"Device",
+                                 [](const fs::path& p) {
+                                     std::error_code ec;
+                                     fs::create_symlink("/dev/null", p, ec);
+                                     return !ec;
+                                 },
+                                 "it is not a regular file (a device)"},
+                    SpecialStore{"Socket", makeSocket, "it is not a regular file (a socket)"}),
+    testing_support::RowName{});
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The same cases against each backend

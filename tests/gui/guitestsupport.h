@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,13 @@ public:
     std::vector<bool> overAShownWindow;
     std::deque<PromptAnswer> answers;
     int beeps = 0;
+    // Runs while a prompt stands, as the user or another program might act then.
+    std::function<void(const Prompt&)> whileAsked;
 
     PromptAnswer ask(QWidget* parent, const Prompt& prompt) override {
         prompts.push_back(prompt);
+        if (whileAsked)
+            whileAsked(prompt);
         overAShownWindow.push_back(parent != nullptr && parent->window()->isVisible());
         if (!answers.empty()) {
             const PromptAnswer a = answers.front();

@@ -234,6 +234,29 @@ TEST_F(PendingEdit, CancelledCodePageChoiceKeepsEverything) {
     EXPECT_EQ(read(QStringLiteral("s.txt")).left(11), QByteArray("mes \"Alto\";"));
 }
 
+// A click with a title rename pending: the rename goes everywhere, and the view stays where the
+// user clicked, though the rename makes the title's first place current on its way.
+TEST_F(PendingEdit, ClickAfterAPendingRenameStaysWhereTheUserLooked) {
+    QByteArray script = "mes \"[Guard]\";\n";
+    for (int i = 0; i < 120; ++i)
+        script += "mes \"Line " + QByteArray::number(i) + "\";\n";
+    script += "mes \"[Guard]\";\nmes \"Last words\";\n";
+    setSetting(kProgramKey, "NavMode", "1");
+    w = &open(QStringLiteral("s.txt"), script);
+    // From the first title, past the 120 lines, to the second one.
+    for (int i = 0; i < 121; ++i)
+        QTest::keyClick(w->EDT, Qt::Key_Down);
+    ASSERT_EQ(w->EDT->text(), QStringLiteral("Guard"));
+    const int firstLine = w->N->scroll().firstLine;
+    ASSERT_GT(firstLine, 50);
+    w->EDT->selectAll();
+    QTest::keyClicks(w->EDT, QStringLiteral("Wache"));
+    click("Last words", Qt::LeftButton);
+    EXPECT_EQ(view().find("[Guard]"), std::string::npos);
+    EXPECT_EQ(w->EDT->text(), QStringLiteral("Last words"));
+    EXPECT_EQ(w->N->scroll().firstLine, firstLine);
+}
+
 // Escape throws the typed text away on purpose; nothing else does.
 TEST_F(PendingEdit, EscapeAloneThrowsItAway) {
     loadAndType();

@@ -11,6 +11,8 @@
 
 #include "lineends.h"
 #include "rows.h"
+#include "sizelimit.h"
+#include "specialpaths.h"
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
@@ -82,6 +84,48 @@ TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
     EXPECT_TRUE(w->EDT->isVisible());
 }
 
+#ifndef _WIN32
+// gettext's library writes its file without telling when a write fails: under a size limit the
+// file was cut short and reported as created.
+TEST_F(Po, CreateOverASizeLimitSaysSoAndLeavesTheTarget) {
+    QByteArray script = kScript;
+    for (int i = 0; i < 100; ++i)
+        script.insert(script.size() - 3, "\tmes \"Message number " + QByteArray::number(i) + " of many, to make the file large.\";\r\n");
+    load(script);
+    const QString target = write(QStringLiteral("out.po"), "old\n");
+    dialogs.answers = {target};
+    {
+        const SizeLimit limit(1000);
+        trigger("mnu_ExportPo");
+    }
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: %1 cannot be saved: it would be larger than this disk or folder allows.")
+                  .arg(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(read(QStringLiteral("out.po")), QByteArray("old\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("out.po*")}, QDir::Files), QStringList{QStringLiteral("out.po")})
+        << "no temporary file left";
+}
+
+// Chosen in the dialog, a named pipe would freeze the window in its open.
+TEST_F(Po, ImportOfAPipeSaysWhatItIsAtOnce) {
+    load();
+    QString skip;
+    const QString pipe = makeSpecialPath(PathKind::NamedPipe, dir.path(), {}, skip);
+    if (pipe.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {pipe};
+    {
+        const PipeWatch watch(pipe);
+        trigger("mnu_ImportPo");
+        EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
+    }
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Error: the PO file is not a regular file (a named pipe) (%1)")
+                                           .arg(QDir::toNativeSeparators(pipe)));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+}
+#endif
+
 // A PO file translating the fixture: two messages, one fuzzy, one of another NPC.
 QByteArray poFile(const QByteArray& halt = "^FF0000Halt!^000000 \xC2\xBFQui\xC3\xA9n va?") {
     return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
@@ -107,6 +151,33 @@ TEST_F(Po, ImportTranslatesSavesAndReloads) {
     EXPECT_EQ(prompter.texts()[0],
               QStringLiteral("This process replaces the texts of the script with the translations of the PO file. Continue?"));
     EXPECT_EQ(prompter.texts()[1].toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+}
+
+// As a Windows editor saves it.
+TEST_F(Po, ImportTakesAPoFileWithAByteOrderMark) {
+    load();
+    write(QStringLiteral("guard.po"), "\xEF\xBB\xBF" + poFile());
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript).replace("Who goes there?", "\xBFQui\xE9n va?"));
+    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+}
+
+// UTF-8 under a header that says CP1252: "Caf\xC3\xA9" is the script's only as UTF-8, and the
+// other translation would go in garbled.
+TEST_F(Po, ImportRefusesAPoFileThatLiesAboutItsCharset) {
+    load();
+    write(QStringLiteral("guard.po"), QByteArray(poFile()).replace("charset=UTF-8", "charset=CP1252").replace("#, fuzzy\n", ""));
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
+    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Error: the PO file says its charset is CP1252, but its texts read as UTF-8; fix its "
+                             "Content-Type line (%1)")
+                  .arg(shown(QStringLiteral("guard.po"))));
 }
 
 struct RefusedCase {
@@ -156,7 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 "guard.po), the translation for line 3 of the script: This text must end as the old one did"},
                     RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "},
                     // The window would not open the result; the batch tool would.
-                    RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("}),
+                    RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("},
+                    RefusedCase{"MarkThePageLacks", poFile("\xEF\xBB\xBF" "Alto"), "PO file line 6: the character", "(U+FEFF)"},
+                    RefusedCase{"NulCutsTheTranslation", poFile("ES\\0 \xC3\xB1"),
+                                "PO file line 6: the translation holds a NUL character, which would go into line 3 of the script"},
+                    RefusedCase{"ControlCharacter", poFile("Alto\\v!"),
+                                "PO file line 6: the translation holds the control character U+000B, which would go into "
+                                "line 3 of the script"},
+                    RefusedCase{"LinesEndInCrOnly", QByteArray(poFile()).replace('\n', '\r'), "the PO file's lines end in CR only"}),
     vexlor::testing_support::RowName{});
 
 TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {

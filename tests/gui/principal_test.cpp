@@ -8,6 +8,7 @@
 
 #include "lineends.h"
 #include "sizelimit.h"
+#include "specialpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -173,6 +175,18 @@ TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
     EXPECT_EQ(w.N->classAt(6), FragmentClass::Message);
     ASSERT_TRUE(w.session().Salvar());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n"));
+}
+
+// Past the file's own mark, a U+FEFF is text: the editor shows it and an edit keeps it.
+TEST_F(Window, AU0000FEFFThatOpensAMessageIsEditedLikeAnyCharacter) {
+    setSetting(kProgramKey, "CodePage", "UTF-8");
+    Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"\xEF\xBB\xBFHi\";\r\n");
+    EXPECT_EQ(w.EDT->text(), QStringLiteral("\uFEFFHi"));
+    QTest::keyClick(w.EDT, Qt::Key_End);
+    QTest::keyClicks(w.EDT, QStringLiteral("!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    ASSERT_TRUE(w.session().Salvar());
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"\xEF\xBB\xBFHi!\";\r\n"));
 }
 
 TEST_F(Window, TranslatedConfirmationKeepsThePathBelow) {
@@ -420,6 +434,40 @@ TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
+// The file is looked at again right before it is replaced: a change made while the question
+// stood is not overwritten unasked.
+TEST_F(Window, SaveAsksAgainWhenTheFileChangesAfterTheQuestion) {
+    setSetting(kProgramKey, "CodePage", "windows-1252");
+    Principal& w = open(QStringLiteral("s.txt"), kScript);
+    w.EDT->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.EDT, Qt::Key_Return);
+    const QByteArray saved = QByteArray(kScript).replace("Halt!", "Stop!");
+    write(QStringLiteral("s.txt"), "mes \"first program\";\r\n");
+    const QString question = QStringLiteral("The file was changed by another program since it was opened. Overwrite it?");
+    bool changedAgain = false;
+    prompter.whileAsked = [&](const Prompt& prompt) {
+        if (prompt.text == question && !changedAgain) {
+            changedAgain = true;
+            write(QStringLiteral("s.txt"), "mes \"second program\";\r\n");
+        }
+    };
+    prompter.prompts.clear();
+    prompter.answers = {PromptAnswer::Yes, PromptAnswer::No};
+    EXPECT_FALSE(w.session().Salvar());
+    EXPECT_EQ(prompter.texts(), (QStringList{question, question}));
+    EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"second program\";\r\n"));
+    EXPECT_TRUE(w.session().bDirty());
+
+    // Yes to what is there now overwrites it.
+    prompter.whileAsked = nullptr;
+    prompter.prompts.clear();
+    prompter.answers = {PromptAnswer::Yes};
+    EXPECT_TRUE(w.session().Salvar());
+    EXPECT_EQ(prompter.texts().first(), question);
+    EXPECT_EQ(read(QStringLiteral("s.txt")), saved);
+    EXPECT_FALSE(w.session().bDirty());
+}
+
 TEST_F(Window, NothingToSave) {
     Principal& w = start();
     w.session().Salvar();
@@ -451,7 +499,8 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
     const QString missing = path(QStringLiteral("gone.txt"));
     Principal& w = start(missing);
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(QDir::toNativeSeparators(missing)));
+    EXPECT_EQ(prompter.prompts[0].text,
+              QStringLiteral("Can't open file '%1': it was not found").arg(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
     EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(last));
     EXPECT_TRUE(w.session().bHasText);
@@ -472,9 +521,58 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     setSetting(kProgramKey, "File", last.toStdString());
     Principal& again = start(dir.path());
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1'").arg(QDir::toNativeSeparators(dir.path())));
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it is a folder, not a file")
+                                            .arg(QDir::toNativeSeparators(dir.path())));
     EXPECT_EQ(again.session().FilePath(), QDir::toNativeSeparators(last));
 }
+
+class CommandLinePath : public Window, public testing::WithParamInterface<SpecialPath> {};
+
+// Only a regular file, or a link to one, is opened; anything else is reported with what it is,
+// and the last script opens instead.
+TEST_P(CommandLinePath, IsOpenedOnlyWhenItIsAFile) {
+    const QString last = write(QStringLiteral("last.txt"), kScript);
+    setSetting(kProgramKey, "File", last.toStdString());
+    QTemporaryDir folder;
+    QString skip;
+    const QString named = makeSpecialPath(GetParam().kind, folder.path(), kScript, skip);
+    if (named.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const PipeWatch watch(named);
+    Principal& w = start(named);
+    EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
+    if (GetParam().kind == PathKind::LinkToFile) {
+        EXPECT_EQ(prompter.prompts.size(), 0u);
+        EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(named));
+        return;
+    }
+    ASSERT_FALSE(prompter.prompts.empty());
+    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it %2")
+                                            .arg(QDir::toNativeSeparators(named), QString::fromLatin1(GetParam().says)));
+    EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(last));
+    EXPECT_TRUE(w.session().bHasText);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, CommandLinePath, testing::ValuesIn(specialPaths()), RowName{});
+
+#ifndef _WIN32
+// The script opened last, now a pipe: its open would wait for a writer and freeze the window.
+TEST_F(Window, LastScriptThatIsNowAPipeIsReported) {
+    QTemporaryDir folder;
+    QString skip;
+    const QString pipe = makeSpecialPath(PathKind::NamedPipe, folder.path(), {}, skip);
+    if (pipe.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    setSetting(kProgramKey, "File", pipe.toStdString());
+    const PipeWatch watch(pipe);
+    Principal& w = start();
+    EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
+    EXPECT_EQ(prompter.texts(), QStringList{errorText(QStringLiteral("the script is not a regular file (a named pipe) (%1)")
+                                                          .arg(QDir::toNativeSeparators(pipe)))});
+    EXPECT_FALSE(w.session().bHasEditable);
+}
+#endif
 
 TEST_F(Window, StartUpReportsStandOverTheShownWindow) {
     const QString missing = path(QStringLiteral("gone.txt"));

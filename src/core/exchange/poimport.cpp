@@ -109,6 +109,15 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
                 refused.failedEntry = i;
                 refused.scriptLine = occurrence.line;
                 return refused;
+            } else if (const auto control = std::find_if(entry.translation.begin(), entry.translation.end(),
+                                                         [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+                       control != entry.translation.end()) {
+                PoImportPlan refused;
+                refused.outcome = PoImportOutcome::ControlCharacter;
+                refused.failedEntry = i;
+                refused.scriptLine = occurrence.line;
+                refused.controlCharacter = *control;
+                return refused;
             } else {
                 uses[i] = Use::Take;
                 chosen[i] = entry.translation;
@@ -145,6 +154,27 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
     plan.untranslated += missing.size();
     plan.obsolete = live - seen;
     return plan;
+}
+
+void addPoMessageKeys(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
+                      PoMessageKeys& keys) {
+    for (const PoOccurrence& occurrence : poOccurrencesOf(viewText, lists, fileName))
+        keys.emplace(occurrence.context, occurrence.text);
+}
+
+bool matchesOnlyAsReadOtherwise(const PoMessageKeys& messages, const std::vector<PoTranslation>& catalog,
+                                const std::vector<PoKeyReading>& readings) {
+    bool found = false;
+    for (const PoKeyReading& reading : readings) {
+        const PoTranslation& entry = catalog.at(reading.entry);
+        // An entry the scripts have, or one without a context, which no script has: it tells nothing.
+        if (entry.obsolete || !entry.context || messages.contains({*entry.context, entry.text}))
+            continue;
+        if (!reading.context || !messages.contains({*reading.context, reading.text}))
+            return false;
+        found = true;
+    }
+    return found;
 }
 
 } // namespace vexlor

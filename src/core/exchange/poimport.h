@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vexlor {
@@ -27,10 +29,21 @@ struct PoTranslation {
     bool operator==(const PoTranslation&) const = default;
 };
 
+// An entry's msgctxt and msgid as they read in another charset than the catalog's.
+struct PoKeyReading {
+    std::size_t entry = 0;
+    std::optional<std::string> context;
+    std::string text;
+    bool operator==(const PoKeyReading&) const = default;
+};
+
 enum class PoImportOutcome : std::uint8_t {
     Planned,
     // A translation to use holds a line break, which would split its script line.
     LineBreak,
+    // A translation to use holds another control character than a tab (a NUL included), which
+    // has no place in a script line.
+    ControlCharacter,
     // A translation to use would end in a run of backslashes of another parity than the text it
     // replaces, so the server would read the closing quote differently.
     TrailingBackslash,
@@ -55,9 +68,11 @@ struct PoImportPlan {
     std::size_t fuzzySkipped = 0;
     // Entries of the PO file, not marked obsolete, that the script does not have.
     std::size_t obsolete = 0;
-    // On failure: the catalog entry refused and a script line that needed it.
+    // On failure: the catalog entry refused and a script line that needed it; for a control
+    // character, the first one.
     std::size_t failedEntry = 0;
     std::size_t scriptLine = 0;
+    char controlCharacter = '\0';
 
     bool ok() const { return outcome == PoImportOutcome::Planned; }
 };
@@ -65,12 +80,24 @@ struct PoImportPlan {
 // Plans putting the translations of `catalog` into the script: every message whose context and
 // text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`) takes it at each
 // of its occurrences, every '"' of it turned into '\''. A translation to take that holds a line
-// break, or whose trailing backslashes do not match its text's (trailingBackslashesMatch), is
-// refused. `viewText` is the script as the view holds it, every line followed by CR LF;
+// break or another control character than a tab, or whose trailing backslashes do not match its
+// text's (trailingBackslashesMatch), is refused. `viewText` is the script as the view holds it, every line followed by CR LF;
 // `fileName` is the context before the first header. The first of two entries with the same
 // context and text counts. The plan points into `catalog`, which must outlive it, and into its own
 // `texts`: a copy's replacements still point into the original's.
 PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
                           const std::vector<PoTranslation>& catalog, bool takeFuzzy);
+
+// The messages of scripts, each by its context and text, as a PO file keys them.
+using PoMessageKeys = std::set<std::pair<std::string, std::string>>;
+// Adds those of one script, its view text and file name as for planPoImport.
+void addPoMessageKeys(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
+                      PoMessageKeys& keys);
+
+// Whether the catalog was read in the wrong charset: `readings` give entries' msgctxt and msgid
+// as they read in another one, where that differs. True when some entry the scripts do not have
+// is there as it reads that way, and so is every other such entry that reads differently.
+bool matchesOnlyAsReadOtherwise(const PoMessageKeys& messages, const std::vector<PoTranslation>& catalog,
+                                const std::vector<PoKeyReading>& readings);
 
 } // namespace vexlor

@@ -1,5 +1,7 @@
 #include "settings/storefile.h"
 
+#include "files/filekind.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -131,9 +133,7 @@ std::int64_t nanoseconds(const timespec& t) {
 
 FileStamp stampOf(const struct stat& info) {
     FileStamp stamp;
-    stamp.type = S_ISREG(info.st_mode)   ? fs::file_type::regular
-        : S_ISDIR(info.st_mode)          ? fs::file_type::directory
-                                         : fs::file_type::unknown;
+    stamp.type = fileTypeOfMode(info.st_mode);
     stamp.device = static_cast<std::uint64_t>(info.st_dev);
     stamp.inode = static_cast<std::uint64_t>(info.st_ino);
     stamp.size = static_cast<std::uint64_t>(info.st_size);
@@ -304,7 +304,7 @@ StoreFile::Replacement StoreFile::replace(std::string_view bytes, bool setDamage
 
 std::string StoreFile::notAFileReason(fs::file_type type) {
     return type == fs::file_type::directory ? std::make_error_code(std::errc::is_a_directory).message()
-                                            : std::string("not a regular file");
+                                            : "it " + notRegularFileText(type);
 }
 
 #ifdef _WIN32

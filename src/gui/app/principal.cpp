@@ -12,6 +12,7 @@
 #include "exchange/pocommands.h"
 #include "codepage.h"
 #include "filedialogs.h"
+#include "fileio.h"
 #include "prompter.h"
 #include "shell/shellintegration.h"
 #include "version.h"
@@ -328,12 +329,14 @@ void Principal::startUp(const QString& commandLine) {
         show();
 
         if (!commandLine.isEmpty()) {
-            // A folder is no script; a relative name means the file in the current folder.
-            if (const QFileInfo named(commandLine); named.isFile()) {
-                script.setFilePath(named.absoluteFilePath());
+            // Only a regular file is a script (a pipe would hang the window, a device never end);
+            // a relative name means the file in the current folder.
+            if (const QString why = unreadableFileReason(commandLine, QStringLiteral("it")); why.isEmpty()) {
+                script.setFilePath(QFileInfo(commandLine).absoluteFilePath());
             } else {
                 m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileNotFound),
-                                                                        QDir::toNativeSeparators(commandLine).toStdString())),
+                                                                        QDir::toNativeSeparators(commandLine).toStdString()))
+                                                + QStringLiteral(": ") + why,
                                             PromptIcon::Critical, PromptButtons::Ok});
             }
         }

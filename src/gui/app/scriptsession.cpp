@@ -2,6 +2,7 @@
 
 #include "busycursor.h"
 #include "codepage.h"
+#include "fileio.h"
 #include "frozenview.h"
 #include "prompter.h"
 #include "view/scriptview.h"
@@ -245,12 +246,8 @@ bool ScriptSession::Salvar() {
         showError(encoded.error);
         return false;
     }
-    if (!mayOverwriteScriptFile())
+    if (!writeScriptFile(encoded.bytes))
         return false;
-    if (const QString failure = writeWholeFile(m_filePath, encoded.bytes); !failure.isEmpty()) {
-        showError(failure);
-        return false;
-    }
     scriptFileWritten(encoded.bytes, std::string(content));
     setDirty(false);
     m_prompter.ask(&m_window, Prompt{interfaceText(texts::FileSaved) + QStringLiteral("\r\n\r\n") + m_filePath,
@@ -262,13 +259,32 @@ void ScriptSession::scriptFileWritten(const QByteArray& bytes, std::string viewT
     rememberWritten(m_scriptFile, m_filePath, bytes, std::move(viewText));
 }
 
-bool ScriptSession::mayOverwriteScriptFile() {
-    if (!changedOnDisk(m_scriptFile, m_filePath))
-        return true;
-    // Overwriting would lose the other program's work without a word; No is the default.
-    return m_prompter.ask(&m_window, Prompt{interfaceText(texts::FileChangedOutside), PromptIcon::Question,
-                                            PromptButtons::YesNo, PromptAnswer::No})
-        == PromptAnswer::Yes;
+bool ScriptSession::writeScriptFile(const QByteArray& bytes) {
+    // Another file than the one read has nothing to compare with.
+    if (m_scriptFile.path != m_filePath) {
+        const QString failure = writeWholeFile(m_filePath, bytes);
+        if (!failure.isEmpty())
+            showError(failure);
+        return failure.isEmpty();
+    }
+    // What may be replaced without a question: the bytes read, or those the user agreed to lose.
+    QByteArray replaceable = fileBytesWithMark(m_scriptFile);
+    for (;;) {
+        // A file that is gone is written anew.
+        const FileReplacement written = replaceWholeFile(m_filePath, bytes, replaceable, true);
+        if (!written.error.isEmpty()) {
+            showError(written.error);
+            return false;
+        }
+        if (!written.changed)
+            return true;
+        // Overwriting would lose the other program's work without a word; No is the default.
+        if (m_prompter.ask(&m_window, Prompt{interfaceText(texts::FileChangedOutside), PromptIcon::Question,
+                                             PromptButtons::YesNo, PromptAnswer::No})
+            != PromptAnswer::Yes)
+            return false;
+        replaceable = written.found;
+    }
 }
 
 bool ScriptSession::writeImportAndReload(std::string_view currentView, std::string_view newText,
@@ -278,12 +294,8 @@ bool ScriptSession::writeImportAndReload(std::string_view currentView, std::stri
         showError(encoded.error);
         return false;
     }
-    if (!mayOverwriteScriptFile())
+    if (!writeScriptFile(encoded.bytes))
         return false;
-    if (const QString written = writeWholeFile(m_filePath, encoded.bytes); !written.isEmpty()) {
-        showError(written);
-        return false;
-    }
     LoadScript();
     return true;
 }

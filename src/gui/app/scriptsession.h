@@ -73,9 +73,11 @@ public:
     bool Salvar();
     // Asks to save pending changes; false when the caller must not go on.
     bool settleUnsavedChanges();
-    // Before the script file is overwritten: when another program changed it since, asks
-    // whether to overwrite; false when the user says no.
-    bool mayOverwriteScriptFile();
+    // Writes `bytes` over the script file. When another program changed it since it was read
+    // (its bytes differ, a touch alone is no change), asks whether to overwrite; that is looked at
+    // right before the file is replaced, and asked again when it changed after the question.
+    // False, the error shown or the overwrite declined, when nothing was written.
+    bool writeScriptFile(const QByteArray& bytes);
     // Writes what an import made of the view's text over the script file and loads it again; only
     // the `replacements` are encoded anew, the rest is written as it was read. False, the error
     // shown or the overwrite declined, when nothing was written.

@@ -1,5 +1,7 @@
 #include "colorpick.h"
 
+#include "codepage.h"
+
 #include "pickboxview.h"
 
 #include <QApplication>
@@ -173,9 +175,9 @@ void ColorPick::Form_Load() {
 
 void ColorPick::ShowPreview(ColorValue color) {
     RFF->clear();
-    AppendPreviewRun(QString::fromStdString(m_texts.TextBefore), 0);
-    AppendPreviewRun(QString::fromStdString(m_texts.TextSelected), color);
-    AppendPreviewRun(QString::fromStdString(m_texts.TextAfter), 0);
+    AppendPreviewRun(fromUtf8(m_texts.TextBefore), 0);
+    AppendPreviewRun(fromUtf8(m_texts.TextSelected), color);
+    AppendPreviewRun(fromUtf8(m_texts.TextAfter), 0);
     QTextCursor cursor = RFF->textCursor();
     QTextBlockFormat centred = cursor.blockFormat();
     centred.setAlignment(Qt::AlignHCenter);
@@ -220,7 +222,7 @@ void ColorPick::picBigBox_MouseDown(QPointF point) {
 void ColorPick::picBigBox_MouseUp(QPointF point) {
     const PickBox::Pick pick = m_box.release(point.x(), point.y());
     ShowPreview(pick.color);
-    txtHexColor->setText(QString::fromStdString(ColorToHexCode(pick.color)));
+    txtHexColor->setText(fromUtf8(ColorToHexCode(pick.color)));
     picBigBox->setPixels(m_box.pixels());
 }
 
@@ -232,7 +234,7 @@ void ColorPick::Command1_Click() {
             m_editor.setSelection(m_selectionStart, m_selectionLength);
         else
             m_editor.setCursorPosition(m_selectionStart);
-        m_editor.insert(QString::fromStdString(*insertion));
+        m_editor.insert(fromUtf8(*insertion));
     }
     close();
 }

@@ -1,5 +1,7 @@
 #include "fragmenteditor.h"
 
+#include "codepage.h"
+
 #include "fragmentnavigator.h"
 #include "titlefinder.h"
 
@@ -41,7 +43,7 @@ bool FragmentEditor::hasPendingEdit() const {
         return false;
     const std::string_view fragment = m_view.textView().substr(static_cast<std::size_t>(range->start),
                                                                static_cast<std::size_t>(range->length));
-    return m_editor.text() != QString::fromUtf8(fragment.data(), static_cast<qsizetype>(fragment.size()));
+    return m_editor.text() != fromUtf8(fragment);
 }
 
 bool FragmentEditor::writePendingEdit() {
@@ -59,7 +61,7 @@ bool FragmentEditor::ApplyEdit(bool focusEditor) {
         return true;
     const std::string fragment(
         view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length)));
-    const QString original = QString::fromStdString(fragment);
+    const QString original = fromUtf8(fragment);
     QString t = fragmentTextFor(m_editor.text());
     bool renamed = false;
     if (t != original) {

@@ -1,5 +1,7 @@
 #include "fragmentnavigator.h"
 
+#include "codepage.h"
+
 #include "app/busycursor.h"
 #include "app/frozenview.h"
 #include "app/prompter.h"
@@ -39,7 +41,7 @@ void FragmentNavigator::updateBackground() {
     const std::string fragment = range ? std::string(m_view.textView().substr(static_cast<std::size_t>(range->start),
                                                                               static_cast<std::size_t>(range->length)))
                                        : m_view.selectedUtf8();
-    const bool same = m_editor.text() == QString::fromStdString(fragment);
+    const bool same = m_editor.text() == fromUtf8(fragment);
     QPalette palette = m_editor.palette();
     palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
     m_editor.setPalette(palette);
@@ -87,7 +89,7 @@ void FragmentNavigator::loadCurrent(bool focusEditor) {
         w.Fin = firstQuoteAfter(m_view.textView(), w.Ini);
         if (w.Fin > w.Ini) {
             selectBetween(w.Ini, w.Fin, true);
-            m_editor.setText(QString::fromStdString(m_view.selectedUtf8()));
+            m_editor.setText(fromUtf8(m_view.selectedUtf8()));
         }
     }
     m_editor.selectAll();
@@ -107,14 +109,17 @@ void FragmentNavigator::reloadCurrent(bool focusEditor) {
 void FragmentNavigator::selectClicked() {
     if (!m_session.bHasEditable)
         return;
-    // The click's selection, in terms the edit does not move.
+    // The click's selection, in terms the edit does not move, and what the user was looking at:
+    // a title rename scrolls to the title's first place.
     const ScriptView::Spot anchor = m_view.spotOf(m_view.anchorOffset());
     const ScriptView::Spot caret = m_view.spotOf(m_view.caretOffset());
+    const ScriptView::Scroll scroll = m_view.scroll();
     if (!m_session.writePendingEdit()) {
         reselectCurrent(false);
         return;
     }
     m_view.setSelectionOffsets(m_view.offsetOf(anchor), m_view.offsetOf(caret));
+    m_view.setScroll(scroll);
     Seleccionar(true, true, true);
 }
 
@@ -145,7 +150,7 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
             selectBetween(w.Ini, w.Fin);
         }
         if (SetEdt) {
-            editor.setText(QString::fromStdString(view.selectedUtf8()));
+            editor.setText(fromUtf8(view.selectedUtf8()));
             editor.selectAll();
             editor.setVisible(!editor.text().isEmpty());
         }
@@ -217,7 +222,7 @@ void FragmentNavigator::ShowFragment(bool focusEditor) {
         const FrozenView frozen(view);
         view.setCaretOffset(w.Ini);
         loadCurrent(focusEditor);
-        w.UndoText = QString::fromStdString(view.selectedUtf8());
+        w.UndoText = fromUtf8(view.selectedUtf8());
     }
     view.showSelection();
     emit fragmentShown();

@@ -1,5 +1,7 @@
 #include "fragmentsearch.h"
 
+#include "codepage.h"
+
 #include "fragmentnavigator.h"
 #include "frmsearch.h"
 #include "titlefinder.h"
@@ -131,7 +133,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
             w.xIni = found.xIni;
             w.Fin = found.closing;
             w.Ini = w.xIni;
-            w.UndoText = QString::fromStdString(view.selectedUtf8());
+            w.UndoText = fromUtf8(view.selectedUtf8());
             m_navigator.Seleccionar(false, true, false);
             // The word found, highlighted in the editor; the focus stays where it was.
             const QString edited = m_editor.text();

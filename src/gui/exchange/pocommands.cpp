@@ -118,10 +118,19 @@ void PoCommands::ImportPoFile(const QString& path) {
         const BusyCursor busy;
         const std::string fileName = QFileInfo(w.FilePath()).fileName().toStdString();
         plan = planPoImport(view, w.commandLists(), fileName, po.entries, false);
-        if (plan.outcome == PoImportOutcome::TrailingBackslash) {
+        PoMessageKeys messages;
+        if (!po.utf8Keys.empty())
+            addPoMessageKeys(view, w.commandLists(), fileName, messages);
+        if (const QString misread = poCharsetMismatch(po, messages); !misread.isEmpty()) {
+            failure = QStringLiteral("%1 (%2)").arg(misread, shownPath);
+        } else if (plan.outcome == PoImportOutcome::TrailingBackslash) {
             failure = QStringLiteral("PO file %1 (%2), the translation for line %3 of the script: %4")
                           .arg(poEntryPlace(po.entries[plan.failedEntry]), shownPath, QString::number(plan.scriptLine),
                                w.interfaceText(texts::TrailingBackslash));
+        } else if (plan.outcome == PoImportOutcome::ControlCharacter) {
+            failure = QStringLiteral("PO file %1: the translation holds %2, which would go into line %3 of the script (%4)")
+                          .arg(poEntryPlace(po.entries[plan.failedEntry]), controlCharacterName(plan.controlCharacter),
+                               QString::number(plan.scriptLine), shownPath);
         } else if (!plan.ok()) {
             failure = QStringLiteral("PO file %1: the translation holds a line break, which would split line %2 of the "
                                      "script (%3)")

@@ -211,6 +211,17 @@ void ScriptView::setSelectionOffsets(int anchor, int caret) {
     SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
 }
 
+ScriptView::Scroll ScriptView::scroll() const {
+    auto* self = const_cast<ScriptView*>(this);
+    return Scroll{static_cast<int>(self->SendScintilla(SCI_GETFIRSTVISIBLELINE)),
+                  static_cast<int>(self->SendScintilla(SCI_GETXOFFSET))};
+}
+
+void ScriptView::setScroll(const Scroll& scroll) {
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(scroll.firstLine));
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(scroll.xOffset));
+}
+
 int ScriptView::lineEndOf(int line) const {
     // The start of the next line; past the last one the component answers -1.
     const int next = lineStartOf(line + 1);

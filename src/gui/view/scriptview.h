@@ -75,6 +75,13 @@ public:
     };
     Spot spotOf(int offset) const;
     int offsetOf(const Spot& spot) const;
+    // Where the view is scrolled to: its first line on the screen and how far it is scrolled sideways.
+    struct Scroll {
+        int firstLine = 0;
+        int xOffset = 0;
+    };
+    Scroll scroll() const;
+    void setScroll(const Scroll& scroll);
     // The class of the selection when all of it shares one; for an empty selection the class
     // of the character before the caret; none at the very start.
     std::optional<FragmentClass> classAtCaret() const;
