@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/principal.h"
-#include "app/scriptsession.h"
-#include "app/twips.h"
+#include "session/scriptsession.h"
+#include "widgets/twips.h"
 #include "editing/fragmenteditor.h"
 #include "editing/fragmentnavigator.h"
 #include "editing/fragmentsearch.h"
 #include "editing/keyboardmap.h"
 #include "exchange/glscommands.h"
-#include "app/prompter.h"
+#include "widgets/prompter.h"
 
 #include <QApplication>
 

@@ -6,9 +6,9 @@
 #include "benchwindow.h"
 #include "scriptgenerator.h"
 
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/principal.h"
-#include "app/prompter.h"
+#include "widgets/prompter.h"
 #include "view/scriptview.h"
 
 #include "settings/regfilestore.h"

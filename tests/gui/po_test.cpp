@@ -12,7 +12,7 @@
 #include "lineends.h"
 #include "rows.h"
 #include "sizelimit.h"
-#include "specialpaths.h"
+#include "pathkinds.h"
 
 using namespace vexlor;
 using namespace vexlor::testing_support;

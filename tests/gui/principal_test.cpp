@@ -8,7 +8,7 @@
 
 #include "lineends.h"
 #include "sizelimit.h"
-#include "specialpaths.h"
+#include "pathkinds.h"
 
 #include <gtest/gtest.h>
 

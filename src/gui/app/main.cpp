@@ -1,6 +1,6 @@
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/principal.h"
-#include "app/prompter.h"
+#include "widgets/prompter.h"
 #include "fileio.h"
 #include "settingslocation.h"
 #include "shell/shellintegration.h"

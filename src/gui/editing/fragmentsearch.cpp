@@ -6,10 +6,10 @@
 #include "frmsearch.h"
 #include "titlefinder.h"
 
-#include "app/busycursor.h"
-#include "app/frozenview.h"
-#include "app/prompter.h"
-#include "app/scriptsession.h"
+#include "widgets/busycursor.h"
+#include "widgets/frozenview.h"
+#include "widgets/prompter.h"
+#include "session/scriptsession.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"

@@ -2,8 +2,8 @@
 
 #include "fragmentsearch.h"
 
-#include "app/scriptsession.h"
-#include "app/twips.h"
+#include "session/scriptsession.h"
+#include "widgets/twips.h"
 
 #include "settings/texts.h"
 

@@ -5,7 +5,7 @@
 #include "fragmentsearch.h"
 #include "frmsearch.h"
 
-#include "app/scriptsession.h"
+#include "session/scriptsession.h"
 
 #include "script/fragments.h"
 

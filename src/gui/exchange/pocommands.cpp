@@ -1,9 +1,9 @@
 #include "pocommands.h"
 
-#include "app/busycursor.h"
-#include "app/filedialogs.h"
-#include "app/prompter.h"
-#include "app/scriptsession.h"
+#include "widgets/busycursor.h"
+#include "widgets/filedialogs.h"
+#include "widgets/prompter.h"
+#include "session/scriptsession.h"
 #include "codepage.h"
 #include "exchange/editorkept.h"
 #include "exchangefiles.h"

@@ -1,4 +1,4 @@
-#include "specialpaths.h"
+#include "pathkinds.h"
 
 #include "files.h"
 

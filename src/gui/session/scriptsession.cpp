@@ -1,10 +1,10 @@
-#include "scriptsession.h"
+#include "session/scriptsession.h"
 
-#include "busycursor.h"
+#include "widgets/busycursor.h"
 #include "codepage.h"
 #include "fileio.h"
-#include "frozenview.h"
-#include "prompter.h"
+#include "widgets/frozenview.h"
+#include "widgets/prompter.h"
 #include "view/scriptview.h"
 
 #include "script/fragments.h"

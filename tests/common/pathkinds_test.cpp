@@ -4,7 +4,7 @@
 #include "scriptfile.h"
 
 #include "rows.h"
-#include "specialpaths.h"
+#include "pathkinds.h"
 
 #include <gtest/gtest.h>
 

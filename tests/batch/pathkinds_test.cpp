@@ -1,7 +1,7 @@
 #include "batchrun.h"
 #include "files.h"
 #include "rows.h"
-#include "specialpaths.h"
+#include "pathkinds.h"
 
 #include <gtest/gtest.h>
 
