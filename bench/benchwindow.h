@@ -1,15 +1,15 @@
 #pragma once
 
-#include "widgets/filedialogs.h"
-#include "app/principal.h"
-#include "session/scriptsession.h"
-#include "widgets/twips.h"
-#include "editing/fragmenteditor.h"
-#include "editing/fragmentnavigator.h"
-#include "editing/fragmentsearch.h"
-#include "editing/keyboardmap.h"
-#include "exchange/glscommands.h"
-#include "widgets/prompter.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/app/principal.h"
+#include "gui/session/scriptsession.h"
+#include "gui/widgets/twips.h"
+#include "gui/editing/fragmenteditor.h"
+#include "gui/editing/fragmentnavigator.h"
+#include "gui/editing/fragmentsearch.h"
+#include "gui/editing/keyboardmap.h"
+#include "gui/exchange/glscommands.h"
+#include "gui/widgets/prompter.h"
 
 #include <QApplication>
 

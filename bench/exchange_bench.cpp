@@ -4,12 +4,12 @@
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 
-#include "exchange/glsexport.h"
-#include "exchange/glsimport.h"
-#include "exchange/poentries.h"
-#include "exchange/potranslation.h"
-#include "script/classifier.h"
-#include "script/grammar.h"
+#include "core/exchange/glsexport.h"
+#include "core/exchange/glsimport.h"
+#include "core/exchange/poentries.h"
+#include "core/exchange/potranslation.h"
+#include "core/script/classifier.h"
+#include "core/script/grammar.h"
 
 #include <benchmark/benchmark.h>
 

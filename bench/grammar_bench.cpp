@@ -3,8 +3,8 @@
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 
-#include "script/classifier.h"
-#include "script/grammar.h"
+#include "core/script/classifier.h"
+#include "core/script/grammar.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,11 +5,11 @@
 #include "benchwindow.h"
 #include "grammarpass.h"
 
-#include "view/scriptview.h"
+#include "gui/view/scriptview.h"
 
-#include "exchange/glsimport.h"
-#include "script/fragments.h"
-#include "settings/regfilestore.h"
+#include "core/exchange/glsimport.h"
+#include "core/script/fragments.h"
+#include "core/settings/regfilestore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 #include "benchwindow.h"
 #include "scriptgenerator.h"
 
-#include "view/scriptview.h"
+#include "gui/view/scriptview.h"
 
-#include "settings/regfilestore.h"
+#include "core/settings/regfilestore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,14 +3,14 @@
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 
-#include "pofilereader.h"
-#include "pofilewriter.h"
-#include "poimportfile.h"
-#include "scriptfile.h"
+#include "common/pofilereader.h"
+#include "common/pofilewriter.h"
+#include "common/poimportfile.h"
+#include "common/scriptfile.h"
 
-#include "exchange/poentries.h"
-#include "exchange/poimport.h"
-#include "script/classifier.h"
+#include "core/exchange/poentries.h"
+#include "core/exchange/poimport.h"
+#include "core/script/classifier.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // window makes when it starts (every interface text and the program's values); WarmRead is one
 // more read once the store has been read; Write stores one small value, beside writing the
 // same bytes to a new file and renaming it over the old one.
-#include "settings/regfilestore.h"
-#include "settings/settingsstore.h"
-#include "settings/texts.h"
+#include "core/settings/regfilestore.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/texts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,12 +6,12 @@
 #include "benchwindow.h"
 #include "scriptgenerator.h"
 
-#include "widgets/filedialogs.h"
-#include "app/principal.h"
-#include "widgets/prompter.h"
-#include "view/scriptview.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/app/principal.h"
+#include "gui/widgets/prompter.h"
+#include "gui/view/scriptview.h"
 
-#include "settings/regfilestore.h"
+#include "core/settings/regfilestore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 
 #include "fuzzcheck.h"
 
-#include "script/classifier.h"
-#include "script/grammar.h"
-#include "script/render.h"
+#include "core/script/classifier.h"
+#include "core/script/grammar.h"
+#include "core/script/render.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,10 +13,10 @@
 
 #include "fuzzcheck.h"
 
-#include "codepage.h"
-#include "scriptfile.h"
+#include "common/codepage.h"
+#include "common/scriptfile.h"
 
-#include "script/classifier.h"
+#include "core/script/classifier.h"
 
 #include <QByteArray>
 #include <QString>

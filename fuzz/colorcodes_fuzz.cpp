@@ -3,7 +3,7 @@
 
 #include "fuzzcheck.h"
 
-#include "script/colorcodes.h"
+#include "core/script/colorcodes.h"
 
 #include <cstddef>
 #include <cstdint>

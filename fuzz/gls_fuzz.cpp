@@ -5,13 +5,13 @@
 
 #include "fuzzcheck.h"
 
-#include "exchange/exchangepass.h"
-#include "exchange/glsexport.h"
-#include "exchange/glsimport.h"
-#include "script/classifier.h"
-#include "script/colorcodes.h"
-#include "script/grammar.h"
-#include "script/literaltext.h"
+#include "core/exchange/exchangepass.h"
+#include "core/exchange/glsexport.h"
+#include "core/exchange/glsimport.h"
+#include "core/script/classifier.h"
+#include "core/script/colorcodes.h"
+#include "core/script/grammar.h"
+#include "core/script/literaltext.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -12,14 +12,14 @@
 #include "fuzzcheck.h"
 #include "scriptcheck.h"
 
-#include "codepage.h"
-#include "pofilereader.h"
-#include "poimportfile.h"
-#include "scriptfile.h"
+#include "common/codepage.h"
+#include "common/pofilereader.h"
+#include "common/poimportfile.h"
+#include "common/scriptfile.h"
 
-#include "exchange/poentries.h"
-#include "exchange/poimport.h"
-#include "script/classifier.h"
+#include "core/exchange/poentries.h"
+#include "core/exchange/poimport.h"
+#include "core/script/classifier.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,8 +7,8 @@
 
 #include "fuzzcheck.h"
 
-#include "settings/regfilestore.h"
-#include "settings/settingsstore.h"
+#include "core/settings/regfilestore.h"
+#include "core/settings/settingsstore.h"
 
 #include <cstddef>
 #include <cstdint>

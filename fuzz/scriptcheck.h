@@ -5,8 +5,8 @@
 
 #include "fuzzcheck.h"
 
-#include "codepage.h"
-#include "scriptfile.h"
+#include "common/codepage.h"
+#include "common/scriptfile.h"
 
 #include <QByteArray>
 #include <QString>

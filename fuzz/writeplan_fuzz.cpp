@@ -12,11 +12,11 @@
 #include "fuzzcheck.h"
 #include "scriptcheck.h"
 
-#include "codepage.h"
-#include "scriptfile.h"
+#include "common/codepage.h"
+#include "common/scriptfile.h"
 
-#include "script/classifier.h"
-#include "script/writeplan.h"
+#include "core/script/classifier.h"
+#include "core/script/writeplan.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "batchcommon.h"
 
-#include "settingslocation.h"
+#include "common/settingslocation.h"
 
-#include "settings/settingsstore.h"
-#include "settings/texts.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/texts.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "codepage.h"
+#include "common/codepage.h"
 
-#include "script/grammar.h"
+#include "core/script/grammar.h"
 
 #include <QCommandLineOption>
 #include <QString>

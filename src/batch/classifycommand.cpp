@@ -1,9 +1,9 @@
 #include "classifycommand.h"
 
-#include "batchcommon.h"
-#include "jsonwriter.h"
+#include "batch/batchcommon.h"
+#include "batch/jsonwriter.h"
 
-#include "script/grammar.h"
+#include "core/script/grammar.h"
 
 #include <QCommandLineParser>
 

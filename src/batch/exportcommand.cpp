@@ -1,11 +1,11 @@
 #include "exportcommand.h"
 
-#include "batchcommon.h"
-#include "filejobs.h"
+#include "batch/batchcommon.h"
+#include "batch/filejobs.h"
 
-#include "exchange/glsexport.h"
-#include "exchange/glspath.h"
-#include "script/classifier.h"
+#include "core/exchange/glsexport.h"
+#include "core/exchange/glspath.h"
+#include "core/script/classifier.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "batchcommon.h"
-#include "fileio.h"
+#include "batch/batchcommon.h"
+#include "common/fileio.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batchcommon.h"
+#include "batch/batchcommon.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>

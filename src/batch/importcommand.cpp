@@ -1,14 +1,14 @@
 #include "importcommand.h"
 
-#include "batchcommon.h"
-#include "exchangefiles.h"
-#include "filejobs.h"
-#include "scriptfile.h"
+#include "batch/batchcommon.h"
+#include "common/exchangefiles.h"
+#include "batch/filejobs.h"
+#include "common/scriptfile.h"
 
-#include "exchange/glsimport.h"
-#include "exchange/glspath.h"
-#include "script/classifier.h"
-#include "settings/texts.h"
+#include "core/exchange/glsimport.h"
+#include "core/exchange/glspath.h"
+#include "core/script/classifier.h"
+#include "core/settings/texts.h"
 
 #include <QCommandLineParser>
 #include <QDir>

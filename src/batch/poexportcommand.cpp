@@ -1,15 +1,15 @@
 #include "poexportcommand.h"
 
-#include "batchcommon.h"
-#include "exchangefiles.h"
-#include "filejobs.h"
-#include "pocharset.h"
-#include "pofilewriter.h"
-#include "scriptfile.h"
+#include "batch/batchcommon.h"
+#include "common/exchangefiles.h"
+#include "batch/filejobs.h"
+#include "common/pocharset.h"
+#include "common/pofilewriter.h"
+#include "common/scriptfile.h"
 
-#include "exchange/poentries.h"
-#include "exchange/potranslation.h"
-#include "script/classifier.h"
+#include "core/exchange/poentries.h"
+#include "core/exchange/potranslation.h"
+#include "core/script/classifier.h"
 
 #include <QCommandLineParser>
 #include <QDir>

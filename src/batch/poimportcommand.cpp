@@ -1,15 +1,15 @@
 #include "poimportcommand.h"
 
-#include "batchcommon.h"
-#include "filejobs.h"
-#include "fileio.h"
-#include "pofilereader.h"
-#include "poimportfile.h"
-#include "scriptfile.h"
+#include "batch/batchcommon.h"
+#include "batch/filejobs.h"
+#include "common/fileio.h"
+#include "common/pofilereader.h"
+#include "common/poimportfile.h"
+#include "common/scriptfile.h"
 
-#include "exchange/poimport.h"
-#include "script/classifier.h"
-#include "settings/texts.h"
+#include "core/exchange/poimport.h"
+#include "core/script/classifier.h"
+#include "core/settings/texts.h"
 
 #include <QCommandLineParser>
 #include <QDir>

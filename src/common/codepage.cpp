@@ -1,7 +1,7 @@
 #include "codepage.h"
 
-#include "codepageconverter.h"
-#include "fileio.h"
+#include "common/codepageconverter.h"
+#include "common/fileio.h"
 
 #include <QStringDecoder>
 

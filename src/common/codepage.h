@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codepageconverter.h"
-#include "fileio.h"
+#include "common/codepageconverter.h"
+#include "common/fileio.h"
 
 #include <QByteArray>
 #include <QString>

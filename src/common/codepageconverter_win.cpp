@@ -1,6 +1,6 @@
 // The Windows backend: Qt built without ICU knows only the Unicode encodings and Latin-1, so the
 // legacy pages come from the system's own conversions.
-#include "codepageconverter.h"
+#include "common/codepageconverter.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

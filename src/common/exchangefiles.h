@@ -1,8 +1,8 @@
 #pragma once
 
-#include "codepage.h"
+#include "common/codepage.h"
 
-#include "exchange/glsimport.h"
+#include "core/exchange/glsimport.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "fileio.h"
 
-#include "settingslocation.h"
+#include "common/settingslocation.h"
 
-#include "files/filekind.h"
+#include "core/files/filekind.h"
 
 #include <QDir>
 #include <QFile>

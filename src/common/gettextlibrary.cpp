@@ -1,6 +1,6 @@
 #include "gettextlibrary.h"
 
-#include "fileio.h"
+#include "common/fileio.h"
 
 #include <QTemporaryDir>
 

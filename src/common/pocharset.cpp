@@ -1,6 +1,6 @@
 #include "pocharset.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
 #include <QStringEncoder>
 

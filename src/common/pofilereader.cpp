@@ -1,12 +1,12 @@
 #include "pofilereader.h"
 
-#include "codepage.h"
-#include "codepageconverter.h"
+#include "common/codepage.h"
+#include "common/codepageconverter.h"
 
-#include "fileio.h"
-#include "gettextlibrary.h"
+#include "common/fileio.h"
+#include "common/gettextlibrary.h"
 
-#include "exchange/poscan.h"
+#include "core/exchange/poscan.h"
 
 
 #include <gettext-po.h>

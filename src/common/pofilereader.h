@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/poimport.h"
+#include "core/exchange/poimport.h"
 
 #include <QByteArray>
 #include <QString>

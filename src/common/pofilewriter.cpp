@@ -1,6 +1,6 @@
 #include "pofilewriter.h"
 
-#include "gettextlibrary.h"
+#include "common/gettextlibrary.h"
 #include "version.h"
 
 #include <gettext-po.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchange/poentries.h"
-#include "exchange/potranslation.h"
+#include "core/exchange/poentries.h"
+#include "core/exchange/potranslation.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "poimportfile.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
 namespace vexlor {
 

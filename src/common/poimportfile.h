@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pofilereader.h"
-#include "scriptfile.h"
+#include "common/pofilereader.h"
+#include "common/scriptfile.h"
 
-#include "exchange/poimport.h"
+#include "core/exchange/poimport.h"
 
 #include <QByteArray>
 #include <QString>

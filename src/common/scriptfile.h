@@ -1,8 +1,8 @@
 #pragma once
 
-#include "codepage.h"
+#include "common/codepage.h"
 
-#include "script/writeplan.h"
+#include "core/script/writeplan.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "settingslocation.h"
 
-#include "settings/settingsstore.h"
+#include "core/settings/settingsstore.h"
 #include "version.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "codepageconverter.h"
+#include "common/codepageconverter.h"
 #include "batchrun.h"
 #include "files.h"
 #include "rows.h"

@@ -1,5 +1,5 @@
-#include "codepage.h"
-#include "scriptfile.h"
+#include "common/codepage.h"
+#include "common/scriptfile.h"
 
 #include "qtprinters.h"
 #include "rows.h"

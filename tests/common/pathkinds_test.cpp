@@ -1,7 +1,7 @@
-#include "exchangefiles.h"
-#include "fileio.h"
-#include "pofilereader.h"
-#include "scriptfile.h"
+#include "common/exchangefiles.h"
+#include "common/fileio.h"
+#include "common/pofilereader.h"
+#include "common/scriptfile.h"
 
 #include "rows.h"
 #include "pathkinds.h"

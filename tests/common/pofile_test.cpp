@@ -1,11 +1,11 @@
-#include "codepageconverter.h"
-#include "pofilereader.h"
-#include "poimportfile.h"
+#include "common/codepageconverter.h"
+#include "common/pofilereader.h"
+#include "common/poimportfile.h"
 
 #include "files.h"
 #include "rows.h"
 
-#include "script/classifier.h"
+#include "core/script/classifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "codepageconverter.h"
-#include "scriptfile.h"
+#include "common/codepageconverter.h"
+#include "common/scriptfile.h"
 
 #include "files.h"
 #include "lineends.h"
 #include "rows.h"
 
-#include "script/classifier.h"
+#include "core/script/classifier.h"
 
 #include <gtest/gtest.h>
 

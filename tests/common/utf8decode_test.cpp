@@ -1,5 +1,5 @@
-#include "codepage.h"
-#include "codepageconverter.h"
+#include "common/codepage.h"
+#include "common/codepageconverter.h"
 
 #include "qtprinters.h"
 

@@ -1,5 +1,5 @@
-#include "script/classifier.h"
-#include "script/render.h"
+#include "core/script/classifier.h"
+#include "core/script/render.h"
 
 #include "rows.h"
 #include "scriptgenerator.h"

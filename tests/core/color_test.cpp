@@ -1,4 +1,4 @@
-#include "color/color.h"
+#include "core/color/color.h"
 
 #include "rows.h"
 

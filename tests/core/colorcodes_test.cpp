@@ -1,4 +1,4 @@
-#include "script/colorcodes.h"
+#include "core/script/colorcodes.h"
 
 #include "rows.h"
 

@@ -1,8 +1,8 @@
-#include "exchange/glsexport.h"
-#include "exchange/glsimport.h"
-#include "exchange/glspath.h"
-#include "script/classifier.h"
-#include "script/render.h"
+#include "core/exchange/glsexport.h"
+#include "core/exchange/glsimport.h"
+#include "core/exchange/glspath.h"
+#include "core/script/classifier.h"
+#include "core/script/render.h"
 
 #include "rows.h"
 

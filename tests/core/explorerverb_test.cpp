@@ -1,5 +1,5 @@
-#include "settings/explorerverb.h"
-#include "settings/settingsstore.h"
+#include "core/settings/explorerverb.h"
+#include "core/settings/settingsstore.h"
 
 #include "rows.h"
 #include "storeundertest.h"

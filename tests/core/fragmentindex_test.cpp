@@ -1,5 +1,5 @@
-#include "script/fragmentindex.h"
-#include "script/render.h"
+#include "core/script/fragmentindex.h"
+#include "core/script/render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "script/fragments.h"
-#include "script/fragmentscan.h"
-#include "script/render.h"
+#include "core/script/fragments.h"
+#include "core/script/fragmentscan.h"
+#include "core/script/render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/numericvalue.h"
+#include "core/settings/numericvalue.h"
 
 #include "rows.h"
 

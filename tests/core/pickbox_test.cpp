@@ -1,4 +1,4 @@
-#include "color/pickbox.h"
+#include "core/color/pickbox.h"
 
 #include "rows.h"
 

@@ -1,4 +1,4 @@
-#include "color/picktexts.h"
+#include "core/color/picktexts.h"
 
 #include "rows.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/poentries.h"
+#include "core/exchange/poentries.h"
 
 #include "rows.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/poimport.h"
+#include "core/exchange/poimport.h"
 
 #include "rows.h"
 

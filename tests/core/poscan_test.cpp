@@ -1,4 +1,4 @@
-#include "exchange/poscan.h"
+#include "core/exchange/poscan.h"
 
 #include "rows.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/potranslation.h"
+#include "core/exchange/potranslation.h"
 
 #include "rows.h"
 

@@ -1,5 +1,5 @@
-#include "settings/regfilestore.h"
-#include "settings/settingsstore.h"
+#include "core/settings/regfilestore.h"
+#include "core/settings/settingsstore.h"
 
 #include "rows.h"
 #include "storeundertest.h"

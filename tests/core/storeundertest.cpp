@@ -1,6 +1,6 @@
 #include "storeundertest.h"
 
-#include "settings/regfilestore.h"
+#include "core/settings/regfilestore.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include "settings/winregistrystore.h"
+#include "core/settings/winregistrystore.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "settings/texts.h"
+#include "core/settings/texts.h"
 
 #include "rows.h"
 

@@ -1,11 +1,11 @@
 // The registry backend against the real registry (under Wine, a prefix made for the run).
 #ifdef _WIN32
 
-#include "settings/explorerverb.h"
-#include "settings/regfilestore.h"
-#include "settings/settingsstore.h"
-#include "settings/texts.h"
-#include "settings/winregistrystore.h"
+#include "core/settings/explorerverb.h"
+#include "core/settings/regfilestore.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/texts.h"
+#include "core/settings/winregistrystore.h"
 
 #include "storeundertest.h"
 

@@ -1,5 +1,5 @@
-#include "script/classifier.h"
-#include "script/writeplan.h"
+#include "core/script/classifier.h"
+#include "core/script/writeplan.h"
 
 #include "lineends.h"
 #include "rows.h"

@@ -2,8 +2,8 @@
 #include "rows.h"
 #include "guitestsupport.h"
 
-#include "codepage.h"
-#include "settings/texts.h"
+#include "common/codepage.h"
+#include "core/settings/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "guitestsupport.h"
 
-#include "colorpick/colorpick.h"
-#include "colorpick/pickboxview.h"
+#include "gui/colorpick/colorpick.h"
+#include "gui/colorpick/pickboxview.h"
 
-#include "color/color.h"
-#include "color/pickbox.h"
+#include "core/color/color.h"
+#include "core/color/pickbox.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "guitestsupport.h"
 
-#include "codepage.h"
-#include "editing/frmsearch.h"
+#include "common/codepage.h"
+#include "gui/editing/frmsearch.h"
 
-#include "script/grammar.h"
-#include "settings/texts.h"
+#include "core/script/grammar.h"
+#include "core/settings/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "guitestsupport.h"
 
-#include "exchange/glscommands.h"
+#include "gui/exchange/glscommands.h"
 
 #include "lineends.h"
 #include "qtprinters.h"

@@ -1,7 +1,7 @@
 #include "guitestsupport.h"
 
-#include "editing/fragmentnavigator.h"
-#include "editing/frmsearch.h"
+#include "gui/editing/fragmentnavigator.h"
+#include "gui/editing/frmsearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "guitestsupport.h"
 #include "qtprinters.h"
 
-#include "editing/frmsearch.h"
+#include "gui/editing/frmsearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "guitestsupport.h"
 
-#include "exchange/pocommands.h"
+#include "gui/exchange/pocommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "guitestsupport.h"
 
-#include "codepage.h"
-#include "fileio.h"
+#include "common/codepage.h"
+#include "common/fileio.h"
 
-#include "settings/texts.h"
+#include "core/settings/texts.h"
 #include "version.h"
 
 #include "lineends.h"

@@ -1,6 +1,6 @@
-#include "view/scriptview.h"
+#include "gui/view/scriptview.h"
 
-#include "script/render.h"
+#include "core/script/render.h"
 
 #include "rows.h"
 

@@ -1,7 +1,7 @@
-#include "settings/regfilestore.h"
-#include "settings/settingsstore.h"
-#include "shell/desktopentryshell.h"
-#include "shell/registryshellverb.h"
+#include "core/settings/regfilestore.h"
+#include "core/settings/settingsstore.h"
+#include "gui/shell/desktopentryshell.h"
+#include "gui/shell/registryshellverb.h"
 
 #include "rows.h"
 

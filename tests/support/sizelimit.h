@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileio.h"
+#include "common/fileio.h"
 
 // Windows has no file-size limit a process can set on itself.
 #ifndef _WIN32

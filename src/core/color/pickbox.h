@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color/color.h"
+#include "core/color/color.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "color/picktexts.h"
+#include "core/color/picktexts.h"
 
-#include "color/color.h"
-#include "script/colorcodes.h"
+#include "core/color/color.h"
+#include "core/script/colorcodes.h"
 
 #include <cstddef>
 

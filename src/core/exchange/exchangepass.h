@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/colorcodes.h"
-#include "script/grammar.h"
+#include "core/script/colorcodes.h"
+#include "core/script/grammar.h"
 
 #include <algorithm>
 #include <cstddef>

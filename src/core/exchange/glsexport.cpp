@@ -1,6 +1,6 @@
-#include "exchange/glsexport.h"
+#include "core/exchange/glsexport.h"
 
-#include "exchange/exchangepass.h"
+#include "core/exchange/exchangepass.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
-#include "exchange/glsimport.h"
+#include "core/exchange/glsimport.h"
 
-#include "exchange/exchangepass.h"
-#include "script/literaltext.h"
+#include "core/exchange/exchangepass.h"
+#include "core/script/literaltext.h"
 
 #include <algorithm>
 

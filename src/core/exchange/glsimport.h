@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/grammar.h"
-#include "script/writeplan.h"
+#include "core/script/grammar.h"
+#include "core/script/writeplan.h"
 
 #include <cstddef>
 #include <cstdint>

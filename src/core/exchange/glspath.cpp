@@ -1,4 +1,4 @@
-#include "exchange/glspath.h"
+#include "core/exchange/glspath.h"
 
 namespace vexlor {
 

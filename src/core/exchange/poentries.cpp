@@ -1,6 +1,6 @@
-#include "exchange/poentries.h"
+#include "core/exchange/poentries.h"
 
-#include "exchange/exchangepass.h"
+#include "core/exchange/exchangepass.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "exchange/poimport.h"
+#include "core/exchange/poimport.h"
 
-#include "exchange/poentries.h"
-#include "script/literaltext.h"
+#include "core/exchange/poentries.h"
+#include "core/script/literaltext.h"
 
 #include <algorithm>
 #include <functional>

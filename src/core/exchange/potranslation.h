@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/poentries.h"
+#include "core/exchange/poentries.h"
 
 #include <cstddef>
 #include <string>

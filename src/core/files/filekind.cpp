@@ -1,4 +1,4 @@
-#include "files/filekind.h"
+#include "core/files/filekind.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "script/classbuffer.h"
+#include "core/script/classbuffer.h"
 
 #include <algorithm>
 #include <cstring>

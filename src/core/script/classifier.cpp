@@ -1,6 +1,6 @@
-#include "script/classifier.h"
+#include "core/script/classifier.h"
 
-#include "script/commandflags.h"
+#include "core/script/commandflags.h"
 
 #include <algorithm>
 #include <array>

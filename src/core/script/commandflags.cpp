@@ -1,4 +1,4 @@
-#include "script/commandflags.h"
+#include "core/script/commandflags.h"
 
 namespace vexlor {
 

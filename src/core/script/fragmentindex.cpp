@@ -1,4 +1,4 @@
-#include "script/fragmentindex.h"
+#include "core/script/fragmentindex.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "script/fragments.h"
+#include "core/script/fragments.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "script/fragmentscan.h"
+#include "core/script/fragmentscan.h"
 
-#include "script/fragments.h"
+#include "core/script/fragments.h"
 
 namespace vexlor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/fragments.h"
+#include "core/script/fragments.h"
 
 #include <algorithm>
 #include <cstddef>

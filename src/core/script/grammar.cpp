@@ -1,4 +1,4 @@
-#include "script/grammar.h"
+#include "core/script/grammar.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "script/linelimit.h"
+#include "core/script/linelimit.h"
 
 namespace vexlor {
 

@@ -1,4 +1,4 @@
-#include "script/literaltext.h"
+#include "core/script/literaltext.h"
 
 namespace vexlor {
 

@@ -1,4 +1,4 @@
-#include "script/render.h"
+#include "core/script/render.h"
 
 namespace vexlor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/grammar.h"
+#include "core/script/grammar.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "script/writeplan.h"
+#include "core/script/writeplan.h"
 
 #include <cstring>
 

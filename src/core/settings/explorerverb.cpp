@@ -1,6 +1,6 @@
-#include "settings/explorerverb.h"
+#include "core/settings/explorerverb.h"
 
-#include "settings/settingsstore.h"
+#include "core/settings/settingsstore.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "settings/regdocument.h"
+#include "core/settings/regdocument.h"
 
 #include <utf8.h>
 

@@ -1,7 +1,7 @@
-#include "settings/regfilestore.h"
+#include "core/settings/regfilestore.h"
 
-#include "settings/regdocument.h"
-#include "settings/storefile.h"
+#include "core/settings/regdocument.h"
+#include "core/settings/storefile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "settings/settingsstore.h"
+#include "core/settings/settingsstore.h"
 
-#include "settings/regfilestore.h"
+#include "core/settings/regfilestore.h"
 
 #ifdef _WIN32
-#include "settings/winregistrystore.h"
+#include "core/settings/winregistrystore.h"
 #endif
 
 namespace vexlor {

@@ -1,6 +1,6 @@
-#include "settings/storefile.h"
+#include "core/settings/storefile.h"
 
-#include "files/filekind.h"
+#include "core/files/filekind.h"
 
 #include <algorithm>
 #include <chrono>

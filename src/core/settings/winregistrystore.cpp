@@ -1,4 +1,4 @@
-#include "settings/winregistrystore.h"
+#include "core/settings/winregistrystore.h"
 
 #ifdef _WIN32
 

@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 
-#include "settings/settingsstore.h"
+#include "core/settings/settingsstore.h"
 
 #include <map>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "widgets/filedialogs.h"
-#include "app/principal.h"
-#include "widgets/prompter.h"
-#include "fileio.h"
-#include "settingslocation.h"
-#include "shell/shellintegration.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/app/principal.h"
+#include "gui/widgets/prompter.h"
+#include "common/fileio.h"
+#include "common/settingslocation.h"
+#include "gui/shell/shellintegration.h"
 
-#include "settings/settingsstore.h"
+#include "core/settings/settingsstore.h"
 
 #include "version.h"
 

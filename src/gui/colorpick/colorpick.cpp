@@ -1,8 +1,8 @@
 #include "colorpick.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
-#include "pickboxview.h"
+#include "gui/colorpick/pickboxview.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "color/color.h"
-#include "color/pickbox.h"
-#include "color/picktexts.h"
+#include "core/color/color.h"
+#include "core/color/pickbox.h"
+#include "core/color/picktexts.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "pickboxview.h"
 
-#include "color/pickbox.h"
+#include "core/color/pickbox.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,19 +1,19 @@
 #include "fragmentsearch.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
-#include "fragmentnavigator.h"
-#include "frmsearch.h"
-#include "titlefinder.h"
+#include "gui/editing/fragmentnavigator.h"
+#include "gui/editing/frmsearch.h"
+#include "gui/editing/titlefinder.h"
 
-#include "widgets/busycursor.h"
-#include "widgets/frozenview.h"
-#include "widgets/prompter.h"
-#include "session/scriptsession.h"
-#include "view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+#include "gui/widgets/frozenview.h"
+#include "gui/widgets/prompter.h"
+#include "gui/session/scriptsession.h"
+#include "gui/view/scriptview.h"
 
-#include "script/fragments.h"
-#include "script/fragmentscan.h"
+#include "core/script/fragments.h"
+#include "core/script/fragmentscan.h"
 
 #include <QLineEdit>
 

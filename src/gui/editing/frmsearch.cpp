@@ -1,11 +1,11 @@
 #include "frmsearch.h"
 
-#include "fragmentsearch.h"
+#include "gui/editing/fragmentsearch.h"
 
-#include "session/scriptsession.h"
-#include "widgets/twips.h"
+#include "gui/session/scriptsession.h"
+#include "gui/widgets/twips.h"
 
-#include "settings/texts.h"
+#include "core/settings/texts.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "keyboardmap.h"
 
-#include "fragmenteditor.h"
-#include "fragmentnavigator.h"
-#include "fragmentsearch.h"
-#include "frmsearch.h"
+#include "gui/editing/fragmenteditor.h"
+#include "gui/editing/fragmentnavigator.h"
+#include "gui/editing/fragmentsearch.h"
+#include "gui/editing/frmsearch.h"
 
-#include "session/scriptsession.h"
+#include "gui/session/scriptsession.h"
 
-#include "script/fragments.h"
+#include "core/script/fragments.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "titlefinder.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
-#include "script/fragments.h"
+#include "core/script/fragments.h"
 
 #include <QString>
 

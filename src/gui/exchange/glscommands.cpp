@@ -1,19 +1,19 @@
 #include "glscommands.h"
 
-#include "widgets/busycursor.h"
-#include "widgets/filedialogs.h"
-#include "widgets/prompter.h"
-#include "session/scriptsession.h"
-#include "exchange/editorkept.h"
-#include "codepage.h"
-#include "exchangefiles.h"
-#include "scriptfile.h"
-#include "view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
+#include "gui/session/scriptsession.h"
+#include "gui/exchange/editorkept.h"
+#include "common/codepage.h"
+#include "common/exchangefiles.h"
+#include "common/scriptfile.h"
+#include "gui/view/scriptview.h"
 
-#include "exchange/glsexport.h"
-#include "exchange/glsimport.h"
-#include "script/linelimit.h"
-#include "settings/texts.h"
+#include "core/exchange/glsexport.h"
+#include "core/exchange/glsimport.h"
+#include "core/script/linelimit.h"
+#include "core/settings/texts.h"
 
 #include <QDir>
 #include <QFile>

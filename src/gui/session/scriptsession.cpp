@@ -1,17 +1,17 @@
-#include "session/scriptsession.h"
+#include "gui/session/scriptsession.h"
 
-#include "widgets/busycursor.h"
-#include "codepage.h"
-#include "fileio.h"
-#include "widgets/frozenview.h"
-#include "widgets/prompter.h"
-#include "view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+#include "common/codepage.h"
+#include "common/fileio.h"
+#include "gui/widgets/frozenview.h"
+#include "gui/widgets/prompter.h"
+#include "gui/view/scriptview.h"
 
-#include "script/fragments.h"
-#include "script/linelimit.h"
-#include "script/classifier.h"
-#include "settings/settingsstore.h"
-#include "settings/texts.h"
+#include "core/script/fragments.h"
+#include "core/script/linelimit.h"
+#include "core/script/classifier.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/texts.h"
 
 #include <QDir>
 

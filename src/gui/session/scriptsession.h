@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scriptfile.h"
+#include "common/scriptfile.h"
 
-#include "script/fragmentindex.h"
-#include "script/grammar.h"
+#include "core/script/fragmentindex.h"
+#include "core/script/grammar.h"
 
 #include <QObject>
 #include <QString>

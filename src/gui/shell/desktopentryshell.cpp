@@ -1,4 +1,4 @@
-#include "shell/desktopentryshell.h"
+#include "gui/shell/desktopentryshell.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/shellintegration.h"
+#include "gui/shell/shellintegration.h"
 
 #include <QByteArray>
 #include <QString>

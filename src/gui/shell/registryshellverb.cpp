@@ -1,4 +1,4 @@
-#include "shell/registryshellverb.h"
+#include "gui/shell/registryshellverb.h"
 
 namespace vexlor {
 

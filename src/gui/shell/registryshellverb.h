@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/shellintegration.h"
+#include "gui/shell/shellintegration.h"
 
-#include "settings/explorerverb.h"
+#include "core/settings/explorerverb.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "shell/shellintegration.h"
+#include "gui/shell/shellintegration.h"
 
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include "shell/registryshellverb.h"
+#include "gui/shell/registryshellverb.h"
 #else
-#include "shell/desktopentryshell.h"
+#include "gui/shell/desktopentryshell.h"
 #endif
 
 namespace vexlor {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "script/classbuffer.h"
-#include "script/fragments.h"
-#include "script/grammar.h"
+#include "core/script/classbuffer.h"
+#include "core/script/fragments.h"
+#include "core/script/grammar.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/filedialogs.h"
+#include "gui/widgets/filedialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "widgets/prompter.h"
+#include "gui/widgets/prompter.h"
 
 #include <QApplication>
 #include <QDialog>
