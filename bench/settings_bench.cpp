@@ -50,15 +50,15 @@ public:
         m_file = m_folder / "registry.reg";
         RegFileStore store(m_file);
         for (const TextEntry& entry : allTexts())
-            WriteSetting(store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, entry.key, std::string(entry.fallback) + " (es)");
-        WriteSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "File", "/home/user/scripts/prontera.txt");
-        WriteSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "NavMode", "1");
+            writeSetting(store, HKEY_LOCAL_MACHINE_VALUE, kLangKey, entry.key, std::string(entry.fallback) + " (es)");
+        writeSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "File", "/home/user/scripts/prontera.txt");
+        writeSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "NavMode", "1");
         std::string big;
         big.reserve(kBigValueBytes);
         static constexpr std::string_view kWords = "mes \"Hello, traveller.\"; next; close; ";
         while (big.size() < kBigValueBytes)
             big += kWords;
-        WriteSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "LastSearch", big);
+        writeSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "LastSearch", big);
         m_bytes = fs::file_size(m_file);
     }
     ~BigStore() {
@@ -86,9 +86,9 @@ BigStore& bigStore() {
 std::size_t startUpReads(const SettingsStore& store) {
     std::size_t total = 0;
     for (const TextEntry& entry : allTexts())
-        total += GetText(store, entry).size();
+        total += getText(store, entry).size();
     for (std::string_view name : kProgramValues)
-        total += ReadSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, name, "").size();
+        total += readSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, name, "").size();
     return total;
 }
 
@@ -114,9 +114,9 @@ BENCHMARK(StartUp)->Unit(benchmark::kMillisecond);
 
 void WarmRead(benchmark::State& state) {
     const RegFileStore store(bigStore().file());
-    benchmark::DoNotOptimize(GetText(store, texts::mnuFile));
+    benchmark::DoNotOptimize(getText(store, texts::mnuFile));
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetText(store, texts::mnuOpen));
+        benchmark::DoNotOptimize(getText(store, texts::mnuOpen));
 }
 BENCHMARK(WarmRead)->Unit(benchmark::kMicrosecond);
 
@@ -147,7 +147,7 @@ void Write(benchmark::State& state) {
     RegFileStore store(big.file());
     long n = 0;
     for (auto _ : state) {
-        if (!WriteSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "NavMode", std::to_string(n++ % 3)))
+        if (!writeSetting(store, HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "NavMode", std::to_string(n++ % 3)))
             state.SkipWithError("the write failed");
     }
     state.SetBytesProcessed(state.iterations() * big.bytes());

@@ -1,4 +1,4 @@
-// RemoveColor over arbitrary bytes: it never grows the text, keeps every other byte in order,
+// removeColor over arbitrary bytes: it never grows the text, keeps every other byte in order,
 // and removes exactly the codes a single left-to-right scan meets.
 
 #include "fuzzcheck.h"
@@ -50,7 +50,7 @@ bool isSubsequence(std::string_view part, std::string_view whole) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = vexlor::fuzz::asText(data, size);
-    const std::string out = RemoveColor(input);
+    const std::string out = removeColor(input);
     FUZZ_CHECK(out.size() <= input.size());
     FUZZ_CHECK((input.size() - out.size()) % 7 == 0);
     FUZZ_CHECK(isSubsequence(out, input));

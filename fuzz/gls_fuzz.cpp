@@ -167,7 +167,7 @@ void checkOwnRoundTrip(std::string_view view, const CommandLists& lists, const s
     // The export takes the grammar's messages, less those bracketed once their codes are gone.
     std::vector<std::string> fromMessages;
     for (const std::string_view m : messages(view, lists)) {
-        std::string stripped = RemoveColor(m);
+        std::string stripped = removeColor(m);
         if (!bracketish(stripped))
             fromMessages.push_back(std::move(stripped));
     }
@@ -215,7 +215,7 @@ void checkOwnRoundTrip(std::string_view view, const CommandLists& lists, const s
     std::vector<std::string> expected;
     bool settled = true;
     for (const std::string& t : texts) {
-        std::string stripped = RemoveColor(t);
+        std::string stripped = removeColor(t);
         settled = settled && stripped == t;
         if (!bracketish(stripped))
             expected.push_back(std::move(stripped));

@@ -123,9 +123,9 @@ void checkLookups(const std::vector<Piece>& pieces, const CommandLists& lists) {
     for (const Piece& p : pieces) {
         if (p.fragmentClass != FragmentClass::Code || p.text.empty())
             continue;
-        for (const std::string& word : {std::string{p.text}, StripCode(p.text, true), SkipBlanks(p.text)}) {
-            FUZZ_CHECK(lists.isAllowed(word) == IsListed(word, lists.allowed()));
-            FUZZ_CHECK(lists.isSpecial(word) == IsListed(word, lists.special()));
+        for (const std::string& word : {std::string{p.text}, stripCode(p.text, true), skipBlanks(p.text)}) {
+            FUZZ_CHECK(lists.isAllowed(word) == isListed(word, lists.allowed()));
+            FUZZ_CHECK(lists.isSpecial(word) == isListed(word, lists.special()));
         }
     }
 }

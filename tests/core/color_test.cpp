@@ -18,7 +18,7 @@ void PrintTo(const Rgb& c, std::ostream* os) {
 
 namespace {
 
-// --- HSLToRGB -----------------------------------------------------------------------------
+// --- hslToRgb -----------------------------------------------------------------------------
 
 struct HslCase {
     const char* name;
@@ -34,10 +34,10 @@ class HslToRgbTable : public ::testing::TestWithParam<HslCase> {};
 TEST_P(HslToRgbTable, GivesComponentsAndPackedValue) {
     const HslCase& c = GetParam();
     Rgb out{7, 7, 7}; // must be overwritten, black included
-    const ColorValue value = HSLToRGB(static_cast<std::int16_t>(c.hue), c.saturation, c.luminance, &out);
+    const ColorValue value = hslToRgb(static_cast<std::int16_t>(c.hue), c.saturation, c.luminance, &out);
     EXPECT_EQ(out, c.expected);
     EXPECT_EQ(value, ColorValue{c.expected.r} + 256u * c.expected.g + 65536u * c.expected.b);
-    EXPECT_EQ(HSLToRGB(static_cast<std::int16_t>(c.hue), c.saturation, c.luminance), value);
+    EXPECT_EQ(hslToRgb(static_cast<std::int16_t>(c.hue), c.saturation, c.luminance), value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,10 +71,10 @@ TEST(HslToRgb, FullColorCircleIsContinuous) {
     // At full saturation and luminance every hue has one component 255 and one 0, and
     // neighbouring hues differ by at most one step per component: a sector mixed up shows.
     Rgb prev;
-    HSLToRGB(0, 255, 255, &prev);
+    hslToRgb(0, 255, 255, &prev);
     for (int h = 0; h <= kHueFullTurn; ++h) {
         Rgb c;
-        HSLToRGB(static_cast<std::int16_t>(h), 255, 255, &c);
+        hslToRgb(static_cast<std::int16_t>(h), 255, 255, &c);
         EXPECT_EQ(std::max({c.r, c.g, c.b}), 255) << "hue " << h;
         EXPECT_EQ(std::min({c.r, c.g, c.b}), 0) << "hue " << h;
         EXPECT_LE(std::abs(c.r - prev.r) + std::abs(c.g - prev.g) + std::abs(c.b - prev.b), 1) << "hue " << h;
@@ -86,12 +86,12 @@ TEST(HslToRgb, NoSaturationIsGreyAndNoLuminanceIsBlack) {
     for (int h = 0; h <= kHueFullTurn; h += 17) {
         for (int l = 0; l <= 255; l += 15) {
             Rgb c;
-            HSLToRGB(static_cast<std::int16_t>(h), 0, l, &c);
+            hslToRgb(static_cast<std::int16_t>(h), 0, l, &c);
             const auto level = static_cast<std::uint8_t>(l);
             ASSERT_EQ(c, (Rgb{level, level, level})) << "hue " << h << " luminance " << l;
         }
         for (int s = 0; s <= 255; s += 15)
-            ASSERT_EQ(HSLToRGB(static_cast<std::int16_t>(h), s, 0), 0u) << "hue " << h << " saturation " << s;
+            ASSERT_EQ(hslToRgb(static_cast<std::int16_t>(h), s, 0), 0u) << "hue " << h << " saturation " << s;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(HslToRgb, LuminanceIsTheLargestComponent) {
         for (int s = 0; s <= 255; s += 51) {
             for (int l = 0; l <= 255; l += 3) {
                 Rgb c;
-                HSLToRGB(static_cast<std::int16_t>(h), s, l, &c);
+                hslToRgb(static_cast<std::int16_t>(h), s, l, &c);
                 ASSERT_EQ(std::max({c.r, c.g, c.b}), l) << h << ' ' << s << ' ' << l;
             }
         }
@@ -120,7 +120,7 @@ class Rgb2HtmlColorTable : public ::testing::TestWithParam<HtmlCase> {};
 
 TEST_P(Rgb2HtmlColorTable, WritesCaretAndRedGreenBlue) {
     const Rgb c = GetParam().color;
-    EXPECT_EQ(RGB2HTMLColor(c.r, c.g, c.b), GetParam().expected);
+    EXPECT_EQ(rgbToHtmlColor(c.r, c.g, c.b), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Rgb2HtmlColorTable,
@@ -141,7 +141,7 @@ struct HexCase {
 class ColorToHexCodeTable : public ::testing::TestWithParam<HexCase> {};
 
 TEST_P(ColorToHexCodeTable, WritesRedFirst) {
-    EXPECT_EQ(ColorToHexCode(GetParam().value), GetParam().expected);
+    EXPECT_EQ(colorToHexCode(GetParam().value), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +225,7 @@ TEST(ColorBox, GreyRampIsMonotonicAndRisesStrictlyInTheMiddle) {
 }
 
 TEST(ColorBox, PixelsAtKnownPoints) {
-    const ColorBox& box = ColorBoxImage();
+    const ColorBox& box = colorBoxImage();
     EXPECT_EQ(box.at(255, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(box.at(200, 127), (Rgb{0, 200, 200}));
     EXPECT_EQ(box.at(16, 0), (Rgb{16, 0, 0}));
@@ -235,7 +235,7 @@ TEST(ColorBox, PixelsAtKnownPoints) {
 }
 
 TEST(ColorBox, ColorAreaHasNoGreyAndLuminanceFollowsTheColumn) {
-    const ColorBox& box = ColorBoxImage();
+    const ColorBox& box = colorBoxImage();
     for (int y = 0; y < kColorBoxHeight; ++y) {
         for (int x = 16; x < kColorBoxWidth; ++x) {
             const Rgb c = box.at(x, y);
@@ -247,13 +247,13 @@ TEST(ColorBox, ColorAreaHasNoGreyAndLuminanceFollowsTheColumn) {
 }
 
 TEST(ColorBox, PureRedOnlyInTopRow) {
-    const ColorBox& box = ColorBoxImage();
+    const ColorBox& box = colorBoxImage();
     for (int y = 1; y < kColorBoxHeight; ++y)
         EXPECT_NE(box.at(255, y), (Rgb{255, 0, 0})) << "row " << y;
 }
 
 TEST(ColorBox, GreyStripIsTheRowGreyInAllSixteenColumns) {
-    const ColorBox& box = ColorBoxImage();
+    const ColorBox& box = colorBoxImage();
     for (int y = 0; y < kColorBoxHeight; ++y) {
         const std::uint8_t g = colorBoxGreyLevel(y);
         for (int x = 0; x < 16; ++x)

@@ -21,7 +21,7 @@ struct RemoveColorCase {
 class RemoveColorTable : public ::testing::TestWithParam<RemoveColorCase> {};
 
 TEST_P(RemoveColorTable, StripsCodesOnly) {
-    EXPECT_EQ(RemoveColor(GetParam().input), GetParam().expected);
+    EXPECT_EQ(removeColor(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +76,7 @@ TEST(RemoveColor, MatchesInPlaceDeletionOnRandomTexts) {
         std::string text(gen() % 40, ' ');
         for (char& c : text)
             c = kAlphabet[gen() % sizeof kAlphabet];
-        ASSERT_EQ(RemoveColor(text), removeColorByDeletion(text)) << "input: " << text;
+        ASSERT_EQ(removeColor(text), removeColorByDeletion(text)) << "input: " << text;
     }
 }
 

@@ -76,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
 class ExplorerVerbOnStore : public testing_support::OnEachBackend<Backend> {
 protected:
     std::string command() {
-        return ReadSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, "<absent>");
+        return readSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, "<absent>");
     }
     std::string legacyCommand() {
-        return ReadSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey, {}, "<absent>");
+        return readSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey, {}, "<absent>");
     }
 };
 
@@ -87,12 +87,12 @@ TEST_P(ExplorerVerbOnStore, SwitchesOnAndOffAndRepairsAStaleVerb) {
     ExplorerVerb verb(m_under->store(), "C:\\Tools");
     EXPECT_FALSE(verb.isInstalled());
     // The old verb under the classes root is not the user's: it does not set the mark.
-    ASSERT_TRUE(WriteSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey, {},
+    ASSERT_TRUE(writeSetting(m_under->store(), HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey, {},
                              R"("D:\Old\vexlor.exe" %1)"));
     EXPECT_FALSE(verb.isInstalled());
 
     // A verb left by a copy elsewhere counts; switching on points it here.
-    WriteSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, R"("D:\Old\vexlor.exe" "%1")");
+    writeSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, R"("D:\Old\vexlor.exe" "%1")");
     EXPECT_TRUE(verb.isInstalled());
     EXPECT_TRUE(verb.install());
     EXPECT_EQ(command(), R"("C:\Tools\vexlor.exe" "%1")");
@@ -108,7 +108,7 @@ TEST_P(ExplorerVerbOnStore, SwitchesOnAndOffAndRepairsAStaleVerb) {
     EXPECT_TRUE(m_under->store().takeWarnings().empty());
 
     // An empty command is no verb.
-    WriteSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, "");
+    writeSetting(m_under->store(), HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, "");
     EXPECT_FALSE(verb.isInstalled());
 }
 

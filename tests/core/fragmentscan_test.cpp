@@ -76,7 +76,7 @@ constexpr const char* kNone = "mes \"\";\r\nset .@a$, \"code\";";
 // Quote 1 opens a title, 3 a message.
 constexpr const char* kTitle = "mes \"[T]\";\r\nmes \"m\";";
 
-// Literals are given by the ordinal of their opening quote; 0 is "none" as for Ini.
+// Literals are given by the ordinal of their opening quote; 0 is "none", as for every quote position.
 struct StepCase {
     const char* name;
     const char* script;
@@ -97,7 +97,7 @@ TEST_P(Step, StopsAtTheNextReachableLiteralOrComesBack) {
     const View view(c.script);
     const StepResult r = stepFragment(view.text(), view.quote(c.from), c.forward, view.reachable(c.navMode));
     EXPECT_EQ(r.found, c.found);
-    EXPECT_EQ(r.Ini, view.quote(c.ini));
+    EXPECT_EQ(r.opening, view.quote(c.ini));
     EXPECT_EQ(r.examined, view.quote(c.examined));
 }
 
@@ -129,7 +129,7 @@ TEST(FragmentScan, StepNeverAsksAboutAQuoteThatEndsTheText) {
         return false;
     });
     EXPECT_FALSE(r.found);
-    EXPECT_EQ(r.Ini, 2);
+    EXPECT_EQ(r.opening, 2);
     // Quote 4 is passed over, then the walk wraps through 0.
     EXPECT_EQ(asked, (std::vector<std::int32_t>{0}));
 }
@@ -144,24 +144,24 @@ TEST(FragmentScan, AStartThatIsNoQuoteEndsAfterOneCircle) {
             SCOPED_TRACE(testing::Message() << "start " << start << (forward ? " forward" : " backward"));
             const StepResult step = stepFragment(none.text(), start, forward, none.reachable(0));
             EXPECT_FALSE(step.found);
-            EXPECT_EQ(step.Ini, start);
+            EXPECT_EQ(step.opening, start);
             // "mes" is in the text, in no literal.
             const SearchResult search = searchFragments(none.text(), start, forward, "mes", none.reachable(0),
                                                         none.isTitle(), foldContains);
             EXPECT_FALSE(search.found);
-            EXPECT_EQ(search.xIni, start);
+            EXPECT_EQ(search.opening, start);
         }
     }
     EXPECT_FALSE(stepFragment(none.text(), -1, true, none.reachable(2)).found);
 
     const View two(kTwo);
     const StepResult forward = stepFragment(two.text(), two.quote(1) + 1, true, two.reachable(0));
-    EXPECT_EQ(forward.Ini, two.quote(5));
+    EXPECT_EQ(forward.opening, two.quote(5));
     const std::int32_t pastTheEnd = static_cast<std::int32_t>(two.text().size()) + 100;
-    EXPECT_EQ(stepFragment(two.text(), pastTheEnd, false, two.reachable(0)).Ini, two.quote(5));
+    EXPECT_EQ(stepFragment(two.text(), pastTheEnd, false, two.reachable(0)).opening, two.quote(5));
     const SearchResult search =
         searchFragments(two.text(), pastTheEnd, false, "A", two.reachable(0), two.isTitle(), foldContains);
-    EXPECT_EQ(search.xIni, two.quote(1));
+    EXPECT_EQ(search.opening, two.quote(1));
 }
 
 // Opening quotes: 1 a message, 3 a title, 5 a code string, 7 a message.
@@ -189,7 +189,7 @@ TEST_P(Search, FindsTheNextLiteralHoldingTheNeedleWithoutWrapping) {
     const SearchResult r = searchFragments(view.text(), view.quote(c.from), c.forward, c.needle,
                                            view.reachable(c.navMode), view.isTitle(), foldContains);
     EXPECT_EQ(r.found, c.found);
-    EXPECT_EQ(r.xIni, view.quote(c.hit));
+    EXPECT_EQ(r.opening, view.quote(c.hit));
     if (r.found) {
         EXPECT_EQ(r.closing, view.quote(c.hit + 1));
         EXPECT_EQ(view.text().substr(r.start, r.length), c.selection);
@@ -267,7 +267,7 @@ TEST(FragmentScan, SearchByOccurrencesAgreesWithTheWalk) {
                                                       << (forward ? " forward" : " backward") << " mode " << mode;
                         };
                         ASSERT_EQ(hits.found, walk.found) << where();
-                        ASSERT_EQ(hits.xIni, walk.xIni) << where();
+                        ASSERT_EQ(hits.opening, walk.opening) << where();
                         if (walk.found) {
                             ASSERT_EQ(hits.closing, walk.closing) << where();
                             ASSERT_EQ(hits.start, walk.start) << where();

@@ -176,14 +176,14 @@ TEST(Grammar, ListsWithoutFramingCommasMissTheirEnds) {
 }
 
 TEST(Grammar, Helpers) {
-    EXPECT_EQ(SkipBlanks(" \t \tmes \t"), "mes \t");
-    EXPECT_EQ(SkipBlanks(" \t"), "");
-    EXPECT_EQ(StripCode(" [a,b]+\t-c; ", true), "abc");
-    EXPECT_EQ(StripCode(" [a,b]+\t-c; ", false), "abc;");
-    EXPECT_TRUE(IsListed("MeS", ",mes,menu,"));
-    EXPECT_FALSE(IsListed("me", ",mes,menu,"));
-    EXPECT_FALSE(IsListed("", ",mes,menu,"));
-    EXPECT_TRUE(IsListed("", ",mes,,menu,"));
+    EXPECT_EQ(skipBlanks(" \t \tmes \t"), "mes \t");
+    EXPECT_EQ(skipBlanks(" \t"), "");
+    EXPECT_EQ(stripCode(" [a,b]+\t-c; ", true), "abc");
+    EXPECT_EQ(stripCode(" [a,b]+\t-c; ", false), "abc;");
+    EXPECT_TRUE(isListed("MeS", ",mes,menu,"));
+    EXPECT_FALSE(isListed("me", ",mes,menu,"));
+    EXPECT_FALSE(isListed("", ",mes,menu,"));
+    EXPECT_TRUE(isListed("", ",mes,,menu,"));
 }
 
 TEST(Grammar, SplitsLinesLikeATextReader) {

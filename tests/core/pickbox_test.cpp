@@ -29,7 +29,7 @@ TEST_P(ColorUnderPointTable, ClampsThenReadsTheBox) {
     const PickPoint p = clampToPickArea(c.x, c.y);
     EXPECT_EQ(p, c.clamped);
     EXPECT_EQ(colorUnderPoint(p), c.color);
-    EXPECT_EQ(ColorToHexCode(PickBox{}.release(c.x, c.y).color), ColorToHexCode(c.color));
+    EXPECT_EQ(colorToHexCode(PickBox{}.release(c.x, c.y).color), colorToHexCode(c.color));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PickBox, ShowsTheImageAndABackgroundColumn) {
     const PickBox box;
-    const ColorBox& image = ColorBoxImage();
+    const ColorBox& image = colorBoxImage();
     for (int y = 0; y < kPickAreaHeight; ++y) {
         for (int x = 0; x < kColorBoxWidth; ++x)
             ASSERT_EQ(box.pixel(x, y), toColorValue(image.at(x, y))) << x << ',' << y;

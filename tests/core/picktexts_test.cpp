@@ -38,10 +38,10 @@ class PickTextsTable : public testing::TestWithParam<TextsCase> {};
 TEST_P(PickTextsTable, RemovesCodesAndCutsTheSides) {
     const TextsCase& c = GetParam();
     const PickTexts t = pickTexts(c.before, c.selected, c.after);
-    EXPECT_EQ(t.TextBefore, c.expected.TextBefore);
-    EXPECT_EQ(t.TextSelected, c.expected.TextSelected);
-    EXPECT_EQ(t.TextAfter, c.expected.TextAfter);
-    EXPECT_EQ(t.NoSelection, c.expected.NoSelection);
+    EXPECT_EQ(t.textBefore, c.expected.textBefore);
+    EXPECT_EQ(t.textSelected, c.expected.textSelected);
+    EXPECT_EQ(t.textAfter, c.expected.textAfter);
+    EXPECT_EQ(t.noSelection, c.expected.noSelection);
 }
 
 const PickTexts kSample{"abc 123", " abc 123 ", "abs 123", true};

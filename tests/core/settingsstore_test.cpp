@@ -231,7 +231,7 @@ class ReadRules : public testing_support::OnEachBackend<std::tuple<Backend, Read
 TEST_P(ReadRules, GivesTheStoredTextOrTheDefault) {
     ASSERT_TRUE(m_under->load(regText(kReadBody)));
     const ReadCase& c = std::get<1>(GetParam());
-    EXPECT_EQ(ReadSetting(m_under->store(), c.root, c.key, c.value, c.fallback), c.expected);
+    EXPECT_EQ(readSetting(m_under->store(), c.root, c.key, c.value, c.fallback), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,9 +316,9 @@ TEST_P(UserSettingsWrite, GoesToTheUserAndLeavesTheMachinesValue) {
     ASSERT_TRUE(writeUserSetting(m_under->store(), kLangKey, "mnuFile", "&Fichier"));
     const auto restarted = m_under->reopen();
     EXPECT_EQ(readUserSetting(*restarted, kProgramKey, "NavMode", "-"), "2");
-    EXPECT_EQ(ReadSetting(*restarted, HKCU, kProgramKey, "NavMode", "-"), "2");
-    EXPECT_EQ(ReadSetting(*restarted, HKLM, kProgramKey, "NavMode", "-"), "1");
-    EXPECT_EQ(ReadSetting(*restarted, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(readSetting(*restarted, HKCU, kProgramKey, "NavMode", "-"), "2");
+    EXPECT_EQ(readSetting(*restarted, HKLM, kProgramKey, "NavMode", "-"), "1");
+    EXPECT_EQ(readSetting(*restarted, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
     EXPECT_EQ(readUserSetting(*restarted, kLangKey, "mnuFile", "-"), "&Fichier");
     EXPECT_TRUE(m_under->store().takeWarnings().empty());
 }
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Store, UserSettingsWrite, ::testing::ValuesIn(testing_s
 
 TEST_F(StoreTest, MissingFileReadsDefaultsAndStaysMissing) {
     const RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
     EXPECT_FALSE(fs::exists(m_file));
     EXPECT_TRUE(folderEntries().empty());
 }
@@ -338,9 +338,9 @@ TEST_F(StoreTest, MissingFileReadsDefaultsAndStaysMissing) {
 TEST_F(StoreTest, EmptyFileIsAnEmptyStore) {
     spill(m_file, "");
     RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "-");
-    EXPECT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "x");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "-");
+    EXPECT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "x");
     EXPECT_FALSE(fs::exists(m_folder / "registry.reg.corrupt"));
 }
 
@@ -369,8 +369,8 @@ class Encodings : public StoreTest, public ::testing::WithParamInterface<Encodin
 TEST_P(Encodings, ReadTheSameTexts) {
     spill(m_file, GetParam().bytes);
     const RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "ImportWarning", "-"),
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "ImportWarning", "-"),
               "Este proceso reemplaza el texto. ¿Continuar? 🙂");
 }
 
@@ -405,17 +405,17 @@ TEST_F(StoreTest, RegeditExportReadsStringsAndKeepsTheRest) {
     spill(m_file, utf16leFile(kRegeditExport));
     RegFileStore store(m_file);
     auto expectExportValues = [&] {
-        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "C:\\Scripts\\prontera.txt");
-        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
-        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "LibPath", "-"), "-");
-        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
-        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "ImportWarning", "-"), "¿Continuar?");
+        EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "C:\\Scripts\\prontera.txt");
+        EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
+        EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "LibPath", "-"), "-");
+        EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+        EXPECT_EQ(readSetting(store, HKLM, kLangKey, "ImportWarning", "-"), "¿Continuar?");
     };
     expectExportValues();
 
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "hola"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "LastSearch", "hola"));
     expectExportValues();
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "LastSearch", "-"), "hola");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "LastSearch", "-"), "hola");
 
     const std::string written = slurp(m_file);
     EXPECT_TRUE(written.starts_with("Windows Registry Editor Version 5.00\r\n\r\n"));
@@ -444,7 +444,7 @@ TEST_F(StoreTest, UnsupportedLinesSurviveAWriteVerbatim) {
 )";
     spill(m_file, regText(body));
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "script.txt"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "script.txt"));
 
     const std::string written = slurp(m_file);
     for (const std::string& line : linesOf(regText(body))) {
@@ -452,10 +452,10 @@ TEST_F(StoreTest, UnsupportedLinesSurviveAWriteVerbatim) {
             EXPECT_NE(written.find(line + "\r\n"), std::string::npos) << line;
         }
     }
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "Lines", "-"), "-");
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "Old", "-"), "-");
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "script.txt");
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "Lines", "-"), "-");
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "Old", "-"), "-");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "script.txt");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,7 +464,7 @@ TEST_F(StoreTest, UnsupportedLinesSurviveAWriteVerbatim) {
 TEST_F(StoreTest, WriteCreatesTheFolderAndTheWholePath) {
     const fs::path file = m_folder / "config" / "Tarnwick" / "registry.reg";
     RegFileStore store(file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "&Archivo"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kLangKey, "mnuFile", "&Archivo"));
     EXPECT_EQ(slurp(file),
               "Windows Registry Editor Version 5.00\r\n"
               "\r\n"
@@ -477,7 +477,7 @@ TEST_F(StoreTest, WriteCreatesTheFolderAndTheWholePath) {
               "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
               "\"mnuFile\"=\"&Archivo\"\r\n"
               "\r\n");
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "&Archivo");
 }
 
 // On Windows no ANSI code page holds this name: the file, its lock and its temporary file
@@ -486,10 +486,10 @@ TEST_F(StoreTest, FolderNameOfAnyCharactersWorks) {
     const fs::path folder = m_folder / fs::path(u8"日本 ñ 🙂");
     const fs::path file = folder / "registry.reg";
     RegFileStore store(file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
-    EXPECT_EQ(ReadSetting(RegFileStore(file), HKLM, kProgramKey, "File", "-"), "x");
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_EQ(readSetting(RegFileStore(file), HKLM, kProgramKey, "File", "-"), "x");
     spill(file, "not a store");
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "-");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "-");
     const std::vector<SettingsWarning> warnings = store.takeWarnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].kind, SettingsWarning::Kind::Unreadable);
@@ -498,9 +498,9 @@ TEST_F(StoreTest, FolderNameOfAnyCharactersWorks) {
 
 TEST_F(StoreTest, NewKeysJoinTheirParentsSubtree) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, "A\\X", "v", "1"));
-    ASSERT_TRUE(WriteSetting(store, HKLM, "B\\Y", "v", "2"));
-    ASSERT_TRUE(WriteSetting(store, HKLM, "A\\Z", "v", "3"));
+    ASSERT_TRUE(writeSetting(store, HKLM, "A\\X", "v", "1"));
+    ASSERT_TRUE(writeSetting(store, HKLM, "B\\Y", "v", "2"));
+    ASSERT_TRUE(writeSetting(store, HKLM, "A\\Z", "v", "3"));
     std::vector<std::string> headers;
     for (const std::string& line : linesOf(slurp(m_file))) {
         if (line.starts_with("["))
@@ -514,10 +514,10 @@ TEST_F(StoreTest, NewKeysJoinTheirParentsSubtree) {
 
 TEST_F(StoreTest, NamesKeepTheCaseFirstWritten) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "first"));
-    ASSERT_TRUE(WriteSetting(store, HKLM, "SOFTWARE\\TARNWICK\\VEXLOR", "FILE", "second"));
-    ASSERT_TRUE(WriteSetting(store, HKLM, "SOFTWARE\\TARNWICK\\VEXLOR\\LANG", "X", "third"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "file", "-"), "second");
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "first"));
+    ASSERT_TRUE(writeSetting(store, HKLM, "SOFTWARE\\TARNWICK\\VEXLOR", "FILE", "second"));
+    ASSERT_TRUE(writeSetting(store, HKLM, "SOFTWARE\\TARNWICK\\VEXLOR\\LANG", "X", "third"));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "file", "-"), "second");
     const std::string written = slurp(m_file);
     EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n\"File\"=\"second\"\r\n"),
               std::string::npos);
@@ -531,31 +531,31 @@ TEST_F(StoreTest, WriteTurnsAValueOfAnotherTypeIntoAString) {
     spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n"
                           "\"NavMode\"=dword:00000002\n"));
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "2"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "NavMode", "2"));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
     EXPECT_EQ(slurp(m_file).find("dword"), std::string::npos);
 }
 
 TEST_F(StoreTest, EmptyTextIsStoredAsAnEmptyString) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "something"));
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", ""));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "LastSearch", "default"), "");
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "LastSearch", "something"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "LastSearch", ""));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "LastSearch", "default"), "");
     EXPECT_NE(slurp(m_file).find("\"LastSearch\"=\"\"\r\n"), std::string::npos);
 }
 
 TEST_F(StoreTest, EmptyNameWritesTheKeysDefaultValue) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKCR, kVerbCommandKey, "", "\"C:\\Vexlor\\vexlor.exe\" \"%1\""));
-    EXPECT_EQ(ReadSetting(store, HKCR, kVerbCommandKey, "", "-"), "\"C:\\Vexlor\\vexlor.exe\" \"%1\"");
+    ASSERT_TRUE(writeSetting(store, HKCR, kVerbCommandKey, "", "\"C:\\Vexlor\\vexlor.exe\" \"%1\""));
+    EXPECT_EQ(readSetting(store, HKCR, kVerbCommandKey, "", "-"), "\"C:\\Vexlor\\vexlor.exe\" \"%1\"");
     EXPECT_NE(slurp(m_file).find("@=\"\\\"C:\\\\Vexlor\\\\vexlor.exe\\\" \\\"%1\\\"\"\r\n"),
               std::string::npos);
 }
 
 TEST_F(StoreTest, TextIsCutAtItsFirstNulOnReading) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "ab\0cd"s));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "ab");
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "ab\0cd"s));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "ab");
 }
 
 struct RefusedWrite {
@@ -572,7 +572,7 @@ class RefusedWrites : public StoreTest, public ::testing::WithParamInterface<Ref
 TEST_P(RefusedWrites, ReturnFalseAndStoreNothing) {
     RegFileStore store(m_file);
     const RefusedWrite& c = GetParam();
-    EXPECT_FALSE(WriteSetting(store, c.root, c.key, c.value, c.text));
+    EXPECT_FALSE(writeSetting(store, c.root, c.key, c.value, c.text));
     EXPECT_TRUE(folderEntries().empty());
 }
 
@@ -594,27 +594,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, NothingIsCachedBetweenCalls) {
     RegFileStore first(m_file);
     RegFileStore second(m_file);
-    ASSERT_TRUE(WriteSetting(first, HKLM, kProgramKey, "File", "one"));
-    EXPECT_EQ(ReadSetting(second, HKLM, kProgramKey, "File", "-"), "one");
+    ASSERT_TRUE(writeSetting(first, HKLM, kProgramKey, "File", "one"));
+    EXPECT_EQ(readSetting(second, HKLM, kProgramKey, "File", "-"), "one");
     spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"by hand\"\n"));
-    EXPECT_EQ(ReadSetting(first, HKLM, kProgramKey, "File", "-"), "by hand");
-    ASSERT_TRUE(WriteSetting(second, HKLM, kProgramKey, "NavMode", "1"));
-    EXPECT_EQ(ReadSetting(first, HKLM, kProgramKey, "File", "-"), "by hand");
+    EXPECT_EQ(readSetting(first, HKLM, kProgramKey, "File", "-"), "by hand");
+    ASSERT_TRUE(writeSetting(second, HKLM, kProgramKey, "NavMode", "1"));
+    EXPECT_EQ(readSetting(first, HKLM, kProgramKey, "File", "-"), "by hand");
 }
 
 TEST_F(StoreTest, WriteLeavesNoTemporaryFile) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "y"));
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 #ifndef _WIN32
 TEST_F(StoreTest, WriteKeepsTheFilesPermissions) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "y"));
     EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -625,11 +625,11 @@ TEST_F(StoreTest, StoreKeptAsALinkStaysALink) {
     spill(target, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"old\"\n"));
     fs::create_symlink(target, m_file);
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "NavMode", "1"));
     EXPECT_TRUE(fs::is_symlink(m_file));
     const RegFileStore direct(target);
-    EXPECT_EQ(ReadSetting(direct, HKLM, kProgramKey, "NavMode", "0"), "1");
-    EXPECT_EQ(ReadSetting(direct, HKLM, kProgramKey, "File", "-"), "old");
+    EXPECT_EQ(readSetting(direct, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(readSetting(direct, HKLM, kProgramKey, "File", "-"), "old");
 }
 #endif
 
@@ -658,11 +658,11 @@ class RoundTrips : public StoreTest, public ::testing::WithParamInterface<RoundT
 TEST_P(RoundTrips, TextReadsBackExactly) {
     const std::string& text = GetParam().text;
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "Value", text));
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "After", "still here"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "Value", text));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "After", "still here"));
     const RegFileStore other(m_file);
-    EXPECT_EQ(ReadSetting(other, HKLM, kProgramKey, "Value", "-"), text);
-    EXPECT_EQ(ReadSetting(other, HKLM, kProgramKey, "After", "-"), "still here");
+    EXPECT_EQ(readSetting(other, HKLM, kProgramKey, "Value", "-"), text);
+    EXPECT_EQ(readSetting(other, HKLM, kProgramKey, "After", "-"), "still here");
 
     // The file stays one that the registry editor imports: one value per line, hex data
     // wrapped with continuation lines.
@@ -696,13 +696,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, AwkwardValueNamesRoundTrip) {
     RegFileStore store(m_file);
     const std::string name = "my \"odd\" \\name\\ ¿=";
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, name, "v"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, name, "-"), "v");
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, name, "v"));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, name, "-"), "v");
 }
 
 TEST_F(StoreTest, TextWithLineBreaksIsWrittenAsRegeditHex) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "T", "a\r\nb"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "T", "a\r\nb"));
     EXPECT_NE(slurp(m_file).find("\"T\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"),
               std::string::npos);
 }
@@ -712,34 +712,34 @@ TEST_F(StoreTest, TextWithLineBreaksIsWrittenAsRegeditHex) {
 
 TEST_F(StoreTest, DeletingAnAbsentKeyChangesNothing) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
     const std::string before = slurp(m_file);
-    DeleteSettingKey(store, HKLM, "Software\\Tarnwick\\Other");
-    DeleteSettingKey(store, HKCR, kProgramKey);
-    DeleteSettingKey(store, HKCU, kProgramKey);
+    deleteSettingKey(store, HKLM, "Software\\Tarnwick\\Other");
+    deleteSettingKey(store, HKCR, kProgramKey);
+    deleteSettingKey(store, HKCU, kProgramKey);
     EXPECT_EQ(slurp(m_file), before);
 }
 
 TEST_F(StoreTest, DeletingOnAMissingFileCreatesNothing) {
     RegFileStore store(m_folder / "sub" / "registry.reg");
-    DeleteSettingKey(store, HKCR, kVerbCommandKey);
+    deleteSettingKey(store, HKCR, kVerbCommandKey);
     EXPECT_TRUE(folderEntries().empty());
 }
 
 TEST_F(StoreTest, KeyWithSubkeysIsLeftAloneUntilTheyAreGone) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKCR, kVerbCommandKey, "", "vexlor \"%1\""));
+    ASSERT_TRUE(writeSetting(store, HKCR, kVerbCommandKey, "", "vexlor \"%1\""));
     const std::string before = slurp(m_file);
 
-    DeleteSettingKey(store, HKCR, kVerbKey);
+    deleteSettingKey(store, HKCR, kVerbKey);
     EXPECT_EQ(slurp(m_file), before);
-    EXPECT_EQ(ReadSetting(store, HKCR, kVerbCommandKey, "", "-"), "vexlor \"%1\"");
+    EXPECT_EQ(readSetting(store, HKCR, kVerbCommandKey, "", "-"), "vexlor \"%1\"");
 
-    DeleteSettingKey(store, HKCR, "TXTFILE\\Shell\\vexlor\\COMMAND");
-    EXPECT_EQ(ReadSetting(store, HKCR, kVerbCommandKey, "", "-"), "-");
+    deleteSettingKey(store, HKCR, "TXTFILE\\Shell\\vexlor\\COMMAND");
+    EXPECT_EQ(readSetting(store, HKCR, kVerbCommandKey, "", "-"), "-");
     EXPECT_NE(slurp(m_file).find("[HKEY_CLASSES_ROOT\\txtfile\\shell\\Vexlor]"), std::string::npos);
 
-    DeleteSettingKey(store, HKCR, kVerbKey);
+    deleteSettingKey(store, HKCR, kVerbKey);
     const std::string after = slurp(m_file);
     EXPECT_EQ(after.find("Vexlor"), std::string::npos);
     EXPECT_NE(after.find("[HKEY_CLASSES_ROOT\\txtfile\\shell]"), std::string::npos);
@@ -749,27 +749,27 @@ TEST_F(StoreTest, KeyKnownOnlyThroughItsSubkeysIsNotDeleted) {
     spill(m_file, regText("[HKEY_CLASSES_ROOT\\txtfile\\shell\\Vexlor\\command]\n@=\"cmd\"\n"));
     RegFileStore store(m_file);
     const std::string before = slurp(m_file);
-    DeleteSettingKey(store, HKCR, kVerbKey);
+    deleteSettingKey(store, HKCR, kVerbKey);
     EXPECT_EQ(slurp(m_file), before);
 }
 
 TEST_F(StoreTest, DeletingAKeyDropsItsValues) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "&Archivo"));
-    DeleteSettingKey(store, HKLM, kLangKey);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kLangKey, "other", "x"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
+    ASSERT_TRUE(writeSetting(store, HKLM, kLangKey, "mnuFile", "&Archivo"));
+    deleteSettingKey(store, HKLM, kLangKey);
+    ASSERT_TRUE(writeSetting(store, HKLM, kLangKey, "other", "x"));
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
 }
 
 TEST_F(StoreTest, RootsAreSeparateTrees) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, "txtfile\\shell\\Vexlor", "v", "machine"));
-    ASSERT_TRUE(WriteSetting(store, HKCR, "txtfile\\shell\\Vexlor", "v", "classes"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kVerbKey, "v", "-"), "machine");
-    EXPECT_EQ(ReadSetting(store, HKCR, kVerbKey, "v", "-"), "classes");
-    DeleteSettingKey(store, HKCR, kVerbKey);
-    EXPECT_EQ(ReadSetting(store, HKCR, kVerbKey, "v", "-"), "-");
-    EXPECT_EQ(ReadSetting(store, HKLM, kVerbKey, "v", "-"), "machine");
+    ASSERT_TRUE(writeSetting(store, HKLM, "txtfile\\shell\\Vexlor", "v", "machine"));
+    ASSERT_TRUE(writeSetting(store, HKCR, "txtfile\\shell\\Vexlor", "v", "classes"));
+    EXPECT_EQ(readSetting(store, HKLM, kVerbKey, "v", "-"), "machine");
+    EXPECT_EQ(readSetting(store, HKCR, kVerbKey, "v", "-"), "classes");
+    deleteSettingKey(store, HKCR, kVerbKey);
+    EXPECT_EQ(readSetting(store, HKCR, kVerbKey, "v", "-"), "-");
+    EXPECT_EQ(readSetting(store, HKLM, kVerbKey, "v", "-"), "machine");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -781,7 +781,7 @@ TEST_F(StoreTest, ConcurrentWritersKeepEachOthersValues) {
     auto writer = [&](const std::string& prefix) {
         RegFileStore store(m_file);
         for (int i = 0; i < kWrites; ++i) {
-            if (!WriteSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), prefix + "=" + std::to_string(i)))
+            if (!writeSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), prefix + "=" + std::to_string(i)))
                 ++failures;
         }
     };
@@ -793,7 +793,7 @@ TEST_F(StoreTest, ConcurrentWritersKeepEachOthersValues) {
     const RegFileStore store(m_file);
     for (const std::string prefix : {"a", "b"}) {
         for (int i = 0; i < kWrites; ++i) {
-            EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"),
+            EXPECT_EQ(readSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"),
                       prefix + "=" + std::to_string(i));
         }
     }
@@ -810,7 +810,7 @@ TEST_F(StoreTest, ConcurrentProcessesKeepEachOthersValues) {
             RegFileStore store(m_file);
             bool ok = true;
             for (int i = 0; i < kWrites; ++i)
-                ok = WriteSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "v") && ok;
+                ok = writeSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "v") && ok;
             _exit(ok ? 0 : 1);
         }
         children.push_back(pid);
@@ -823,7 +823,7 @@ TEST_F(StoreTest, ConcurrentProcessesKeepEachOthersValues) {
     const RegFileStore store(m_file);
     for (const std::string prefix : {"p", "q"}) {
         for (int i = 0; i < kWrites; ++i)
-            EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), "v");
+            EXPECT_EQ(readSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), "v");
     }
 }
 
@@ -842,7 +842,7 @@ TEST_F(StoreTest, ProcessesWritingAtOnceNeverLoseAValueNorLeaveADamagedFile) {
             RegFileStore store(m_file);
             bool ok = true;
             for (int i = 0; i < kWrites; ++i)
-                ok = WriteSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), std::to_string(i)) && ok;
+                ok = writeSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), std::to_string(i)) && ok;
             _exit(ok && store.takeWarnings().empty() ? 0 : 1);
         }
         children.push_back(pid);
@@ -855,7 +855,7 @@ TEST_F(StoreTest, ProcessesWritingAtOnceNeverLoseAValueNorLeaveADamagedFile) {
     int damaged = 0;
     for (std::size_t running = children.size(); running > 0;) {
         RegFileStore reader(m_file);
-        ReadSetting(reader, HKLM, kProgramKey, "p0", "-");
+        readSetting(reader, HKLM, kProgramKey, "p0", "-");
         damaged += reader.takeWarnings().empty() ? 0 : 1;
         ++versions;
         for (pid_t& pid : children) {
@@ -872,7 +872,7 @@ TEST_F(StoreTest, ProcessesWritingAtOnceNeverLoseAValueNorLeaveADamagedFile) {
     const RegFileStore store(m_file);
     for (const std::string prefix : {"p", "q"}) {
         for (int i = 0; i < kWrites; ++i)
-            ASSERT_EQ(ReadSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), std::to_string(i));
+            ASSERT_EQ(readSetting(store, HKLM, kProgramKey, prefix + std::to_string(i), "-"), std::to_string(i));
     }
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
@@ -895,17 +895,17 @@ TEST_P(CorruptStores, ReadAsEmptyAndAreSetAsideBeforeAWrite) {
     const std::string& bytes = GetParam().bytes;
     spill(m_file, bytes);
     RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
     EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
                                         {SettingsWarning::Kind::Unreadable, m_file.string(), {1}, {}, {}}}));
 
-    DeleteSettingKey(store, HKLM, kProgramKey);
+    deleteSettingKey(store, HKLM, kProgramKey);
     EXPECT_EQ(slurp(m_file), bytes);
 
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "NavMode", "1"));
     EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), bytes);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
     EXPECT_EQ(store.takeWarnings(),
               (std::vector<SettingsWarning>{{SettingsWarning::Kind::KeptAside, m_file.string(), {1},
                                              (m_folder / "registry.reg.corrupt").string(), {}}}));
@@ -942,21 +942,21 @@ TEST_P(DamagedLines, TheRestIsReadAndTheFileIsKeptBeforeAWrite) {
     const DamagedCase& c = GetParam();
     spill(m_file, c.bytes);
     RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "old");
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "old");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "0");
     EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
                                         {SettingsWarning::Kind::PartUnreadable, m_file.string(), c.badLines, {}, {}}}));
 
     // Deleting would drop the unread lines: the file stays as it is until a write keeps it.
-    DeleteSettingKey(store, HKLM, kProgramKey);
+    deleteSettingKey(store, HKLM, kProgramKey);
     EXPECT_EQ(slurp(m_file), c.bytes);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
 
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "NavMode", "1"));
     EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), c.bytes);
     const RegFileStore fresh(m_file);
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "File", "default"), "default");
     EXPECT_EQ(store.takeWarnings(),
               (std::vector<SettingsWarning>{{SettingsWarning::Kind::PartKeptAside, m_file.string(), c.badLines,
                                              (m_folder / "registry.reg.corrupt").string(), {}}}));
@@ -1011,10 +1011,10 @@ TEST_F(StoreTest, LanguagePackWithATypoKeepsItsOtherTexts) {
     spill(m_file, pack);
     RegFileStore store(m_file);
     for (int pass = 0; pass < 3; ++pass) {
-        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "&File"), "&Archivo");
-        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuOpen", "&Open"), "&Open");
-        EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuSave", "&Save"), "&Guardar");
-        EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
+        EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "&File"), "&Archivo");
+        EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuOpen", "&Open"), "&Open");
+        EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuSave", "&Save"), "&Guardar");
+        EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
     }
     // Told once, however often the store is read.
     EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
@@ -1022,14 +1022,14 @@ TEST_F(StoreTest, LanguagePackWithATypoKeepsItsOtherTexts) {
     EXPECT_TRUE(store.takeWarnings().empty());
 
     // A write keeps the pack as it was and saves the texts that were read.
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "Poring"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "LastSearch", "Poring"));
     EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), pack);
     EXPECT_EQ(slurp(m_file).find("A&brir"), std::string::npos);
     const RegFileStore fresh(m_file);
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kLangKey, "mnuFile", "&File"), "&Archivo");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kLangKey, "mnuSave", "&Save"), "&Guardar");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "LastSearch", "-"), "Poring");
+    EXPECT_EQ(readSetting(fresh, HKLM, kLangKey, "mnuFile", "&File"), "&Archivo");
+    EXPECT_EQ(readSetting(fresh, HKLM, kLangKey, "mnuSave", "&Save"), "&Guardar");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "LastSearch", "-"), "Poring");
     const auto warnings = store.takeWarnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].kind, SettingsWarning::Kind::PartKeptAside);
@@ -1040,21 +1040,21 @@ TEST_F(StoreTest, LanguagePackWithATypoKeepsItsOtherTexts) {
 TEST_F(StoreTest, EarlierCorruptCopiesAreKept) {
     RegFileStore store(m_file);
     spill(m_file, "first damage");
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
     spill(m_file, "second damage");
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "y"));
     EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt"), "first damage");
     EXPECT_EQ(slurp(m_folder / "registry.reg.corrupt.1"), "second damage");
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "y");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "y");
 }
 
 TEST_F(StoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
     fs::create_directories(m_file);
     spill(m_file / "keep.txt", "keep");
     RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
-    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
-    DeleteSettingKey(store, HKLM, kProgramKey);
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_FALSE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
+    deleteSettingKey(store, HKLM, kProgramKey);
     EXPECT_TRUE(fs::is_directory(m_file));
     EXPECT_EQ(slurp(m_file / "keep.txt"), "keep");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"registry.reg"});
@@ -1063,8 +1063,8 @@ TEST_F(StoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
 #ifndef _WIN32
 TEST_F(StoreTest, SystemStoreIsTheGivenFile) {
     auto store = makeSystemStore(m_file);
-    ASSERT_TRUE(WriteSetting(*store, HKLM, kProgramKey, "NavMode", "2"));
-    EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "NavMode", "0"), "2");
+    ASSERT_TRUE(writeSetting(*store, HKLM, kProgramKey, "NavMode", "2"));
+    EXPECT_EQ(readSetting(RegFileStore(m_file), HKLM, kProgramKey, "NavMode", "0"), "2");
 }
 #endif
 
@@ -1091,11 +1091,11 @@ TEST_F(StoreTest, FileIsReadOnceForEachVersion) {
     const RegFileStore store(m_file);
     const std::size_t before = bytesReadSoFar();
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "old");
+        ASSERT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "old");
     EXPECT_LT(bytesReadSoFar() - before, 2 * fs::file_size(m_file));
 
     spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"new\"\n"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "new");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "new");
 }
 #endif
 
@@ -1105,10 +1105,10 @@ TEST_F(StoreTest, RewriteOfTheSameSizeAtTheSameTimeIsSeen) {
     spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"aaa\"\n"));
     fs::last_write_time(m_file, when);
     const RegFileStore store(m_file);
-    ASSERT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "aaa");
+    ASSERT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "aaa");
     spill(m_file, regText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\n\"File\"=\"bbb\"\n"));
     fs::last_write_time(m_file, when);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "bbb");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "bbb");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1116,7 +1116,7 @@ TEST_F(StoreTest, RewriteOfTheSameSizeAtTheSameTimeIsSeen) {
 
 TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "saved"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "saved"));
     const std::string before = slurp(m_file);
 #ifndef _WIN32
     struct stat original {};
@@ -1127,10 +1127,10 @@ TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     fs::permissions(m_file, readOnly);
     const fs::perms readOnlyAsSeen = fs::status(m_file).permissions() & fs::perms::all;
 
-    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "in memory"));
-    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "2"));
-    EXPECT_FALSE(WriteSetting(store, HKLM, kLangKey, "mnuFile", "x"));
-    DeleteSettingKey(store, HKLM, kLangKey);
+    EXPECT_FALSE(writeSetting(store, HKLM, kProgramKey, "File", "in memory"));
+    EXPECT_FALSE(writeSetting(store, HKLM, kProgramKey, "NavMode", "2"));
+    EXPECT_FALSE(writeSetting(store, HKLM, kLangKey, "mnuFile", "x"));
+    deleteSettingKey(store, HKLM, kLangKey);
 
 #ifndef _WIN32
     struct stat after {};
@@ -1141,21 +1141,21 @@ TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     EXPECT_EQ(slurp(m_file), before);
     EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, readOnlyAsSeen);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "in memory");
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
-    EXPECT_EQ(ReadSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
-    EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "saved");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "in memory");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
+    EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
+    EXPECT_EQ(readSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "saved");
     EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
                                         {SettingsWarning::Kind::ReadOnly, m_file.string(), {}, {}, {}}}));
 
     // Once the file may be written again, the next write saves what was kept as well.
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "LastSearch", "Poring"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "LastSearch", "Poring"));
     const RegFileStore fresh(m_file);
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "File", "-"), "in memory");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "2");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kProgramKey, "LastSearch", "-"), "Poring");
-    EXPECT_EQ(ReadSetting(fresh, HKLM, kLangKey, "mnuFile", "-"), "-");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "File", "-"), "in memory");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "2");
+    EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "LastSearch", "-"), "Poring");
+    EXPECT_EQ(readSetting(fresh, HKLM, kLangKey, "mnuFile", "-"), "-");
     EXPECT_TRUE(store.takeWarnings().empty());
 }
 
@@ -1168,10 +1168,10 @@ TEST_F(StoreTest, WriteTooBigForTheFileSizeLimitFailsCleanly) {
         signal(SIGXFSZ, SIG_IGN);
         limitFileSize(4096);
         RegFileStore store(m_file);
-        const bool written = WriteSetting(store, HKLM, kProgramKey, "Big", big);
-        const bool kept = ReadSetting(store, HKLM, kProgramKey, "Big", "-") == big;
+        const bool written = writeSetting(store, HKLM, kProgramKey, "Big", big);
+        const bool kept = readSetting(store, HKLM, kProgramKey, "Big", "-") == big;
         const auto first = store.takeWarnings();
-        WriteSetting(store, HKLM, kProgramKey, "Other", big);
+        writeSetting(store, HKLM, kProgramKey, "Other", big);
         const auto second = store.takeWarnings();
         std::string report = std::string(written ? "written" : "refused") + (kept ? " kept" : " lost");
         for (const SettingsWarning& w : first)
@@ -1191,7 +1191,7 @@ TEST_F(StoreTest, KilledWriteLeavesTheFileWholeAndItsLeftoverGoesWithTheNextWrit
     const ChildRun run = runInChild([&] {
         limitFileSize(4096); // SIGXFSZ ends the process in the middle of the write
         RegFileStore store(m_file);
-        WriteSetting(store, HKLM, kProgramKey, "Big", std::string(100000, 'x'));
+        writeSetting(store, HKLM, kProgramKey, "Big", std::string(100000, 'x'));
         return std::string("not killed");
     });
     ASSERT_EQ(run.signal, SIGXFSZ) << run.output;
@@ -1199,9 +1199,9 @@ TEST_F(StoreTest, KilledWriteLeavesTheFileWholeAndItsLeftoverGoesWithTheNextWrit
     EXPECT_EQ(folderEntries().size(), 3u); // a temporary file is left
 
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "NavMode", "1"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "NavMode", "1"));
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "-"), "old");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "-"), "old");
 }
 
 TEST_F(StoreTest, WriteNeverGoesThroughWhatHasTheTemporaryName) {
@@ -1209,20 +1209,20 @@ TEST_F(StoreTest, WriteNeverGoesThroughWhatHasTheTemporaryName) {
     spill(other, "someone else's");
     fs::create_symlink(other, m_folder / "registry.reg.tmp");
     RegFileStore store(m_file);
-    ASSERT_TRUE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
+    ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
     EXPECT_EQ(slurp(other), "someone else's");
     EXPECT_FALSE(fs::is_symlink(m_file));
-    EXPECT_EQ(ReadSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "x");
+    EXPECT_EQ(readSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "x");
 }
 #endif
 
 TEST_F(StoreTest, FolderInPlaceOfTheFileIsTold) {
     fs::create_directories(m_file);
     RegFileStore store(m_file);
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "default");
-    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "x"));
-    EXPECT_FALSE(WriteSetting(store, HKLM, kProgramKey, "File", "y"));
-    EXPECT_EQ(ReadSetting(store, HKLM, kProgramKey, "File", "default"), "y");
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
+    EXPECT_FALSE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
+    EXPECT_FALSE(writeSetting(store, HKLM, kProgramKey, "File", "y"));
+    EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "y");
     const std::string reason = std::make_error_code(std::errc::is_a_directory).message();
     EXPECT_EQ(store.takeWarnings(),
               (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
@@ -1246,8 +1246,8 @@ TEST_P(SpecialStoreFile, InPlaceOfTheFileIsTold) {
     using Outcome = std::tuple<std::string, bool, std::vector<SettingsWarning>>;
     std::future<Outcome> done = std::async(std::launch::async, [this] {
         RegFileStore store(m_file);
-        std::string value = ReadSetting(store, HKLM, kProgramKey, "File", "default");
-        const bool saved = WriteSetting(store, HKLM, kProgramKey, "File", "x");
+        std::string value = readSetting(store, HKLM, kProgramKey, "File", "default");
+        const bool saved = writeSetting(store, HKLM, kProgramKey, "File", "x");
         return Outcome{std::move(value), saved, store.takeWarnings()};
     });
     // A reader caught in the open of a pipe is let go, so that the test fails instead of hanging.
@@ -1431,16 +1431,16 @@ TEST_P(StoreCases, BothBackendsAgree) {
         SCOPED_TRACE("step " + std::to_string(i + 1));
         switch (step.op) {
         case Step::Op::Write:
-            EXPECT_EQ(WriteSetting(m_under->store(), step.root, step.key, step.name, step.text), step.stored);
+            EXPECT_EQ(writeSetting(m_under->store(), step.root, step.key, step.name, step.text), step.stored);
             break;
         case Step::Op::Delete:
-            DeleteSettingKey(m_under->store(), step.root, step.key);
+            deleteSettingKey(m_under->store(), step.root, step.key);
             break;
         case Step::Op::Read:
-            EXPECT_EQ(ReadSetting(m_under->store(), step.root, step.key, step.name, kAbsent), step.text);
+            EXPECT_EQ(readSetting(m_under->store(), step.root, step.key, step.name, kAbsent), step.text);
             break;
         case Step::Op::ReadAfterRestart:
-            EXPECT_EQ(ReadSetting(*m_under->reopen(), step.root, step.key, step.name, kAbsent), step.text);
+            EXPECT_EQ(readSetting(*m_under->reopen(), step.root, step.key, step.name, kAbsent), step.text);
             break;
         }
     }

@@ -37,12 +37,12 @@ public:
 
 TEST(Texts, DefaultsStandLetterForLetter) {
     const MemoryStore empty;
-    EXPECT_EQ(GetText(empty, texts::FileWithErrors),
+    EXPECT_EQ(getText(empty, texts::FileWithErrors),
               "The script have %1 error(s).\r\nPlease, fix invalid lines with a standard editor.");
-    EXPECT_EQ(GetText(empty, texts::ImportWarning),
+    EXPECT_EQ(getText(empty, texts::ImportWarning),
               "This process replace the text in the script with the contents of GLS file. \u00BFContinue?");
-    EXPECT_EQ(GetText(empty, texts::SaveBeforeExit), "Save before exit?.");
-    EXPECT_EQ(GetText(empty, texts::NoTextToEdit), "This file contain only internal information. Be carefull!");
+    EXPECT_EQ(getText(empty, texts::SaveBeforeExit), "Save before exit?.");
+    EXPECT_EQ(getText(empty, texts::NoTextToEdit), "This file contain only internal information. Be carefull!");
     // Keys are unique, so a translation reaches exactly one text.
     std::set<std::string_view> keys;
     for (const TextEntry& e : allTexts())
@@ -62,20 +62,20 @@ TEST(Texts, StoredTranslationWinsUnderTheLangKey) {
     store.write(HKEY_LOCAL_MACHINE_VALUE, kLangKey, "mnuSave", "not a string");
     store.nonString.insert(MemoryStore::id(HKEY_LOCAL_MACHINE_VALUE, kLangKey, "mnuSave"));
 
-    EXPECT_EQ(GetText(store, texts::mnuOpen), "A&brir");
-    EXPECT_EQ(GetText(store, texts::FileSaved), "");
-    EXPECT_EQ(GetText(store, texts::mnuExit), "&Exit");
-    EXPECT_EQ(GetText(store, texts::mnuFile), "&File");
-    EXPECT_EQ(GetText(store, texts::mnuSave), "&Save");
+    EXPECT_EQ(getText(store, texts::mnuOpen), "A&brir");
+    EXPECT_EQ(getText(store, texts::FileSaved), "");
+    EXPECT_EQ(getText(store, texts::mnuExit), "&Exit");
+    EXPECT_EQ(getText(store, texts::mnuFile), "&File");
+    EXPECT_EQ(getText(store, texts::mnuSave), "&Save");
 
     // The user's own translation comes first, also an empty one; the machine's fills the gaps.
     store.write(HKEY_CURRENT_USER_VALUE, kLangKey, "mnuOpen", "&Ouvrir");
     store.write(HKEY_CURRENT_USER_VALUE, kLangKey, "mnuEdition", "");
     store.write(HKEY_CURRENT_USER_VALUE, kLangKey, "FileSaved", "not a string");
     store.nonString.insert(MemoryStore::id(HKEY_CURRENT_USER_VALUE, kLangKey, "FileSaved"));
-    EXPECT_EQ(GetText(store, texts::mnuOpen), "&Ouvrir");
-    EXPECT_EQ(GetText(store, texts::mnuEdition), "");
-    EXPECT_EQ(GetText(store, texts::FileSaved), "");
+    EXPECT_EQ(getText(store, texts::mnuOpen), "&Ouvrir");
+    EXPECT_EQ(getText(store, texts::mnuEdition), "");
+    EXPECT_EQ(getText(store, texts::FileSaved), "");
 }
 
 TEST(Texts, PlaceholderReplacedEverywhere) {

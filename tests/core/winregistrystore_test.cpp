@@ -104,7 +104,7 @@ protected:
         m_under.emplace(Backend::Registry);
     }
     std::string read(std::string_view key, std::string_view name, std::string_view fallback = "<default>") {
-        return ReadSetting(m_store, HKLM, key, name, fallback);
+        return readSetting(m_store, HKLM, key, name, fallback);
     }
 
     std::optional<StoreUnderTest> m_under; // clears the keys before and after
@@ -150,7 +150,7 @@ TEST_F(WinRegistryTest, EmptyStringIsNotTheDefault) {
     EXPECT_EQ(read(kProgramKey, "NoBytes"), "");
 
     // An empty text is stored as an empty string value, not left out.
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kProgramKey, "File", ""));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kProgramKey, "File", ""));
     EXPECT_EQ(getRaw(HKEY_LOCAL_MACHINE, kProgramKey, L"File"), (RawValue{REG_SZ, utf16Bytes(L"\0"s)}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(WinRegistryTest, TextIsCutAtItsFirstNul) {
 
 TEST_F(WinRegistryTest, WriteCreatesTheParentsAndStoresAString) {
     const std::string deep = std::string(kLangKey) + "\\Deep";
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, deep, "mnuFile", "&Archivo ¿ñ?"));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, deep, "mnuFile", "&Archivo ¿ñ?"));
     for (std::string_view key : {"Software\\Tarnwick"sv, "Software\\Tarnwick\\Vexlor"sv, kLangKey})
         EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, key)) << key;
     // The text crossed the ANSI boundary and came out as the same characters.
@@ -173,12 +173,12 @@ TEST_F(WinRegistryTest, WriteCreatesTheParentsAndStoresAString) {
 }
 
 TEST_F(WinRegistryTest, KeyWithASubkeyIsNotDeleted) {
-    ASSERT_TRUE(WriteSetting(m_store, HKCU, kExplorerVerbCommandKey, "", "cmd"));
-    DeleteSettingKey(m_store, HKCU, kExplorerVerbKey);
+    ASSERT_TRUE(writeSetting(m_store, HKCU, kExplorerVerbCommandKey, "", "cmd"));
+    deleteSettingKey(m_store, HKCU, kExplorerVerbKey);
     EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, kExplorerVerbKey));
     EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, kExplorerVerbCommandKey));
-    DeleteSettingKey(m_store, HKCU, std::string(kExplorerVerbKey) + "\\absent");
-    EXPECT_EQ(ReadSetting(m_store, HKCU, kExplorerVerbCommandKey, "", "-"), "cmd");
+    deleteSettingKey(m_store, HKCU, std::string(kExplorerVerbKey) + "\\absent");
+    EXPECT_EQ(readSetting(m_store, HKCU, kExplorerVerbCommandKey, "", "-"), "cmd");
     // Neither is a refusal to tell.
     EXPECT_TRUE(m_store.takeWarnings().empty());
 }
@@ -186,7 +186,7 @@ TEST_F(WinRegistryTest, KeyWithASubkeyIsNotDeleted) {
 TEST_F(WinRegistryTest, VerbIsTheUsersOwnOnEveryTextFileAndGoesWithTheOldOne) {
     const auto openVerb = getRaw(HKEY_CLASSES_ROOT, "txtfile\\shell\\open\\command", L"");
     // Where earlier versions put it.
-    ASSERT_TRUE(WriteSetting(m_store, HKCR, kLegacyExplorerVerbCommandKey, "", "\"C:\\Old\\vexlor.exe\" %1"));
+    ASSERT_TRUE(writeSetting(m_store, HKCR, kLegacyExplorerVerbCommandKey, "", "\"C:\\Old\\vexlor.exe\" %1"));
     ExplorerVerb verb(m_store, "C:\\Tools");
     ASSERT_TRUE(verb.install());
     EXPECT_EQ(getRaw(HKEY_CURRENT_USER, "Software\\Classes\\SystemFileAssociations\\.txt\\shell\\Vexlor\\command", L""),
@@ -264,7 +264,7 @@ TEST_F(WinRegistryTest, RefusedWriteIsToldOnceAndKeptForTheRun) {
 }
 
 TEST_F(WinRegistryTest, EveryCharacterIsStoredAsItIs) {
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kLangKey, "mnuFile", "日本 ñ 🙂"));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kLangKey, "mnuFile", "日本 ñ 🙂"));
     EXPECT_EQ(getRaw(HKEY_LOCAL_MACHINE, kLangKey, L"mnuFile"),
               (RawValue{REG_SZ, utf16Bytes(L"\u65E5\u672C \u00F1 \U0001F642"s + L'\0')}));
 }
@@ -279,11 +279,11 @@ TEST_F(WinRegistryTest, StringOutsideTheCodePageReadsExactly) {
 // The .reg backend reads what the registry editor exports: UTF-16LE with a byte-order mark,
 // strings of any characters, and values of other types that it leaves alone.
 TEST_F(WinRegistryTest, RegFileStoreReadsTheRegistryEditorsExport) {
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kProgramKey, "File", "C:\\Scripts\\prontera.txt"));
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kProgramKey, "LastSearch", ""));
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kProgramKey, "Quoted", "say \"hi\" \\ ="));
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kProgramKey, "", "key default"));
-    ASSERT_TRUE(WriteSetting(m_store, HKLM, kLangKey, "mnuFile", "&Archivo ¿ñ? €"));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kProgramKey, "File", "C:\\Scripts\\prontera.txt"));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kProgramKey, "LastSearch", ""));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kProgramKey, "Quoted", "say \"hi\" \\ ="));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kProgramKey, "", "key default"));
+    ASSERT_TRUE(writeSetting(m_store, HKLM, kLangKey, "mnuFile", "&Archivo ¿ñ? €"));
     const DWORD two = 2;
     ASSERT_TRUE(setRaw(HKEY_LOCAL_MACHINE, kProgramKey, L"NavMode", REG_DWORD,
                        std::string(reinterpret_cast<const char*>(&two), sizeof two)));
@@ -299,7 +299,7 @@ TEST_F(WinRegistryTest, RegFileStoreReadsTheRegistryEditorsExport) {
 
     RegFileStore exported(file);
     const auto value = [&](std::string_view key, std::string_view name) {
-        return ReadSetting(exported, HKLM, key, name, "<default>");
+        return readSetting(exported, HKLM, key, name, "<default>");
     };
     EXPECT_EQ(value(kProgramKey, "File"), "C:\\Scripts\\prontera.txt");
     EXPECT_EQ(value(kProgramKey, "LastSearch"), "");

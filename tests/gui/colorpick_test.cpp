@@ -38,7 +38,7 @@ std::vector<std::string> previewRuns(const QTextEdit& preview) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QColor c = fragment.charFormat().foreground().color();
-            runs.push_back(fragment.text().toStdString() + "@" + ColorToHexCode(toColorValue(Rgb{
+            runs.push_back(fragment.text().toStdString() + "@" + colorToHexCode(toColorValue(Rgb{
                 static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue())})));
         }
     return runs;
@@ -129,7 +129,7 @@ TEST_F(Picker, OpensWithNoCodeABlackSwatchAndTheBoxAsDrawn) {
     EXPECT_EQ(dialog->RFF->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     // The image from the top-left corner, its last row hidden, a background column on the right.
     const QImage area = shownArea();
-    const ColorBox& box = ColorBoxImage();
+    const ColorBox& box = colorBoxImage();
     for (int y = 0; y < kPickAreaHeight; ++y)
         for (int x = 0; x < kColorBoxWidth; ++x) {
             const Rgb c = box.at(x, y);
@@ -378,7 +378,7 @@ TEST_F(PickerInWindow, F5OpensAModalPickerOwnedByTheWindow) {
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->parentWidget(), w);
     EXPECT_EQ(picker->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(picker->texts().TextSelected, "Hello traveller");
+    EXPECT_EQ(picker->texts().textSelected, "Hello traveller");
     QTest::keyClick(picker->Command1, Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(w->ColorForm.isNull());

@@ -55,7 +55,7 @@ protected:
 
     SettingsStore& store() { return *m_store; }
     std::string command() const {
-        return ReadSetting(*m_store, HKEY_CURRENT_USER_VALUE, kCommandKey, {}, "<absent>");
+        return readSetting(*m_store, HKEY_CURRENT_USER_VALUE, kCommandKey, {}, "<absent>");
     }
     // A key that holds no value still shows as its own section in the file.
     bool keyInFile(std::string_view key) const {
@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandRow>& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryVerbTest, RemoveDeletesBothKeysAndKeepsTheOtherVerbs) {
-    WriteSetting(store(), HKEY_CURRENT_USER_VALUE, kOtherVerbKey, {}, "print.exe \"%1\"");
+    writeSetting(store(), HKEY_CURRENT_USER_VALUE, kOtherVerbKey, {}, "print.exe \"%1\"");
     // The verb where earlier versions put it goes too.
-    WriteSetting(store(), HKEY_CLASSES_ROOT_VALUE, "txtfile\\shell\\Vexlor\\command", {}, "\"C:\\Old\\vexlor.exe\" %1");
+    writeSetting(store(), HKEY_CLASSES_ROOT_VALUE, "txtfile\\shell\\Vexlor\\command", {}, "\"C:\\Old\\vexlor.exe\" %1");
     RegistryShellVerb verb(store(), QStringLiteral("C:\\Tools"));
     verb.install();
     ASSERT_TRUE(keyInFile(kVerbKey));
@@ -125,7 +125,7 @@ TEST_F(RegistryVerbTest, RemoveDeletesBothKeysAndKeepsTheOtherVerbs) {
     EXPECT_FALSE(keyInFile(kCommandKey));
     EXPECT_FALSE(keyInFile(kVerbKey));
     EXPECT_FALSE(keyInFile("txtfile\\shell\\Vexlor"));
-    EXPECT_EQ(ReadSetting(store(), HKEY_CURRENT_USER_VALUE, kOtherVerbKey, {}, {}), "print.exe \"%1\"");
+    EXPECT_EQ(readSetting(store(), HKEY_CURRENT_USER_VALUE, kOtherVerbKey, {}, {}), "print.exe \"%1\"");
 
     const QByteArray before = readAll(m_file);
     verb.remove();
@@ -134,7 +134,7 @@ TEST_F(RegistryVerbTest, RemoveDeletesBothKeysAndKeepsTheOtherVerbs) {
 }
 
 TEST_F(RegistryVerbTest, EmptyCommandCountsAsNotInstalled) {
-    WriteSetting(store(), HKEY_CURRENT_USER_VALUE, kCommandKey, {}, {});
+    writeSetting(store(), HKEY_CURRENT_USER_VALUE, kCommandKey, {}, {});
     RegistryShellVerb verb(store(), QStringLiteral("C:\\Tools"));
     EXPECT_FALSE(verb.isInstalled());
 
@@ -144,7 +144,7 @@ TEST_F(RegistryVerbTest, EmptyCommandCountsAsNotInstalled) {
 }
 
 TEST_F(RegistryVerbTest, VerbOfAnotherCopyCountsAsInstalledAndInstallRepairsIt) {
-    WriteSetting(store(), HKEY_CURRENT_USER_VALUE, kCommandKey, {}, R"("D:\Old\vexlor.exe" "%1")");
+    writeSetting(store(), HKEY_CURRENT_USER_VALUE, kCommandKey, {}, R"("D:\Old\vexlor.exe" "%1")");
     RegistryShellVerb verb(store(), QStringLiteral("C:\\Tools"));
     EXPECT_TRUE(verb.isInstalled());
 

@@ -18,15 +18,15 @@ void appendHexByte(std::string& out, unsigned value) {
 
 } // namespace
 
-ColorValue HSLToRGB(std::int16_t intLocalColorAngle, std::int32_t Saturation, std::int32_t Luminance,
+ColorValue hslToRgb(std::int16_t hue, std::int32_t saturation, std::int32_t luminance,
                     Rgb* components) {
-    const int h = intLocalColorAngle;
+    const int h = hue;
     Rgb c;
     if (h >= 0 && h <= kHueFullTurn) {
         // Out-of-range inputs are clamped: letting them through would wrap the bytes into
         // unrelated colours.
-        const int l = std::clamp(Luminance, 0, 255);
-        const int s = std::clamp(Saturation, 0, 255);
+        const int l = std::clamp(luminance, 0, 255);
+        const int s = std::clamp(saturation, 0, 255);
         const int m = nearestBy255((255 - s) * l);
         const int d = l - m;
         const auto rise = [d](int t) { return nearestBy255(d * t); };
@@ -53,7 +53,7 @@ ColorValue HSLToRGB(std::int16_t intLocalColorAngle, std::int32_t Saturation, st
     return toColorValue(c);
 }
 
-std::string RGB2HTMLColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::string rgbToHtmlColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     std::string out;
     out.reserve(7);
     out += '^';
@@ -63,7 +63,7 @@ std::string RGB2HTMLColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return out;
 }
 
-std::string ColorToHexCode(ColorValue color) {
+std::string colorToHexCode(ColorValue color) {
     // Red first in the text, although the value keeps red in its lowest byte.
     const Rgb c = toRgb(color);
     std::string out;

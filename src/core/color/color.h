@@ -28,13 +28,13 @@ inline constexpr int kHueFullTurn = 1530;
 
 // Hue 0–1530 (a full turn), saturation and luminance 0–255; luminance is the largest
 // component. A hue outside the circle gives black.
-ColorValue HSLToRGB(std::int16_t intLocalColorAngle, std::int32_t Saturation, std::int32_t Luminance,
+ColorValue hslToRgb(std::int16_t hue, std::int32_t saturation, std::int32_t luminance,
                     Rgb* components = nullptr);
 
 // "^RRGGBB", the in-message colour code.
-std::string RGB2HTMLColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+std::string rgbToHtmlColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // "RRGGBB" of a colour value.
-std::string ColorToHexCode(ColorValue color);
+std::string colorToHexCode(ColorValue color);
 
 inline constexpr int kColorBoxWidth = 256;
 inline constexpr int kColorBoxHeight = 255;
@@ -52,6 +52,6 @@ struct ColorBox {
 };
 
 // The fixed raster the picker shows; built once.
-const ColorBox& ColorBoxImage();
+const ColorBox& colorBoxImage();
 
 } // namespace vexlor

@@ -43,7 +43,7 @@ std::unique_ptr<const ColorBox> buildColorBox() {
         std::fill(row, row + kGreyStripWidth, Rgb{grey, grey, grey});
         const std::int16_t hue = colorBoxRowHue(y);
         for (int x = kGreyStripWidth; x < kColorBoxWidth; ++x)
-            HSLToRGB(hue, 255, x, &row[x]);
+            hslToRgb(hue, 255, x, &row[x]);
     }
     return box;
 }
@@ -73,7 +73,7 @@ std::uint8_t colorBoxGreyLevel(int row) {
     return static_cast<std::uint8_t>(level);
 }
 
-const ColorBox& ColorBoxImage() {
+const ColorBox& colorBoxImage() {
     static const std::unique_ptr<const ColorBox> box = buildColorBox();
     return *box;
 }

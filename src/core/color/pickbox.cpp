@@ -33,11 +33,11 @@ ColorValue colorUnderPoint(PickPoint point) {
         return kOutsidePickArea;
     if (point.x >= kColorBoxWidth)
         return kPickAreaBackground;
-    return toColorValue(ColorBoxImage().at(point.x, point.y));
+    return toColorValue(colorBoxImage().at(point.x, point.y));
 }
 
 PickBox::PickBox() : m_pixels(static_cast<std::size_t>(kPickAreaWidth) * kPickAreaHeight, kPickAreaBackground) {
-    const ColorBox& box = ColorBoxImage();
+    const ColorBox& box = colorBoxImage();
     for (int y = 0; y < kPickAreaHeight; ++y)
         for (int x = 0; x < kColorBoxWidth; ++x)
             m_pixels[static_cast<std::size_t>(y) * kPickAreaWidth + x] = toColorValue(box.at(x, y));
@@ -52,25 +52,25 @@ ColorValue PickBox::pixel(int x, int y) const {
 }
 
 ColorValue PickBox::press(double x, double y) {
-    if (MarkerShown)
-        EraseMarker();
+    if (m_markerShown)
+        eraseMarker();
     const PickPoint p = pixelAt(x, y);
-    MarkerX = p.x;
-    MarkerY = p.y;
-    SampleMarkerBackground();
-    MarkerShown = true;
+    m_markerX = p.x;
+    m_markerY = p.y;
+    sampleMarkerBackground();
+    m_markerShown = true;
     return colorUnderPoint(clampToPickArea(x, y));
 }
 
 PickBox::Pick PickBox::release(double x, double y) {
     // A release without a press in between (two buttons held) finds its own circle on the box.
-    EraseMarker();
+    eraseMarker();
     const PickPoint p = clampToPickArea(x, y);
-    MarkerX = p.x;
-    MarkerY = p.y;
+    m_markerX = p.x;
+    m_markerY = p.y;
     const ColorValue color = colorUnderPoint(p);
-    SampleMarkerBackground();
-    PaintMarker(p.x, p.y);
+    sampleMarkerBackground();
+    paintMarker(p.x, p.y);
     return {p, color};
 }
 
@@ -79,34 +79,34 @@ void PickBox::forEachMarkerPoint(Visit visit) {
     // Only the points of the square that lie in the drawing area.
     for (int i = 0; i < kMarkerSide; ++i)
         for (int j = 0; j < kMarkerSide; ++j) {
-            const int x = MarkerX - kMarkerHalf + j;
-            const int y = MarkerY - kMarkerHalf + i;
+            const int x = m_markerX - kMarkerHalf + j;
+            const int y = m_markerY - kMarkerHalf + i;
             if (inArea(x, y))
                 visit(m_pixels[static_cast<std::size_t>(y) * kPickAreaWidth + x],
-                      MarkerBackground[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+                      m_markerBackground[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
         }
 }
 
-void PickBox::EraseMarker() {
+void PickBox::eraseMarker() {
     if (!m_markerPainted)
         return;
     forEachMarkerPoint([](ColorValue& pixel, ColorValue saved) { pixel = saved; });
     m_markerPainted = false;
 }
 
-void PickBox::SampleMarkerBackground() {
-    if (MarkerShown)
+void PickBox::sampleMarkerBackground() {
+    if (m_markerShown)
         forEachMarkerPoint([](ColorValue pixel, ColorValue& saved) { saved = pixel; });
 }
 
-void PickBox::PaintMarker(int X, int Y) {
+void PickBox::paintMarker(int centreX, int centreY) {
     constexpr ColorValue white = toColorValue(Rgb{255, 255, 255});
     for (const auto& [a, b] : kCircleOctant)
         for (const auto& [dx, dy] : {std::pair{a, b}, std::pair{b, a}})
             for (const int sx : {-1, 1})
                 for (const int sy : {-1, 1}) {
-                    const int x = X + sx * dx;
-                    const int y = Y + sy * dy;
+                    const int x = centreX + sx * dx;
+                    const int y = centreY + sy * dy;
                     if (inArea(x, y))
                         m_pixels[static_cast<std::size_t>(y) * kPickAreaWidth + x] = white;
                 }

@@ -52,8 +52,8 @@ public:
     // drawn there.
     Pick release(double x, double y);
 
-    bool markerShown() const { return MarkerShown; }
-    PickPoint marker() const { return {MarkerX, MarkerY}; }
+    bool markerShown() const { return m_markerShown; }
+    PickPoint marker() const { return {m_markerX, m_markerY}; }
 
     static constexpr int kMarkerHalf = 5;
     static constexpr int kMarkerSide = 2 * kMarkerHalf + 1;
@@ -64,19 +64,19 @@ private:
     // Calls visit(box pixel, saved pixel) for each point of the marker square.
     template <typename Visit>
     void forEachMarkerPoint(Visit visit);
-    void EraseMarker();
-    void SampleMarkerBackground();
-    void PaintMarker(int X, int Y);
+    void eraseMarker();
+    void sampleMarkerBackground();
+    void paintMarker(int centreX, int centreY);
 
     std::vector<ColorValue> m_pixels;
-    bool MarkerShown = false;
+    bool m_markerShown = false;
     // Whether the circle is on the box now; a second button's press or release must not erase
     // or sample twice.
     bool m_markerPainted = false;
-    int MarkerX = 0;
-    int MarkerY = 0;
+    int m_markerX = 0;
+    int m_markerY = 0;
     // Indexed [row offset][column offset].
-    std::array<std::array<ColorValue, kMarkerSide>, kMarkerSide> MarkerBackground{};
+    std::array<std::array<ColorValue, kMarkerSide>, kMarkerSide> m_markerBackground{};
 };
 
 } // namespace vexlor

@@ -47,8 +47,8 @@ std::string lastCharacters(std::string_view text, std::size_t count) {
 } // namespace
 
 PickTexts pickTexts(std::string_view before, std::string_view selected, std::string_view after) {
-    PickTexts t{RemoveColor(before), RemoveColor(selected), RemoveColor(after), false};
-    const std::size_t length = characterCount(t.TextSelected);
+    PickTexts t{removeColor(before), removeColor(selected), removeColor(after), false};
+    const std::size_t length = characterCount(t.textSelected);
     if (length == 0) {
         t = PickTexts{std::string(kSampleBefore), std::string(kSampleSelected), std::string(kSampleAfter), true};
         return t;
@@ -56,15 +56,15 @@ PickTexts pickTexts(std::string_view before, std::string_view selected, std::str
     // Each side gets half of what the selection leaves of the line.
     const std::size_t half = length >= kPreviewCharacters ? 0 : (kPreviewCharacters - length) / 2;
     if (half == 0) {
-        t.TextBefore.clear();
-        t.TextAfter.clear();
-    } else if (!t.TextBefore.empty() && !t.TextAfter.empty()) {
-        t.TextBefore = lastCharacters(t.TextBefore, half);
-        t.TextAfter = firstCharacters(t.TextAfter, half);
-    } else if (!t.TextBefore.empty()) {
-        t.TextBefore = lastCharacters(t.TextBefore, 2 * half);
-    } else if (!t.TextAfter.empty()) {
-        t.TextAfter = firstCharacters(t.TextAfter, 2 * half);
+        t.textBefore.clear();
+        t.textAfter.clear();
+    } else if (!t.textBefore.empty() && !t.textAfter.empty()) {
+        t.textBefore = lastCharacters(t.textBefore, half);
+        t.textAfter = firstCharacters(t.textAfter, half);
+    } else if (!t.textBefore.empty()) {
+        t.textBefore = lastCharacters(t.textBefore, 2 * half);
+    } else if (!t.textAfter.empty()) {
+        t.textAfter = firstCharacters(t.textAfter, 2 * half);
     }
     return t;
 }
@@ -73,9 +73,9 @@ std::optional<std::string> confirmedText(const PickTexts& texts, std::string_vie
     if (hexCode.empty())
         return std::nullopt;
     std::string code = "^" + std::string(hexCode);
-    if (texts.NoSelection)
+    if (texts.noSelection)
         return code;
-    return code + texts.TextSelected + RGB2HTMLColor(0, 0, 0);
+    return code + texts.textSelected + rgbToHtmlColor(0, 0, 0);
 }
 
 } // namespace vexlor

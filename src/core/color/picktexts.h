@@ -9,11 +9,11 @@ namespace vexlor {
 // What the picker shows of the edited line, and whether it colours a selection. All text is
 // UTF-8; lengths count characters.
 struct PickTexts {
-    std::string TextBefore;
-    std::string TextSelected;
-    std::string TextAfter;
+    std::string textBefore;
+    std::string textSelected;
+    std::string textAfter;
     // Nothing was selected, or only colour codes: OK then inserts the code alone.
-    bool NoSelection = false;
+    bool noSelection = false;
 };
 
 // Shown in the preview when there is no selection to colour.

@@ -43,7 +43,7 @@ public:
                 // Most messages carry no colour code; they need no copy.
                 std::string_view text = part;
                 if (part.find('^') != std::string_view::npos) {
-                    m_stripped = RemoveColor(part);
+                    m_stripped = removeColor(part);
                     text = m_stripped;
                 }
                 if (!text.empty() && (text.front() == '[' || text.back() == ']'))

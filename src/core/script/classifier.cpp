@@ -20,12 +20,12 @@ constexpr char kQuote = '"';
 constexpr char kSlash = '/';
 constexpr char kLf = '\n';
 
-// The characters StripCode removes, semicolons aside.
+// The characters stripCode removes, semicolons aside.
 constexpr bool isStrippedChar(char c) {
     return c == ',' || c == '[' || c == ']' || c == '+' || c == '\t' || c == '-';
 }
 
-// What a byte of a code part is to the grammar: kept by StripCode (semicolons stripped), and
+// What a byte of a code part is to the grammar: kept by stripCode (semicolons stripped), and
 // whether it is one of the characters the later steps look for.
 constexpr std::uint8_t kKept = 1;
 constexpr std::uint8_t kParenthesis = 2;
@@ -70,7 +70,7 @@ std::size_t lastOf(std::string_view text, char c) {
     return std::string_view::npos;
 }
 
-// StripCode(tail, false) ends with ";": the last character that is neither stripped nor a
+// stripCode(tail, false) ends with ";": the last character that is neither stripped nor a
 // trailing blank is a semicolon.
 bool endsStatement(std::string_view tail) {
     for (std::size_t k = tail.size(); k-- > 0;) {
@@ -356,7 +356,7 @@ private:
         return reset;
     }
 
-    // StripCode(text, true), into the reused buffer; `marks` gathers what its bytes are.
+    // stripCode(text, true), into the reused buffer; `marks` gathers what its bytes are.
     std::string_view strip(std::string_view text, std::uint8_t& marks) {
         if (m_stripped.size() < text.size())
             m_stripped.resize(text.size());

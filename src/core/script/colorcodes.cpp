@@ -23,7 +23,7 @@ bool startsCode(std::string_view text, std::size_t caret) {
 
 } // namespace
 
-std::string RemoveColor(std::string_view text) {
+std::string removeColor(std::string_view text) {
     // Everything after the scan position is still the untouched input, so skipping a code in
     // the input is the same as deleting it and rechecking at the caret's position; a kept caret
     // is copied and never looked at again.

@@ -27,24 +27,24 @@ using TextTest = std::function<bool(std::string_view, std::string_view)>;
 struct StepResult {
     bool found = false;
     // The quote that opens the fragment found; the start when none was.
-    std::int32_t Ini = 0;
+    std::int32_t opening = 0;
     // The last position asked about, -1 when none was; where the caret goes when nothing
     // is current and nothing was found.
     std::int32_t examined = -1;
 };
 
-// From the quote `Ini` (0: from either end) to the next quote, forward or backward, whose
+// From the quote `startQuote` (0: from either end) to the next quote, forward or backward, whose
 // following character is `reachable`, wrapping around the text once. A full circle that
-// finds nothing leaves `Ini` where it was. The quote at the very end of the text is
+// finds nothing leaves `startQuote` where it was. The quote at the very end of the text is
 // passed over: no character follows it. A start that is no quote (a stale one) also ends
 // after one circle; a negative one finds nothing.
 template <typename Reachable>
-StepResult stepFragment(std::string_view text, std::int32_t Ini, bool forward, Reachable&& reachable);
+StepResult stepFragment(std::string_view text, std::int32_t startQuote, bool forward, Reachable&& reachable);
 
 struct SearchResult {
     bool found = false;
     // The opening quote of the literal found; the start when none was.
-    std::int32_t xIni = 0;
+    std::int32_t opening = 0;
     // Its closing quote, 0 when none was found.
     std::int32_t closing = 0;
     // What to select: the literal's text, a title's without its brackets.
@@ -52,13 +52,13 @@ struct SearchResult {
     std::size_t length = 0;
 };
 
-// The next reachable literal after `xIni` in the given direction whose text `contains`
+// The next reachable literal after `startQuote` in the given direction whose text `contains`
 // `needle`, a title searched without its brackets (`isTitle` is asked only of a bracketed
 // literal). The search does not wrap: forward it ends at the end of the text, backward at
 // its start, and from 0 backward it finds nothing. A literal left open runs to the end of
 // the text. The whole text is not looked at first: a caller that wants a quick miss does so.
 template <typename Reachable, typename IsTitle, typename Contains>
-SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+SearchResult searchFragments(std::string_view text, std::int32_t startQuote, bool forward, std::string_view needle,
                              Reachable&& reachable, IsTitle&& isTitle, Contains&& contains);
 
 // The same search as searchFragments with ASCII letter case folded, made from the needle's
@@ -67,7 +67,7 @@ SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forw
 // wherever the caller's comparison would (the caller decides); an empty needle is for
 // searchFragments.
 template <typename Reachable, typename IsTitle>
-SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t startQuote, bool forward, std::string_view needle,
                                        Reachable&& reachable, IsTitle&& isTitle);
 
 // Where `"[title]"` occurs: the title text between the brackets.
@@ -103,11 +103,11 @@ inline bool passedStart(bool forward, std::int32_t previous, std::int32_t next, 
 } // namespace scan_detail
 
 template <typename Reachable>
-StepResult stepFragment(std::string_view text, std::int32_t Ini, bool forward, Reachable&& reachable) {
-    StepResult result{false, Ini, -1};
-    if (Ini < 0)
+StepResult stepFragment(std::string_view text, std::int32_t startQuote, bool forward, Reachable&& reachable) {
+    StepResult result{false, startQuote, -1};
+    if (startQuote < 0)
         return result;
-    const std::int32_t start = Ini;
+    const std::int32_t start = startQuote;
     std::int32_t at = start;
     while (true) {
         const std::int32_t previous = at;
@@ -118,18 +118,18 @@ StepResult stepFragment(std::string_view text, std::int32_t Ini, bool forward, R
         // A quote that ends the text has no character after it to ask about.
         if (static_cast<std::size_t>(at) < text.size() && reachable(at)) {
             result.found = true;
-            result.Ini = at;
+            result.opening = at;
             return result;
         }
     }
 }
 
 template <typename Reachable, typename IsTitle, typename Contains>
-SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+SearchResult searchFragments(std::string_view text, std::int32_t startQuote, bool forward, std::string_view needle,
                              Reachable&& reachable, IsTitle&& isTitle, Contains&& contains) {
     SearchResult result;
-    result.xIni = xIni;
-    const std::int32_t start = xIni;
+    result.opening = startQuote;
+    const std::int32_t start = startQuote;
     std::int32_t at = start;
     while (true) {
         // Back at 0 the walk would wrap, and a search does not. The stop below ends it there
@@ -154,7 +154,7 @@ SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forw
         }
         if (contains(literal, needle)) {
             result.found = true;
-            result.xIni = at;
+            result.opening = at;
             result.closing = closing;
             result.start = selectFrom;
             result.length = literal.size();
@@ -164,14 +164,14 @@ SearchResult searchFragments(std::string_view text, std::int32_t xIni, bool forw
 }
 
 template <typename Reachable, typename IsTitle>
-SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni, bool forward, std::string_view needle,
+SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t startQuote, bool forward, std::string_view needle,
                                        Reachable&& reachable, IsTitle&& isTitle) {
     SearchResult found;
-    found.xIni = xIni;
-    if (needle.empty() || (!forward && xIni <= 0))
+    found.opening = startQuote;
+    if (needle.empty() || (!forward && startQuote <= 0))
         return found;
-    // Forward, the first literal that opens after xIni; backward, the last that opens before it.
-    const std::size_t from = forward ? static_cast<std::size_t>(std::max(xIni, 0)) : 0;
+    // Forward, the first literal that opens after startQuote; backward, the last that opens before it.
+    const std::size_t from = forward ? static_cast<std::size_t>(std::max(startQuote, 0)) : 0;
     AsciiNoCaseOccurrences occurrences(text, needle, from);
     for (std::size_t hit = occurrences.next(); hit != std::string_view::npos; hit = occurrences.next()) {
         // The quote before the occurrence opens the literal it stands in, if any does.
@@ -179,7 +179,7 @@ SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni,
         if (opening == std::string_view::npos)
             continue;
         const auto at = static_cast<std::int32_t>(opening + 1);
-        if (forward ? at <= xIni : at >= xIni) {
+        if (forward ? at <= startQuote : at >= startQuote) {
             if (forward)
                 continue;
             break;
@@ -197,7 +197,7 @@ SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t xIni,
         if (hit < start || hit + needle.size() > start + length)
             continue;
         found.found = true;
-        found.xIni = at;
+        found.opening = at;
         found.closing = close == std::string_view::npos ? 0 : static_cast<std::int32_t>(close + 1);
         found.start = start;
         found.length = length;

@@ -55,12 +55,12 @@ std::string_view fragmentClassName(FragmentClass c) {
     return "Code";
 }
 
-std::string SkipBlanks(std::string_view text) {
+std::string skipBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     return first == std::string_view::npos ? std::string{} : std::string{text.substr(first)};
 }
 
-std::string StripCode(std::string_view text, bool stripSemicolons) {
+std::string stripCode(std::string_view text, bool stripSemicolons) {
     // Removing each character in turn is the same as removing all of them in one sweep:
     // none of them can be formed by removing another.
     std::string out;
@@ -89,7 +89,7 @@ std::string StripCode(std::string_view text, bool stripSemicolons) {
     return out;
 }
 
-bool IsListed(std::string_view word, std::string_view list) {
+bool isListed(std::string_view word, std::string_view list) {
     // Looks for "," + word + "," without building it, jumping from comma to comma.
     const std::size_t needle = word.size() + 2;
     if (list.size() < needle)
@@ -128,7 +128,7 @@ ListedWords::ListedWords(std::string_view list) : m_list(list) {
 bool ListedWords::contains(std::string_view word) const {
     // A word with a comma can only match across entries; the plain search decides that.
     if (word.find(',') != std::string_view::npos)
-        return IsListed(word, m_list);
+        return isListed(word, m_list);
     for (const std::string& listed : m_words) {
         if (listed.size() != word.size())
             continue;
@@ -171,7 +171,7 @@ void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& s
         command = std::string{part};
     }
 
-    command = StripCode(command, true);
+    command = stripCode(command, true);
 
     // Parentheses: the word before the first "(", or the command after a closing ")".
     if (!command.empty()) {
@@ -207,7 +207,7 @@ void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& s
 }
 
 void applyTail(std::string_view tail, GrammarState& state) {
-    const std::string stripped = StripCode(tail, false);
+    const std::string stripped = stripCode(tail, false);
     if (!stripped.empty() && stripped.back() == ';') {
         state.Command.clear();
         state.PrevCommand.clear();

@@ -32,7 +32,7 @@ inline constexpr std::string_view kMesMenuCommands = ",mes,menu,";
 inline constexpr std::string_view kLineBreak = "\r\n";
 
 // The words of a comma-framed list, for the grammar's many look-ups: a word is listed when it
-// stands between two commas, compared without regard to letter case, as IsListed says.
+// stands between two commas, compared without regard to letter case, as isListed says.
 class ListedWords {
 public:
     explicit ListedWords(std::string_view list);
@@ -90,9 +90,9 @@ struct Piece {
     std::size_t size() const { return text.size() + (lineBreak ? kLineBreak.size() : 0); }
 };
 
-std::string SkipBlanks(std::string_view text);
-std::string StripCode(std::string_view text, bool stripSemicolons);
-bool IsListed(std::string_view word, std::string_view list);
+std::string skipBlanks(std::string_view text);
+std::string stripCode(std::string_view text, bool stripSemicolons);
+bool isListed(std::string_view word, std::string_view list);
 
 // What the grammar decided about one string literal, for passes that do not render pieces.
 enum class LiteralVerdict : std::uint8_t { Title, Message, CodeString, BracketCode };

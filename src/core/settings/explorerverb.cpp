@@ -12,20 +12,20 @@ ExplorerVerb::ExplorerVerb(SettingsStore& store, std::string folder)
 }
 
 bool ExplorerVerb::isInstalled() const {
-    return !ReadSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, {}).empty();
+    return !readSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, {}).empty();
 }
 
 bool ExplorerVerb::install() {
-    return WriteSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, command());
+    return writeSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, command());
 }
 
 void ExplorerVerb::remove() {
     // A key with a subkey cannot be deleted, so the command goes first. The parents install()
     // may have made (shell, .txt) are left: other programs' verbs live there.
-    DeleteSettingKey(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey);
-    DeleteSettingKey(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbKey);
-    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey);
-    DeleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbKey);
+    deleteSettingKey(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey);
+    deleteSettingKey(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbKey);
+    deleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbCommandKey);
+    deleteSettingKey(m_store, HKEY_CLASSES_ROOT_VALUE, kLegacyExplorerVerbKey);
 }
 
 std::string ExplorerVerb::command() const {

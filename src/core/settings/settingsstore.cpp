@@ -8,17 +8,17 @@
 
 namespace vexlor {
 
-std::string ReadSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
+std::string readSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
                         std::string_view valueName, std::string_view fallback) {
     return store.read(root, keyPath, valueName, fallback);
 }
 
-bool WriteSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
+bool writeSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
                   std::string_view valueName, std::string_view text) {
     return store.write(root, keyPath, valueName, text);
 }
 
-void DeleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath) {
+void deleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath) {
     store.deleteKey(root, keyPath);
 }
 

@@ -59,11 +59,11 @@ public:
     virtual std::vector<SettingsWarning> takeWarnings() { return {}; }
 };
 
-std::string ReadSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
+std::string readSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
                         std::string_view valueName, std::string_view fallback);
-bool WriteSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
+bool writeSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
                   std::string_view valueName, std::string_view text);
-void DeleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath);
+void deleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath);
 
 // The program's own values, its settings and interface texts, belong to the user: they are
 // written under HKEY_CURRENT_USER, where a program without administrator rights may write. A

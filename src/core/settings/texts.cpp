@@ -24,12 +24,12 @@ std::span<const TextEntry> allTexts() {
     return kAll;
 }
 
-std::string GetText(const SettingsStore& store, std::string_view key, std::string_view fallback) {
+std::string getText(const SettingsStore& store, std::string_view key, std::string_view fallback) {
     return readUserSetting(store, kLangKey, key, fallback);
 }
 
-std::string GetText(const SettingsStore& store, const TextEntry& entry) {
-    return GetText(store, entry.key, entry.fallback);
+std::string getText(const SettingsStore& store, const TextEntry& entry) {
+    return getText(store, entry.key, entry.fallback);
 }
 
 std::string replacePlaceholder(std::string_view text, std::string_view value) {
@@ -88,19 +88,19 @@ std::string settingsWarningText(const SettingsStore& store, const SettingsWarnin
     switch (warning.kind) {
     case Kind::Unreadable:
         if (warning.lines.empty())
-            return replacePlaceholders(GetText(store, texts::SettingsFileUnreadable), {warning.file, warning.reason});
-        return replacePlaceholders(GetText(store, texts::SettingsUnreadable), {warning.file, lines});
+            return replacePlaceholders(getText(store, texts::SettingsFileUnreadable), {warning.file, warning.reason});
+        return replacePlaceholders(getText(store, texts::SettingsUnreadable), {warning.file, lines});
     case Kind::PartUnreadable:
-        return replacePlaceholders(GetText(store, texts::SettingsPartUnreadable), {warning.file, lines});
+        return replacePlaceholders(getText(store, texts::SettingsPartUnreadable), {warning.file, lines});
     case Kind::KeptAside:
-        return replacePlaceholders(GetText(store, texts::SettingsKeptAside), {warning.file, lines, warning.keptAs});
+        return replacePlaceholders(getText(store, texts::SettingsKeptAside), {warning.file, lines, warning.keptAs});
     case Kind::PartKeptAside:
-        return replacePlaceholders(GetText(store, texts::SettingsPartKeptAside),
+        return replacePlaceholders(getText(store, texts::SettingsPartKeptAside),
                                    {warning.file, lines, warning.keptAs});
     case Kind::ReadOnly:
-        return replacePlaceholders(GetText(store, texts::SettingsReadOnly), {warning.file});
+        return replacePlaceholders(getText(store, texts::SettingsReadOnly), {warning.file});
     case Kind::NotSaved:
-        return replacePlaceholders(GetText(store, texts::SettingsNotSaved), {warning.file, warning.reason});
+        return replacePlaceholders(getText(store, texts::SettingsNotSaved), {warning.file, warning.reason});
     }
     return {};
 }

@@ -134,8 +134,8 @@ inline constexpr TextEntry SettingsNotSaved{
 std::span<const TextEntry> allTexts();
 
 // Fresh lookup of `key` under the Lang key; `fallback` when the store has no such string.
-std::string GetText(const SettingsStore& store, std::string_view key, std::string_view fallback);
-std::string GetText(const SettingsStore& store, const TextEntry& entry);
+std::string getText(const SettingsStore& store, std::string_view key, std::string_view fallback);
+std::string getText(const SettingsStore& store, const TextEntry& entry);
 
 // Every "%1" replaced by `value`; applied after the lookup so that a translation places it.
 std::string replacePlaceholder(std::string_view text, std::string_view value);

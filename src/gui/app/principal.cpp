@@ -229,7 +229,7 @@ void Principal::rebuildCodePageMenu() {
         pages += stored;
     for (const QString& page : pages) {
         const QString caption = page.isEmpty()
-            ? fromUtf8(replacePlaceholder(GetText(m_store, texts::CodePageDefault), systemCodePageName().toStdString()))
+            ? fromUtf8(replacePlaceholder(getText(m_store, texts::CodePageDefault), systemCodePageName().toStdString()))
             : page;
         QAction* a = mnu_CodePage->addAction(caption);
         a->setObjectName(QStringLiteral("mnu_CodePage_") + (page.isEmpty() ? QStringLiteral("System") : page));
@@ -334,7 +334,7 @@ void Principal::startUp(const QString& commandLine) {
             if (const QString why = unreadableFileReason(commandLine, QStringLiteral("it")); why.isEmpty()) {
                 script.setFilePath(QFileInfo(commandLine).absoluteFilePath());
             } else {
-                m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileNotFound),
+                m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileNotFound),
                                                                         QDir::toNativeSeparators(commandLine).toStdString()))
                                                 + QStringLiteral(": ") + why,
                                             PromptIcon::Critical, PromptButtons::Ok});

@@ -175,9 +175,9 @@ void ColorPick::Form_Load() {
 
 void ColorPick::ShowPreview(ColorValue color) {
     RFF->clear();
-    AppendPreviewRun(fromUtf8(m_texts.TextBefore), 0);
-    AppendPreviewRun(fromUtf8(m_texts.TextSelected), color);
-    AppendPreviewRun(fromUtf8(m_texts.TextAfter), 0);
+    AppendPreviewRun(fromUtf8(m_texts.textBefore), 0);
+    AppendPreviewRun(fromUtf8(m_texts.textSelected), color);
+    AppendPreviewRun(fromUtf8(m_texts.textAfter), 0);
     QTextCursor cursor = RFF->textCursor();
     QTextBlockFormat centred = cursor.blockFormat();
     centred.setAlignment(Qt::AlignHCenter);
@@ -222,7 +222,7 @@ void ColorPick::picBigBox_MouseDown(QPointF point) {
 void ColorPick::picBigBox_MouseUp(QPointF point) {
     const PickBox::Pick pick = m_box.release(point.x(), point.y());
     ShowPreview(pick.color);
-    txtHexColor->setText(fromUtf8(ColorToHexCode(pick.color)));
+    txtHexColor->setText(fromUtf8(colorToHexCode(pick.color)));
     picBigBox->setPixels(m_box.pixels());
 }
 

@@ -209,7 +209,7 @@ void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
                 view.setCaretOffset(std::min<std::int32_t>(step.examined + 1, view.textLength()));
             return;
         }
-        w.Ini = step.Ini;
+        w.Ini = step.opening;
     }
     ShowFragment();
     w.xIni = w.Ini;

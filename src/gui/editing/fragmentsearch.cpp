@@ -130,7 +130,7 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
                                             });
         if (found.found) {
             view.selectRange(static_cast<int>(found.start), static_cast<int>(found.length));
-            w.xIni = found.xIni;
+            w.xIni = found.opening;
             w.Fin = found.closing;
             w.Ini = w.xIni;
             w.UndoText = fromUtf8(view.selectedUtf8());

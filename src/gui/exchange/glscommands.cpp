@@ -134,7 +134,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
 
     if (merged.outcome == MergeOutcome::BadRecord) {
         // Nothing was written: the view keeps its edits and the editor comes back as it was.
-        w.prompter().ask(&w.window(), Prompt{fromUtf8(replacePlaceholder(GetText(w.store(), texts::BadGLSFile),
+        w.prompter().ask(&w.window(), Prompt{fromUtf8(replacePlaceholder(getText(w.store(), texts::BadGLSFile),
                                                                          std::to_string(merged.glsLine))),
                                              PromptIcon::Critical, PromptButtons::Ok});
         return;
@@ -150,7 +150,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
     QString finished = w.interfaceText(texts::ImportFinish);
     if (merged.quotesTurned != 0) {
         finished += QStringLiteral("\r\n\r\n")
-            + fromUtf8(replacePlaceholder(GetText(w.store(), texts::GLSQuotesTurned), std::to_string(merged.quotesTurned)));
+            + fromUtf8(replacePlaceholder(getText(w.store(), texts::GLSQuotesTurned), std::to_string(merged.quotesTurned)));
     }
     w.prompter().ask(&w.window(), Prompt{finished, PromptIcon::Information, PromptButtons::Ok});
 }

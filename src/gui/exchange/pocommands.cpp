@@ -149,7 +149,7 @@ void PoCommands::ImportPoFile(const QString& path) {
     }
     const auto finished = [&w, &plan] {
         w.prompter().ask(&w.window(),
-                         Prompt{fromUtf8(replacePlaceholders(GetText(w.store(), texts::POImportFinish),
+                         Prompt{fromUtf8(replacePlaceholders(getText(w.store(), texts::POImportFinish),
                                                              {std::to_string(plan.translated), std::to_string(plan.untranslated),
                                                               std::to_string(plan.fuzzySkipped)})),
                                 PromptIcon::Information, PromptButtons::Ok});

@@ -44,7 +44,7 @@ QString ScriptSession::effectiveScriptCodePage() const {
 }
 
 QString ScriptSession::interfaceText(const TextEntry& entry) const {
-    return fromUtf8(GetText(m_store, entry));
+    return fromUtf8(getText(m_store, entry));
 }
 
 void ScriptSession::showError(const QString& description, bool withIcon) const {
@@ -170,7 +170,7 @@ void ScriptSession::loadRead(ScriptReadResult read) {
     else if (!bHasEditable)
         m_prompter.ask(&m_window, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
     if (results.InvalidLines > 0) {
-        m_prompter.ask(&m_window, Prompt{fromUtf8(replacePlaceholder(GetText(m_store, texts::FileWithErrors),
+        m_prompter.ask(&m_window, Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileWithErrors),
                                                                      std::to_string(results.InvalidLines))),
                                          PromptIcon::Exclamation, PromptButtons::Ok});
     }
@@ -197,7 +197,7 @@ void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
 QString ScriptSession::statusText() const {
     const std::string changed = std::to_string(m_changed.size());
     if (Ini <= 0 || !bHasEditable)
-        return fromUtf8(replacePlaceholder(GetText(m_store, texts::StatusNoFragment), changed));
+        return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed));
     const FragmentPlace place = placeAt(Ini);
     const FragmentClass kind = m_view.classAt(Ini);
     // The mode's reach, as a step without modifiers has it, and the kind of the current fragment
@@ -209,8 +209,8 @@ QString ScriptSession::statusText() const {
     const TextEntry& word = kind == FragmentClass::Title      ? texts::StatusTitle
                             : kind == FragmentClass::CodeString ? texts::StatusCodeString
                                                                 : texts::StatusMessage;
-    return fromUtf8(replacePlaceholders(GetText(m_store, texts::StatusLine),
-                                        {std::to_string(place.line + 1), GetText(m_store, word),
+    return fromUtf8(replacePlaceholders(getText(m_store, texts::StatusLine),
+                                        {std::to_string(place.line + 1), getText(m_store, word),
                                          std::to_string(count.ordinal), std::to_string(count.total), changed}));
 }
 
@@ -219,7 +219,7 @@ bool ScriptSession::offerCodePages(const QByteArray& bytes, const QStringList& r
     CodePageQuestion question;
     for (const QString& page : readsAs)
         question.choices.push_back(CodePageChoice{page, codePagePreview(bytes, page)});
-    question.text = fromUtf8(replacePlaceholders(GetText(m_store, texts::ChooseCodePage),
+    question.text = fromUtf8(replacePlaceholders(getText(m_store, texts::ChooseCodePage),
                                                  {QDir::toNativeSeparators(m_filePath).toStdString(), current.toStdString()}));
     const std::optional<QString> chosen = m_prompter.chooseCodePage(&m_window, question);
     if (!chosen)
