@@ -75,7 +75,7 @@ public:
             m_bare = std::make_unique<QsciScintilla>();
             m_bare->setUtf8(true);
             m_bare->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
-            m_bare->resize(window().N->size());
+            m_bare->resize(window().m_view->size());
             m_bare->show();
             settle();
         }
@@ -106,10 +106,10 @@ void LongLineLoad(benchmark::State& state) {
     const QString path = shared().write("long.txt", longLine());
     for (auto _ : state) {
         w.session().setFilePath(path);
-        w.session().LoadScript();
+        w.session().loadScript();
         settle();
     }
-    if (w.session().bHasEditable)
+    if (w.session().m_hasEditable)
         state.SkipWithError("a line longer than the view shows was loaded");
 }
 
@@ -120,10 +120,10 @@ void LongestLineLoad(benchmark::State& state) {
         shared().write("longest.txt", "mes \"" + std::string(ScriptView::kLongestLine - 7, 'x') + "\";\n");
     for (auto _ : state) {
         w.session().setFilePath(path);
-        w.session().LoadScript();
+        w.session().loadScript();
         settle();
     }
-    if (!w.session().bHasEditable)
+    if (!w.session().m_hasEditable)
         state.SkipWithError("the script did not load");
 }
 
@@ -142,14 +142,14 @@ void LongLineLoad_Floor(benchmark::State& state) {
 void ManyQuotesSteps(benchmark::State& state) {
     Principal& w = shared().window();
     w.session().setFilePath(shared().write("quotes.txt", manyQuotes()));
-    w.session().LoadScript();
+    w.session().loadScript();
     settle();
     for (auto _ : state) {
         for (int i = 0; i < kSteps; ++i)
-            w.navigator().NextFragment(0);
+            w.navigator().nextFragment(0);
         settle();
     }
-    if (w.session().Ini == 0)
+    if (w.session().m_opening == 0)
         state.SkipWithError("no fragment was reached");
 }
 
@@ -171,10 +171,10 @@ void BinaryLoad(benchmark::State& state) {
     const QString path = shared().write("binary.txt", binaryBytes());
     for (auto _ : state) {
         w.session().setFilePath(path);
-        w.session().LoadScript();
+        w.session().loadScript();
         settle();
     }
-    if (w.session().bHasEditable)
+    if (w.session().m_hasEditable)
         state.SkipWithError("random bytes were taken for a script");
 }
 

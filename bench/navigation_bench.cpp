@@ -75,7 +75,7 @@ public:
         m_store.write(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "NavMode", navMode);
         window = bench::makeWindow(m_store, prompter, m_dialogs);
         window->session().setFilePath(path);
-        window->session().LoadScript();
+        window->session().loadScript();
         QApplication::processEvents();
     }
 
@@ -90,10 +90,10 @@ private:
 
 void Step(benchmark::State& state) {
     Window w(crossingScript());
-    const std::int32_t only = w.window->session().Ini;
+    const std::int32_t only = w.window->session().m_opening;
     for (auto _ : state)
-        w.window->navigator().NextFragment(0);
-    if (only == 0 || w.window->session().Ini != only)
+        w.window->navigator().nextFragment(0);
+    if (only == 0 || w.window->session().m_opening != only)
         state.SkipWithError("the step did not stay on the only message");
 }
 BENCHMARK(Step)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -110,8 +110,8 @@ void SearchMiss(benchmark::State& state) {
     // In the script, in code only: every quote is visited and every message tested.
     const QString word = QStringLiteral("bc_map");
     for (auto _ : state) {
-        w.window->session().xIni = 0;
-        w.window->search().Buscar(word, true);
+        w.window->session().m_searchStart = 0;
+        w.window->search().find(word, true);
     }
     if (w.prompter.beeps != static_cast<int>(state.iterations()))
         state.SkipWithError("the search did not miss");
@@ -133,13 +133,13 @@ void TitleReplace(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // Put the caret on the title and the other name in the editor.
-        p.search().Buscar(toggle ? QStringLiteral("Kapitan Ulf") : QStringLiteral("Captain Ulf"), true);
-        p.EDT->setText(toggle ? QStringLiteral("Captain Ulf") : QStringLiteral("Kapitan Ulf"));
+        p.search().find(toggle ? QStringLiteral("Kapitan Ulf") : QStringLiteral("Captain Ulf"), true);
+        p.m_lineEdit->setText(toggle ? QStringLiteral("Captain Ulf") : QStringLiteral("Kapitan Ulf"));
         toggle = !toggle;
         state.ResumeTiming();
-        p.editor().ApplyEdit();
+        p.editor().applyEdit();
     }
-    if (!p.session().bDirty() || p.N->classAtCaret() != FragmentClass::Title)
+    if (!p.session().isDirty() || p.m_view->classAtCaret() != FragmentClass::Title)
         state.SkipWithError("no title was renamed");
 }
 BENCHMARK(TitleReplace)->Unit(benchmark::kMillisecond)->UseRealTime();

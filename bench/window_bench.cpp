@@ -121,7 +121,7 @@ public:
         if (!m_saveWindow) {
             m_saveWindow = makeWindow(m_store, m_prompter, m_dialogs);
             m_saveWindow->session().setFilePath(m_savePath);
-            m_saveWindow->session().LoadScript();
+            m_saveWindow->session().loadScript();
             settle();
         }
         return *m_saveWindow;
@@ -130,13 +130,13 @@ public:
     // The text exactly as the view shows it after a load: CR LF after every line.
     const std::string& viewText() {
         if (m_viewText.empty())
-            m_viewText = std::string(saveWindow().N->textView());
+            m_viewText = std::string(saveWindow().m_view->textView());
         return m_viewText;
     }
 
     // The bytes the window writes when it saves the script.
     const QByteArray& savedBytes() {
-        if (m_savedBytes.isEmpty() && saveWindow().session().Salvar())
+        if (m_savedBytes.isEmpty() && saveWindow().session().save())
             m_savedBytes = readFile(m_savePath);
         return m_savedBytes;
     }
@@ -144,7 +144,7 @@ public:
     // A bare view of the same size as the window's, shown on its own.
     QsciScintilla& floorView() {
         if (!m_floorView)
-            m_floorView = makeBareView(saveWindow().N->size());
+            m_floorView = makeBareView(saveWindow().m_view->size());
         return *m_floorView;
     }
 
@@ -176,13 +176,13 @@ void checkPainted(benchmark::State& state, long paints) {
 
 void Load(benchmark::State& state, Bench& bench) {
     Principal& window = bench.loadWindow();
-    PaintCounter counter(window.N->viewport());
+    PaintCounter counter(window.m_view->viewport());
     for (auto _ : state) {
         window.session().setFilePath(bench.scriptPath());
-        window.session().LoadScript();
+        window.session().loadScript();
         settle();
     }
-    if (!window.session().bHasEditable || window.N->textLength() == 0)
+    if (!window.session().m_hasEditable || window.m_view->textLength() == 0)
         state.SkipWithError("the script did not load");
     checkPainted(state, counter.paints);
     setProcessed(state, bench.fileSize());
@@ -204,12 +204,12 @@ void Load_Floor(benchmark::State& state, Bench& bench) {
 
 void Save(benchmark::State& state, Bench& bench) {
     Principal& window = bench.saveWindow();
-    if (!window.session().bHasEditable) {
+    if (!window.session().m_hasEditable) {
         state.SkipWithError("the script did not load");
         return;
     }
     for (auto _ : state) {
-        if (!window.session().Salvar()) {
+        if (!window.session().save()) {
             state.SkipWithError("Salvar wrote nothing");
             break;
         }
@@ -222,18 +222,18 @@ void Save_Floor(benchmark::State& state, Bench& bench);
 // A save after one message changed, so that the lines are looked at and the edit encoded.
 void SaveEdited(benchmark::State& state, Bench& bench) {
     Principal& window = bench.saveWindow();
-    if (!window.session().bHasEditable || window.session().Ini == 0) {
+    if (!window.session().m_hasEditable || window.session().m_opening == 0) {
         state.SkipWithError("the script did not load");
         return;
     }
     bool flip = false;
     for (auto _ : state) {
         state.PauseTiming();
-        window.EDT->setText(flip ? QStringLiteral("Halt, traveller!") : QStringLiteral("Halt, stranger!"));
+        window.m_lineEdit->setText(flip ? QStringLiteral("Halt, traveller!") : QStringLiteral("Halt, stranger!"));
         flip = !flip;
-        window.editor().ApplyEdit();
+        window.editor().applyEdit();
         state.ResumeTiming();
-        if (!window.session().Salvar()) {
+        if (!window.session().save()) {
             state.SkipWithError("Salvar wrote nothing");
             break;
         }
@@ -319,7 +319,7 @@ int measureLoadMemory(int argc, char* argv[], MemoryFigure figure) {
     QByteArray bytes;
     if (figure == MemoryFigure::View) {
         bytes = readFile(scriptPath);
-        view = makeBareView(window->N->size());
+        view = makeBareView(window->m_view->size());
         window->hide();
     }
     settle();
@@ -333,12 +333,12 @@ int measureLoadMemory(int argc, char* argv[], MemoryFigure figure) {
         view->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
     } else {
         window->session().setFilePath(scriptPath);
-        window->session().LoadScript();
+        window->session().loadScript();
     }
     settle();
     const long long peak = statusBytes("VmHWM").value_or(0);
     const bool loaded = view ? view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == static_cast<long>(fileSize)
-                             : window->session().bHasEditable;
+                             : window->session().m_hasEditable;
     if (!loaded) {
         std::fprintf(stderr, "the script did not load\n");
         return 1;

@@ -134,7 +134,7 @@ TEST(FragmentScan, StepNeverAsksAboutAQuoteThatEndsTheText) {
     EXPECT_EQ(asked, (std::vector<std::int32_t>{0}));
 }
 
-// Starts from a position that is no quote: the window's xIni outlives the script it was
+// Starts from a position that is no quote: the window's search start outlives the script it was
 // taken in. Such a walk still ends after one circle, and still finds what it passes.
 TEST(FragmentScan, AStartThatIsNoQuoteEndsAfterOneCircle) {
     const View none(kNone);

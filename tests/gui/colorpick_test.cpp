@@ -70,20 +70,20 @@ protected:
         return *dialog;
     }
 
-    QPoint at(QPoint area) const { return dialog->picBigBox->widgetPoint(area); }
-    void press(QPoint area) { QTest::mousePress(dialog->picBigBox, Qt::LeftButton, {}, at(area)); }
-    void release(QPoint area) { QTest::mouseRelease(dialog->picBigBox, Qt::LeftButton, {}, at(area)); }
+    QPoint at(QPoint area) const { return dialog->m_boxView->widgetPoint(area); }
+    void press(QPoint area) { QTest::mousePress(dialog->m_boxView, Qt::LeftButton, {}, at(area)); }
+    void release(QPoint area) { QTest::mouseRelease(dialog->m_boxView, Qt::LeftButton, {}, at(area)); }
     void pick(QPoint area) {
         press(area);
         release(area);
     }
-    void hover(QPoint area) { QTest::mouseMove(dialog->picBigBox, at(area)); }
+    void hover(QPoint area) { QTest::mouseMove(dialog->m_boxView, at(area)); }
 
-    QString code() const { return dialog->txtHexColor->text(); }
-    QColor swatch() const { return dialog->iPreview->palette().color(QPalette::Window); }
+    QString code() const { return dialog->m_hexColor->text(); }
+    QColor swatch() const { return dialog->m_swatch->palette().color(QPalette::Window); }
     // The drawing area as the screen shows it.
     QImage shownArea() const {
-        return dialog->picBigBox->grab().toImage().copy(QRect(at({0, 0}), QSize(kPickAreaWidth, kPickAreaHeight)))
+        return dialog->m_boxView->grab().toImage().copy(QRect(at({0, 0}), QSize(kPickAreaWidth, kPickAreaHeight)))
             .convertToFormat(QImage::Format_RGB32);
     }
     bool closed() {
@@ -102,31 +102,31 @@ TEST_F(Picker, IsAFixedToolWindowLaidOutInPixels) {
     EXPECT_FALSE(d.windowIcon().isNull());
     EXPECT_EQ(d.palette().color(QPalette::Window), QColor(224, 224, 224));
     EXPECT_EQ(d.parentWidget(), &owner);
-    EXPECT_EQ(d.picBigBox->geometry(), QRect(2, 2, 261, 258));
-    EXPECT_EQ(d.picBigBox->contentsRect().size(), QSize(257, 254));
-    EXPECT_EQ(d.Command1->geometry(), QRect(4, 262, 15, 15));
-    EXPECT_EQ(d.iPreview->geometry(), QRect(20, 264, 9, 9));
-    EXPECT_EQ(d.RFF->geometry(), QRect(32, 262, 229, 13));
-    EXPECT_TRUE(d.RFF->font().bold());
-    EXPECT_DOUBLE_EQ(d.RFF->font().pointSizeF(), 8.25);
-    EXPECT_FALSE(d.txtHexColor->isVisibleTo(&d));
-    EXPECT_FALSE(d.txtHexColor->isEnabled());
-    EXPECT_EQ(d.txtHexColor->maxLength(), 6);
-    EXPECT_EQ(d.picBigBox->cursor().hotSpot(), QPoint(7, 7));
-    EXPECT_EQ(d.picBigBox->cursor().pixmap().size(), QSize(15, 15));
+    EXPECT_EQ(d.m_boxView->geometry(), QRect(2, 2, 261, 258));
+    EXPECT_EQ(d.m_boxView->contentsRect().size(), QSize(257, 254));
+    EXPECT_EQ(d.m_okButton->geometry(), QRect(4, 262, 15, 15));
+    EXPECT_EQ(d.m_swatch->geometry(), QRect(20, 264, 9, 9));
+    EXPECT_EQ(d.m_preview->geometry(), QRect(32, 262, 229, 13));
+    EXPECT_TRUE(d.m_preview->font().bold());
+    EXPECT_DOUBLE_EQ(d.m_preview->font().pointSizeF(), 8.25);
+    EXPECT_FALSE(d.m_hexColor->isVisibleTo(&d));
+    EXPECT_FALSE(d.m_hexColor->isEnabled());
+    EXPECT_EQ(d.m_hexColor->maxLength(), 6);
+    EXPECT_EQ(d.m_boxView->cursor().hotSpot(), QPoint(7, 7));
+    EXPECT_EQ(d.m_boxView->cursor().pixmap().size(), QSize(15, 15));
     // OK first, then the box, the swatch and the preview.
-    EXPECT_EQ(d.focusWidget(), d.Command1);
-    EXPECT_EQ(d.Command1->nextInFocusChain(), d.picBigBox);
-    EXPECT_EQ(d.picBigBox->nextInFocusChain(), d.iPreview);
-    EXPECT_EQ(d.iPreview->nextInFocusChain(), d.RFF);
+    EXPECT_EQ(d.focusWidget(), d.m_okButton);
+    EXPECT_EQ(d.m_okButton->nextInFocusChain(), d.m_boxView);
+    EXPECT_EQ(d.m_boxView->nextInFocusChain(), d.m_swatch);
+    EXPECT_EQ(d.m_swatch->nextInFocusChain(), d.m_preview);
 }
 
 TEST_F(Picker, OpensWithNoCodeABlackSwatchAndTheBoxAsDrawn) {
     open(QStringLiteral("Hello world"), 6, 5);
     EXPECT_EQ(code().toStdString(), "");
     EXPECT_EQ(swatch(), kBlack);
-    EXPECT_EQ(previewRuns(*dialog->RFF), (std::vector<std::string>{"Hello world@000000"}));
-    EXPECT_EQ(dialog->RFF->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(previewRuns(*dialog->m_preview), (std::vector<std::string>{"Hello world@000000"}));
+    EXPECT_EQ(dialog->m_preview->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     // The image from the top-left corner, its last row hidden, a background column on the right.
     const QImage area = shownArea();
     const ColorBox& box = colorBoxImage();
@@ -152,14 +152,14 @@ TEST_P(PickerPicks, TheCodeAndPreviewBelongToTheReleasePoint) {
     const PickCase& c = GetParam();
     open(QStringLiteral("Hello world"), 6, 5);
     press(c.pressAt);
-    QTest::mouseMove(dialog->picBigBox, at(c.releaseAt));
+    QTest::mouseMove(dialog->m_boxView, at(c.releaseAt));
     release(c.releaseAt);
     EXPECT_EQ(code().toStdString(), c.code);
     // Runs of one colour read as one.
     const std::vector<std::string> runs =
         c.code == "000000" ? std::vector<std::string>{"Hello world@000000"}
                            : std::vector<std::string>{"Hello @000000", "world@" + c.code};
-    EXPECT_EQ(previewRuns(*dialog->RFF), runs);
+    EXPECT_EQ(previewRuns(*dialog->m_preview), runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,13 +178,13 @@ TEST_F(Picker, HoverChangesOnlyTheSwatch) {
     open(QStringLiteral("Hello world"), 6, 5);
     pick({200, 127});
     const QImage before = shownArea();
-    const auto runs = previewRuns(*dialog->RFF);
+    const auto runs = previewRuns(*dialog->m_preview);
     hover({255, 0});
     EXPECT_EQ(swatch(), kRed);
     hover({0, 253});
     EXPECT_EQ(swatch(), QColor(255, 255, 255));
     EXPECT_EQ(code().toStdString(), "00C8C8");
-    EXPECT_EQ(previewRuns(*dialog->RFF), runs);
+    EXPECT_EQ(previewRuns(*dialog->m_preview), runs);
     EXPECT_EQ(shownArea(), before);
 }
 
@@ -235,7 +235,7 @@ TEST_P(PickerPreview, ShowsTheSelectionInThePickedColorBetweenBlackRuns) {
     const PreviewCase& c = GetParam();
     open(c.text, c.start, c.length);
     pick({255, 0});
-    EXPECT_EQ(previewRuns(*dialog->RFF), c.runs);
+    EXPECT_EQ(previewRuns(*dialog->m_preview), c.runs);
 }
 
 const QString kForty = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN");
@@ -275,7 +275,7 @@ TEST_P(PickerConfirms, EnterPutsTheCodeInTheEditorAndCloses) {
     const ConfirmCase& c = GetParam();
     open(c.text, c.start, c.length);
     pick({255, 0});
-    QTest::keyClick(dialog->Command1, Qt::Key_Return);
+    QTest::keyClick(dialog->m_okButton, Qt::Key_Return);
     EXPECT_EQ(editor->text().toStdString(), c.result);
     EXPECT_TRUE(closed());
 }
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Picker, EnterWithoutAPickInsertsNothing) {
     open(QStringLiteral("Hello world"), 6, 5);
     hover({255, 0});
-    QTest::keyClick(dialog->Command1, Qt::Key_Enter);
+    QTest::keyClick(dialog->m_okButton, Qt::Key_Enter);
     EXPECT_EQ(editor->text().toStdString(), "Hello world");
     EXPECT_TRUE(closed());
 }
@@ -303,8 +303,8 @@ TEST_F(Picker, EnterWithoutAPickInsertsNothing) {
 TEST_F(Picker, EnterInThePreviewConfirmsAsOkDoes) {
     open(QStringLiteral("Hello world"), 6, 5);
     pick({255, 0});
-    dialog->RFF->setFocus();
-    QTest::keyClick(dialog->RFF, Qt::Key_Return);
+    dialog->m_preview->setFocus();
+    QTest::keyClick(dialog->m_preview, Qt::Key_Return);
     EXPECT_EQ(editor->text().toStdString(), "Hello ^FF0000world^000000");
     EXPECT_TRUE(closed());
 }
@@ -312,7 +312,7 @@ TEST_F(Picker, EnterInThePreviewConfirmsAsOkDoes) {
 TEST_F(Picker, TheButtonConfirms) {
     open(QStringLiteral("Hello"), 5, 0);
     pick({0, 253});
-    QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+    QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
     EXPECT_EQ(editor->text().toStdString(), "Hello^FFFFFF");
     EXPECT_TRUE(closed());
 }
@@ -320,7 +320,7 @@ TEST_F(Picker, TheButtonConfirms) {
 TEST_F(Picker, EscapeClosesWithoutInserting) {
     open(QStringLiteral("Hello world"), 6, 5);
     pick({255, 0});
-    QTest::keyClick(dialog->picBigBox, Qt::Key_Escape);
+    QTest::keyClick(dialog->m_boxView, Qt::Key_Escape);
     EXPECT_EQ(editor->text().toStdString(), "Hello world");
     EXPECT_TRUE(closed());
 }
@@ -332,24 +332,24 @@ TEST_F(Picker, PreviewShowsAThaiLineWhole) {
                                        "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48"),
                         8, 5);
     pick({255, 0});
-    const int line = static_cast<int>(std::ceil(d.RFF->document()->size().height()));
-    EXPECT_GE(d.RFF->viewport()->height(), line);
-    EXPECT_EQ(d.RFF->verticalScrollBar()->value(), 0);
-    EXPECT_GE(d.RFF->height(), 13);
-    EXPECT_GE(d.RFF->geometry().top(), d.picBigBox->geometry().bottom() + 1);
-    EXPECT_LE(d.RFF->geometry().bottom(), d.height() - 1);
-    EXPECT_EQ(d.RFF->geometry().left(), 32);
-    EXPECT_EQ(d.RFF->width(), 229);
+    const int line = static_cast<int>(std::ceil(d.m_preview->document()->size().height()));
+    EXPECT_GE(d.m_preview->viewport()->height(), line);
+    EXPECT_EQ(d.m_preview->verticalScrollBar()->value(), 0);
+    EXPECT_GE(d.m_preview->height(), 13);
+    EXPECT_GE(d.m_preview->geometry().top(), d.m_boxView->geometry().bottom() + 1);
+    EXPECT_LE(d.m_preview->geometry().bottom(), d.height() - 1);
+    EXPECT_EQ(d.m_preview->geometry().left(), 32);
+    EXPECT_EQ(d.m_preview->width(), 229);
     EXPECT_EQ(d.size(), QSize(264, 278));
-    EXPECT_EQ(d.Command1->geometry(), QRect(4, 262, 15, 15));
-    EXPECT_EQ(d.iPreview->geometry(), QRect(20, 264, 9, 9));
+    EXPECT_EQ(d.m_okButton->geometry(), QRect(4, 262, 15, 15));
+    EXPECT_EQ(d.m_swatch->geometry(), QRect(20, 264, 9, 9));
 }
 
 TEST_F(Picker, OtherKeysLeaveThePreviewAlone) {
     open(QStringLiteral("Hello world"), 6, 5);
-    dialog->RFF->setFocus();
-    QTest::keyClicks(dialog->RFF, QStringLiteral("xyz"));
-    EXPECT_EQ(previewRuns(*dialog->RFF), (std::vector<std::string>{"Hello world@000000"}));
+    dialog->m_preview->setFocus();
+    QTest::keyClicks(dialog->m_preview, QStringLiteral("xyz"));
+    EXPECT_EQ(previewRuns(*dialog->m_preview), (std::vector<std::string>{"Hello world@000000"}));
     EXPECT_FALSE(closed());
 }
 
@@ -366,8 +366,8 @@ protected:
         (void)QTest::qWaitForWindowActive(w);
     }
     ColorPick* f5() {
-        QTest::keyClick(w->EDT, Qt::Key_F5);
-        return w->ColorForm.data();
+        QTest::keyClick(w->m_lineEdit, Qt::Key_F5);
+        return w->m_colorPick.data();
     }
 };
 
@@ -379,38 +379,38 @@ TEST_F(PickerInWindow, F5OpensAModalPickerOwnedByTheWindow) {
     EXPECT_EQ(picker->parentWidget(), w);
     EXPECT_EQ(picker->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(picker->texts().textSelected, "Hello traveller");
-    QTest::keyClick(picker->Command1, Qt::Key_Escape);
+    QTest::keyClick(picker->m_okButton, Qt::Key_Escape);
     flushDeletes();
-    EXPECT_TRUE(w->ColorForm.isNull());
+    EXPECT_TRUE(w->m_colorPick.isNull());
 }
 
 TEST_F(PickerInWindow, F5ThenEnterInsertsNothing) {
     load();
     ColorPick* picker = f5();
     ASSERT_NE(picker, nullptr);
-    QTest::keyClick(picker->Command1, Qt::Key_Return);
+    QTest::keyClick(picker->m_okButton, Qt::Key_Return);
     flushDeletes();
-    EXPECT_TRUE(w->ColorForm.isNull());
-    EXPECT_EQ(w->EDT->text().toStdString(), "Hello traveller");
-    EXPECT_EQ(w->EDT->palette().color(QPalette::Base), kBlack);
+    EXPECT_TRUE(w->m_colorPick.isNull());
+    EXPECT_EQ(w->m_lineEdit->text().toStdString(), "Hello traveller");
+    EXPECT_EQ(w->m_lineEdit->palette().color(QPalette::Base), kBlack);
 }
 
 TEST_F(PickerInWindow, APickIsAnOrdinaryEditThatEnterWrites) {
     load();
-    w->EDT->setSelection(6, 9);
+    w->m_lineEdit->setSelection(6, 9);
     ColorPick* picker = f5();
     ASSERT_NE(picker, nullptr);
-    QTest::mousePress(picker->picBigBox, Qt::LeftButton, {}, picker->picBigBox->widgetPoint({255, 0}));
-    QTest::mouseRelease(picker->picBigBox, Qt::LeftButton, {}, picker->picBigBox->widgetPoint({255, 0}));
-    QTest::keyClick(picker->Command1, Qt::Key_Return);
+    QTest::mousePress(picker->m_boxView, Qt::LeftButton, {}, picker->m_boxView->widgetPoint({255, 0}));
+    QTest::mouseRelease(picker->m_boxView, Qt::LeftButton, {}, picker->m_boxView->widgetPoint({255, 0}));
+    QTest::keyClick(picker->m_okButton, Qt::Key_Return);
     flushDeletes();
-    EXPECT_EQ(w->EDT->text().toStdString(), "Hello ^FF0000traveller^000000");
+    EXPECT_EQ(w->m_lineEdit->text().toStdString(), "Hello ^FF0000traveller^000000");
     // Changed and not yet applied, as after typing.
-    EXPECT_EQ(w->EDT->palette().color(QPalette::Base), QColor(128, 0, 0));
-    EXPECT_EQ(std::string{w->N->textView()}, "mes \"[Guard]\";\r\nmes \"Hello traveller\";\r\n");
-    EXPECT_TRUE(w->EDT->isUndoAvailable());
-    QTest::keyClick(w->EDT, Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, "mes \"[Guard]\";\r\nmes \"Hello ^FF0000traveller^000000\";\r\n");
+    EXPECT_EQ(w->m_lineEdit->palette().color(QPalette::Base), QColor(128, 0, 0));
+    EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"[Guard]\";\r\nmes \"Hello traveller\";\r\n");
+    EXPECT_TRUE(w->m_lineEdit->isUndoAvailable());
+    QTest::keyClick(w->m_lineEdit, Qt::Key_Return);
+    EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"[Guard]\";\r\nmes \"Hello ^FF0000traveller^000000\";\r\n");
 }
 
 } // namespace

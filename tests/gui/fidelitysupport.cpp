@@ -3,7 +3,7 @@
 #include "guitestsupport.h"
 
 #include "common/codepage.h"
-#include "gui/editing/frmsearch.h"
+#include "gui/editing/searchdialog.h"
 
 #include "core/script/grammar.h"
 #include "core/settings/texts.h"
@@ -815,7 +815,7 @@ QWidget* Session::keyTarget() const {
         return focus;
     if (QWidget* focus = w->focusWidget())
         return focus;
-    return w->N;
+    return w->m_view;
 }
 
 void Session::activateMain() {
@@ -826,7 +826,7 @@ void Session::activateMain() {
 }
 
 int Session::offsetOf(const Spot& s) const {
-    const std::string_view text = w->N->textView();
+    const std::string_view text = w->m_view->textView();
     if (text.empty())
         return 0;
     long pos = 0;
@@ -848,7 +848,7 @@ int Session::offsetOf(const Spot& s) const {
 }
 
 QPoint Session::pointAt(int offset) {
-    ScriptView& v = *w->N;
+    ScriptView& v = *w->m_view;
     const auto pos = static_cast<unsigned long>(offset);
     const long line = v.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
     const long first = v.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
@@ -867,13 +867,13 @@ QPoint Session::pointAt(int offset) {
 }
 
 QString Session::landing(int offset) const {
-    const std::string_view text = w->N->textView();
+    const std::string_view text = w->m_view->textView();
     const auto at = static_cast<std::size_t>(offset);
     const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t column = lineStart == std::string_view::npos || at == 0 ? at : at - lineStart - 1;
     const QString cls = offset < static_cast<int>(text.size())
-        ? QString::fromLatin1(fragmentClassName(w->N->classAt(offset)).data(),
-                              static_cast<qsizetype>(fragmentClassName(w->N->classAt(offset)).size()))
+        ? QString::fromLatin1(fragmentClassName(w->m_view->classAt(offset)).data(),
+                              static_cast<qsizetype>(fragmentClassName(w->m_view->classAt(offset)).size()))
         : QStringLiteral("end");
     return QStringLiteral("line %1 col %2, %3").arg(lineOf(text, at)).arg(column).arg(cls);
 }
@@ -953,27 +953,27 @@ void Session::trigger(const char* name) {
 }
 
 QString Session::fragmentText(bool inner) const {
-    const std::string_view text = w->N->textView();
-    if (w->session().Ini <= 0 || w->session().Fin <= w->session().Ini || static_cast<std::size_t>(w->session().Fin) > text.size())
+    const std::string_view text = w->m_view->textView();
+    if (w->session().m_opening <= 0 || w->session().m_closing <= w->session().m_opening || static_cast<std::size_t>(w->session().m_closing) > text.size())
         return {};
-    std::string_view fragment = text.substr(static_cast<std::size_t>(w->session().Ini), static_cast<std::size_t>(w->session().Fin - w->session().Ini - 1));
+    std::string_view fragment = text.substr(static_cast<std::size_t>(w->session().m_opening), static_cast<std::size_t>(w->session().m_closing - w->session().m_opening - 1));
     if (inner && fragment.size() >= 2 && fragment.front() == '[' && fragment.back() == ']')
         fragment = fragment.substr(1, fragment.size() - 2);
     return fromUtf8(fragment);
 }
 
 bool Session::pendingDiffers() const {
-    const QString t = written(w->EDT->text());
+    const QString t = written(w->m_lineEdit->text());
     return t != fragmentText(false) && t != fragmentText(true);
 }
 
 void Session::perform(const Action& a) {
-    ScriptView& view = *w->N;
+    ScriptView& view = *w->m_view;
     switch (a.kind) {
     case ActionKind::Key: {
         QWidget* target = keyTarget();
         m_mainKey = target->window() == w;
-        m_keyToEditor = target == w->EDT;
+        m_keyToEditor = target == w->m_lineEdit;
         if (!m_mainKey)
             m_landing = QStringLiteral("to %1").arg(target->objectName().isEmpty() ? QString::fromLatin1(target->metaObject()->className()) : target->objectName());
         QTest::keyClick(target, static_cast<Qt::Key>(a.key), static_cast<Qt::KeyboardModifiers>(a.modifiers));
@@ -983,24 +983,24 @@ void Session::perform(const Action& a) {
         typeInto(nullptr, a.text, true);
         break;
     case ActionKind::SetEditor:
-        if (!w->EDT->isVisible()) {
+        if (!w->m_lineEdit->isVisible()) {
             m_landing = QStringLiteral("editor hidden");
             break;
         }
-        w->EDT->setFocus();
-        w->EDT->selectAll();
-        w->EDT->insert(a.text);
+        w->m_lineEdit->setFocus();
+        w->m_lineEdit->selectAll();
+        w->m_lineEdit->insert(a.text);
         break;
     case ActionKind::Search: {
         QTest::keyClick(keyTarget(), Qt::Key_F, Qt::ControlModifier);
         QApplication::processEvents();
-        auto* dialog = static_cast<frmSearch*>(w->search().SearchForm());
+        auto* dialog = static_cast<SearchDialog*>(w->search().dialog());
         if (dialog == nullptr) {
             m_landing = QStringLiteral("no dialog");
             break;
         }
         // The translator clicks into the box first when the focus is on a button.
-        QLineEdit* into = dialog->txtSearch;
+        QLineEdit* into = dialog->m_searchText;
         into->setFocus();
         into->selectAll();
         typeInto(into, a.text, false);
@@ -1043,14 +1043,14 @@ void Session::perform(const Action& a) {
         break;
     }
     case ActionKind::EditorMenu: {
-        if (!w->EDT->isVisible()) {
+        if (!w->m_lineEdit->isVisible()) {
             m_landing = QStringLiteral("editor hidden");
             break;
         }
-        const QPoint p = w->EDT->rect().center();
+        const QPoint p = w->m_lineEdit->rect().center();
         withPopupCloser(a.variant, [&] {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->EDT->mapToGlobal(p));
-            QApplication::sendEvent(w->EDT, &event);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->m_lineEdit->mapToGlobal(p));
+            QApplication::sendEvent(w->m_lineEdit, &event);
         });
         break;
     }
@@ -1069,22 +1069,22 @@ void Session::perform(const Action& a) {
     case ActionKind::Rename: {
         activateMain();
         const auto onTitle = [this] {
-            return w->session().Ini > 0 && static_cast<std::size_t>(w->session().Ini) < w->N->textView().size()
-                && w->N->classAt(w->session().Ini) == FragmentClass::Title;
+            return w->session().m_opening > 0 && static_cast<std::size_t>(w->session().m_opening) < w->m_view->textView().size()
+                && w->m_view->classAt(w->session().m_opening) == FragmentClass::Title;
         };
         int steps = 0;
         for (; steps < kRenameSteps && !onTitle(); ++steps) {
-            QWidget* target = w->focusWidget() ? w->focusWidget() : w->N;
+            QWidget* target = w->focusWidget() ? w->focusWidget() : w->m_view;
             QTest::keyClick(target, Qt::Key_Down, Qt::ShiftModifier);
         }
         if (!onTitle()) {
             m_landing = QStringLiteral("%1 x Shift+Down reached no title").arg(steps);
             break;
         }
-        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->session().Ini));
-        QTest::keyClick(w->EDT, Qt::Key_A, Qt::ControlModifier);
-        typeInto(w->EDT, a.text, false);
-        QTest::keyClick(w->EDT, Qt::Key_Return);
+        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->session().m_opening));
+        QTest::keyClick(w->m_lineEdit, Qt::Key_A, Qt::ControlModifier);
+        typeInto(w->m_lineEdit, a.text, false);
+        QTest::keyClick(w->m_lineEdit, Qt::Key_Return);
         break;
     }
     case ActionKind::Answer:
@@ -1143,7 +1143,7 @@ void Session::perform(const Action& a) {
         break;
     }
     case ActionKind::Reopen:
-        if (w->session().bDirty() || m_touched)
+        if (w->session().isDirty() || m_touched)
             m_fixture->prompter.answers.push_front(static_cast<PromptAnswer>(a.variant & 3));
         m_fixture->dialogs.answers = {m_path};
         trigger("mnu_Abrir");
@@ -1228,12 +1228,12 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
         return true;
 
     const QString typed = before.editor;
-    const QString editorNow = w->EDT->text();
+    const QString editorNow = w->m_lineEdit->text();
     if (editorNow == typed) {
         if (!m_readAccessibly) {
             // Once a session, as a screen reader reads it.
             m_readAccessibly = true;
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w->EDT);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w->m_lineEdit);
             const QString read = accessible != nullptr ? accessible->text(QAccessible::Value) : QString();
             if (read != typed)
                 return !fail(QStringLiteral("TypedTextLost"),
@@ -1248,7 +1248,7 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
     const std::size_t lineStart = view.rfind('\n', opening) == std::string_view::npos ? 0 : view.rfind('\n', opening) + 1;
     const auto quote = static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(lineStart),
                                                            view.begin() + static_cast<std::ptrdiff_t>(opening), '"'));
-    const QString literal = literalAt(w->N->textView(), line, quote);
+    const QString literal = literalAt(w->m_view->textView(), line, quote);
     const QString t = written(typed);
     const bool inner = literal.size() >= 2 && literal.front() == QLatin1Char('[') && literal.back() == QLatin1Char(']');
     if (literal == t || (inner && literal.mid(1, literal.size() - 2) == t))
@@ -1261,7 +1261,7 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
 }
 
 bool Session::check(const Action& a, const Before& before) {
-    const std::string_view after = w->N->textView();
+    const std::string_view after = w->m_view->textView();
     const bool changed = after != before.view;
     const bool stepKey = a.kind == ActionKind::Key && m_mainKey
         && (a.key == Qt::Key_Return || a.key == Qt::Key_Enter || a.key == Qt::Key_Up || a.key == Qt::Key_Down);
@@ -1288,7 +1288,7 @@ bool Session::check(const Action& a, const Before& before) {
         if (changed && !before.touched && stepKey)
             return fail(QStringLiteral("WriteWithoutTyping"),
                         QStringLiteral("nothing was typed, yet ") + describeChange(before.view, after));
-        if (stepKey && !changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().bHasEditable) {
+        if (stepKey && !changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().m_hasEditable) {
             const QString t = written(before.editor);
             const std::string_view text = before.view;
             std::string_view fragment = text.substr(static_cast<std::size_t>(before.ini), static_cast<std::size_t>(before.fin - before.ini - 1));
@@ -1296,7 +1296,7 @@ bool Session::check(const Action& a, const Before& before) {
             if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']')
                 inner = inner.substr(1, inner.size() - 2);
             // A text refused (its trailing backslashes) stays in the editor.
-            if (t != fromUtf8(fragment) && t != fromUtf8(inner) && w->EDT->text() != before.editor)
+            if (t != fromUtf8(fragment) && t != fromUtf8(inner) && w->m_lineEdit->text() != before.editor)
                 return fail(QStringLiteral("TypedTextDropped"),
                             QStringLiteral("the editor held %1 for the literal at line %2 (%3); it never reached the script")
                                 .arg(quoted(before.editor))
@@ -1311,7 +1311,7 @@ bool Session::check(const Action& a, const Before& before) {
     // The editor holds an edit of the translator's until it shows the current literal again.
     const bool editing = a.kind == ActionKind::Type || a.kind == ActionKind::SetEditor || a.kind == ActionKind::EditorMenu
         || (a.kind == ActionKind::Key && !stepKey);
-    if (editing && w->EDT->text() != before.editor && w->EDT->isVisible())
+    if (editing && w->m_lineEdit->text() != before.editor && w->m_lineEdit->isVisible())
         m_touched = true;
     if (!pendingDiffers())
         m_touched = false;
@@ -1345,12 +1345,12 @@ Outcome Session::run(const std::vector<Action>& actions) {
     for (std::size_t i = 0; i < actions.size() && !m_outcome.failed; ++i) {
         const Action& a = actions[i];
         Before before;
-        before.view = std::string(w->N->textView());
-        before.ini = w->session().Ini;
-        before.fin = w->session().Fin;
-        before.editor = w->EDT->text();
+        before.view = std::string(w->m_view->textView());
+        before.ini = w->session().m_opening;
+        before.fin = w->session().m_closing;
+        before.editor = w->m_lineEdit->text();
         before.title = before.ini > 0 && static_cast<std::size_t>(before.ini) < before.view.size()
-            && w->N->classAt(before.ini) == FragmentClass::Title;
+            && w->m_view->classAt(before.ini) == FragmentClass::Title;
         before.touched = m_touched;
         before.prompts = f.prompter.prompts.size();
         before.disk = m_disk;
@@ -1365,12 +1365,12 @@ Outcome Session::run(const std::vector<Action>& actions) {
         if (m_trace) {
             QWidget* focus = QApplication::focusWidget();
             std::cout << "     [" << m_landing.toStdString() << "] focus="
-                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->session().Ini
-                      << " Fin=" << w->session().Fin << " sel=" << w->N->selectionStartOffset() << "+" << w->N->selectionLength()
-                      << " selections=" << w->N->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS)
-                      << " EDT" << (w->EDT->isVisible() ? "" : "(hidden)") << "="
-                      << quoted(w->EDT->text()).toStdString() << (m_touched ? " touched" : "")
-                      << (w->search().SearchForm() ? " search-open" : "") << " prompts=" << f.prompter.prompts.size()
+                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->session().m_opening
+                      << " Fin=" << w->session().m_closing << " sel=" << w->m_view->selectionStartOffset() << "+" << w->m_view->selectionLength()
+                      << " selections=" << w->m_view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS)
+                      << " EDT" << (w->m_lineEdit->isVisible() ? "" : "(hidden)") << "="
+                      << quoted(w->m_lineEdit->text()).toStdString() << (m_touched ? " touched" : "")
+                      << (w->search().dialog() ? " search-open" : "") << " prompts=" << f.prompter.prompts.size()
                       << (f.prompter.prompts.size() > before.prompts ? " \"" + f.prompter.prompts.back().text.left(60).toStdString() + "\"" : std::string())
                       << std::endl;
         }
@@ -1382,9 +1382,9 @@ Outcome Session::run(const std::vector<Action>& actions) {
         const std::size_t prompts = f.prompter.prompts.size();
         const QByteArray disk = m_disk;
         Before before;
-        before.view = std::string(w->N->textView());
-        before.ini = w->session().Ini;
-        before.editor = w->EDT->text();
+        before.view = std::string(w->m_view->textView());
+        before.ini = w->session().m_opening;
+        before.editor = w->m_lineEdit->text();
         before.prompts = prompts;
         trigger("mnu_Guardar");
         QApplication::processEvents();
@@ -1399,7 +1399,7 @@ Outcome Session::run(const std::vector<Action>& actions) {
             if (m_scenario.saveMustSucceed)
                 fail(QStringLiteral("SaveRefused"), f.prompter.prompts.back().text);
             else if (!m_originalView.isEmpty()) {
-                if (const QString broken = promiseBreak(m_originalView, QByteArrayView(w->N->textView().data(), static_cast<qsizetype>(w->N->textView().size())));
+                if (const QString broken = promiseBreak(m_originalView, QByteArrayView(w->m_view->textView().data(), static_cast<qsizetype>(w->m_view->textView().size())));
                     !broken.isEmpty())
                     fail(QStringLiteral("PromiseBrokenInView"), QStringLiteral("the save was refused; the view ") + broken);
             }

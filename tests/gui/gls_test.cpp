@@ -41,8 +41,8 @@ protected:
 TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     load(QByteArray(kScript).replace("Bye", "Caf\xE9"));
     // An edit not yet saved goes out as it stands in the view.
-    w->EDT->setText(QStringLiteral("Halt, stranger!"));
-    w->editor().ApplyEdit();
+    w->m_lineEdit->setText(QStringLiteral("Halt, stranger!"));
+    w->editor().applyEdit();
     dialogs.answers = {path(QStringLiteral("out.gls"))};
     trigger("mnu_Export");
 
@@ -57,15 +57,15 @@ TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("GLS File created! Don't alter the line numbers when you make the translation."));
     // The editor comes back as it was, ready for the next key.
-    EXPECT_TRUE(w->EDT->isVisible());
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("Halt, stranger!"));
-    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("Halt, stranger!"));
+    EXPECT_TRUE(w->session().isDirty());
 }
 
 TEST_F(Gls, ExportRefusesWhatTheCodePageCannotHold) {
     load();
-    w->EDT->setText(QStringLiteral("\u041F\u0440\u0438"));
-    w->editor().ApplyEdit();
+    w->m_lineEdit->setText(QStringLiteral("\u041F\u0440\u0438"));
+    w->editor().applyEdit();
     dialogs.answers = {path(QStringLiteral("out.gls"))};
     trigger("mnu_Export");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.gls"))));
@@ -97,8 +97,8 @@ TEST_F(Gls, ImportMergesSavesAndReloads) {
               QByteArray("mes \"[Guard]\";\r\nmes \"Halte! Wer da?\";\r\nmapannounce \"town01\",\"Tore offen: willkommen!\",0;"
                          "\r\nmes \"Tsch\xFCs\"; // farewell\r\n"));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
-    EXPECT_FALSE(w->session().bDirty());
-    EXPECT_NE(std::string{w->N->textView()}.find("Halte! Wer da?"), std::string::npos);
+    EXPECT_FALSE(w->session().isDirty());
+    EXPECT_NE(std::string{w->m_view->textView()}.find("Halte! Wer da?"), std::string::npos);
 }
 
 TEST_F(Gls, CancelledWarningDoesNothing) {
@@ -111,11 +111,11 @@ TEST_F(Gls, CancelledWarningDoesNothing) {
 
 TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
     load();
-    w->EDT->setText(QStringLiteral("Edited"));
-    w->editor().ApplyEdit();
-    w->EDT->setText(QStringLiteral("typing"));
+    w->m_lineEdit->setText(QStringLiteral("Edited"));
+    w->editor().applyEdit();
+    w->m_lineEdit->setText(QStringLiteral("typing"));
     // What the editor holds is written into its fragment before the import reads the script.
-    std::string before{w->N->textView()};
+    std::string before{w->m_view->textView()};
     before.replace(before.find("\"Edited\""), 8, "\"typing\"");
     write(QStringLiteral("guard.gls"), "1:One\r\n\r\n3:Three\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
@@ -123,10 +123,10 @@ TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Error: Correlative number not found in line 2"));
     EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
-    EXPECT_EQ(std::string{w->N->textView()}, before);
-    EXPECT_TRUE(w->session().bDirty());
-    EXPECT_TRUE(w->EDT->isVisible());
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
+    EXPECT_EQ(std::string{w->m_view->textView()}, before);
+    EXPECT_TRUE(w->session().isDirty());
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("typing"));
 }
 
 TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
@@ -165,11 +165,11 @@ TEST_F(Gls, QuotesInARecordBecomeApostrophesAndAreCounted) {
 // nothing changes: not the file, not the view's edits, not the editor.
 TEST_F(Gls, RecordThatChangesTheTrailingBackslashIsRefused) {
     load(QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
-    w->EDT->setText(QStringLiteral("Edited"));
-    w->editor().ApplyEdit();
-    w->EDT->setText(QStringLiteral("typing"));
+    w->m_lineEdit->setText(QStringLiteral("Edited"));
+    w->editor().applyEdit();
+    w->m_lineEdit->setText(QStringLiteral("typing"));
     // What the editor holds is written into its fragment before the import reads the script.
-    std::string before{w->N->textView()};
+    std::string before{w->m_view->textView()};
     before.replace(before.find("\"Edited\""), 8, "\"typing\"");
     write(QStringLiteral("guard.gls"), "1:One\r\n2:Two\r\n3:Three\r\n4:Se llama el Mapa\r\n5:!!\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
@@ -180,17 +180,17 @@ TEST_F(Gls, RecordThatChangesTheTrailingBackslashIsRefused) {
                              "the server reads the closing quote differently and the script breaks.")
                   .arg(QDir::toNativeSeparators(path(QStringLiteral("guard.gls")))));
     EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
-    EXPECT_EQ(std::string{w->N->textView()}, before);
-    EXPECT_TRUE(w->session().bDirty());
-    EXPECT_TRUE(w->EDT->isVisible());
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("typing"));
+    EXPECT_EQ(std::string{w->m_view->textView()}, before);
+    EXPECT_TRUE(w->session().isDirty());
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("typing"));
 }
 
 // What the window would not open again is refused before anything is written; the batch tool
 // takes it.
 TEST_F(Gls, RecordTheWindowCouldNotShowIsRefused) {
     load();
-    const std::string view{w->N->textView()};
+    const std::string view{w->m_view->textView()};
     write(QStringLiteral("guard.gls"), "1:Halt\r\n2:" + QByteArray(300000, 'a') + "\r\n3:Bye\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
@@ -200,8 +200,8 @@ TEST_F(Gls, RecordTheWindowCouldNotShowIsRefused) {
                   .arg(QDir::toNativeSeparators(path(QStringLiteral("guard.gls"))))
                   .toStdString());
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
-    EXPECT_EQ(std::string{w->N->textView()}, view);
-    EXPECT_TRUE(w->session().bHasEditable);
+    EXPECT_EQ(std::string{w->m_view->textView()}, view);
+    EXPECT_TRUE(w->session().m_hasEditable);
 }
 
 TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {
@@ -210,21 +210,21 @@ TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {
     write(QStringLiteral("nocolon.gls"), "1:One\r\n2:Two\r\n3:Three");
     QDir(dir.path()).mkdir(QStringLiteral("folder.gls"));
     const auto attempts = std::vector<std::function<void()>>{
-        [&] { w->gls().ImportGlsFile(path(QStringLiteral("missing.gls"))); },
-        [&] { w->gls().ImportGlsFile(path(QStringLiteral("empty.gls"))); },
-        [&] { w->gls().ImportGlsFile(path(QStringLiteral("folder.gls"))); },
-        [&] { w->gls().CreateGlsFile(path(QStringLiteral("folder.gls"))); },
-        [&] { w->gls().CreateGlsFile(path(QStringLiteral("no/such/folder/out.gls"))); },
+        [&] { w->gls().importGlsFile(path(QStringLiteral("missing.gls"))); },
+        [&] { w->gls().importGlsFile(path(QStringLiteral("empty.gls"))); },
+        [&] { w->gls().importGlsFile(path(QStringLiteral("folder.gls"))); },
+        [&] { w->gls().createGlsFile(path(QStringLiteral("folder.gls"))); },
+        [&] { w->gls().createGlsFile(path(QStringLiteral("no/such/folder/out.gls"))); },
     };
     for (std::size_t i = 0; i < attempts.size(); ++i) {
-        w->EDT->setText(QStringLiteral("typed %1").arg(i));
+        w->m_lineEdit->setText(QStringLiteral("typed %1").arg(i));
         attempts[i]();
-        EXPECT_TRUE(w->EDT->isVisible()) << i;
-        EXPECT_EQ(w->EDT->text(), QStringLiteral("typed %1").arg(i)) << i;
+        EXPECT_TRUE(w->m_lineEdit->isVisible()) << i;
+        EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("typed %1").arg(i)) << i;
         // The next step writes what was typed.
-        QTest::keyClick(w->EDT, Qt::Key_Down);
-        QTest::keyClick(w->EDT, Qt::Key_Up);
-        EXPECT_NE(std::string{w->N->textView()}.find(QStringLiteral("typed %1").arg(i).toStdString()), std::string::npos) << i;
+        QTest::keyClick(w->m_lineEdit, Qt::Key_Down);
+        QTest::keyClick(w->m_lineEdit, Qt::Key_Up);
+        EXPECT_NE(std::string{w->m_view->textView()}.find(QStringLiteral("typed %1").arg(i).toStdString()), std::string::npos) << i;
     }
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
 }
@@ -235,7 +235,7 @@ TEST_F(Gls, ImportKeepsTheBytesOfEverythingItDidNotReplace) {
     const QByteArray script = "mes \"[\x87\x90]\";\nmes \"\xED\x40\"; // \x87\x90\nmes \"b\",\"\xED\x40\";\n";
     w = &open(QStringLiteral("guard.txt"), script);
     write(QStringLiteral("guard.gls"), "1:\x82\xA0\r\n2:x\r\n3:y\r\n");
-    w->gls().ImportGlsFile(path(QStringLiteral("guard.gls")));
+    w->gls().importGlsFile(path(QStringLiteral("guard.gls")));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
     EXPECT_EQ(read(QStringLiteral("guard.txt")),
               QByteArray("mes \"[\x87\x90]\";\nmes \"\x82\xA0\"; // \x87\x90\nmes \"x\",\"y\";\n"));
@@ -262,7 +262,7 @@ TEST_F(Gls, UnreadableGlsFileChangesNothing) {
     write(QStringLiteral("empty.gls"), "");
     for (const QString& name : {QStringLiteral("missing.gls"), QStringLiteral("empty.gls")}) {
         prompter.prompts.clear();
-        w->gls().ImportGlsFile(path(name));
+        w->gls().importGlsFile(path(name));
         ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
         EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << name.toStdString();
     }

@@ -116,11 +116,11 @@ public:
 // An edit written and taken back with Enter, as a translator might: the script has unsaved
 // changes and reads as before.
 inline void editAndUndo(Principal& w) {
-    const QString text = w.EDT->text();
-    w.EDT->setText(text + QStringLiteral("!"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
-    w.EDT->setText(text);
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    const QString text = w.m_lineEdit->text();
+    w.m_lineEdit->setText(text + QStringLiteral("!"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
+    w.m_lineEdit->setText(text);
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
 }
 
 // A window over a store, prompter and dialogs of its own, in a temporary folder.

@@ -1,7 +1,7 @@
 #include "guitestsupport.h"
 
 #include "gui/editing/fragmentnavigator.h"
-#include "gui/editing/frmsearch.h"
+#include "gui/editing/searchdialog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,12 @@ protected:
         return *w;
     }
 
-    QString current() const { return QString::fromStdString(w->N->selectedUtf8()); }
-    QString editor() const { return w->EDT->text(); }
-    int at(const char* needle) const { return static_cast<int>(std::string{w->N->textView()}.find(needle)); }
+    QString current() const { return QString::fromStdString(w->m_view->selectedUtf8()); }
+    QString editor() const { return w->m_lineEdit->text(); }
+    int at(const char* needle) const { return static_cast<int>(std::string{w->m_view->textView()}.find(needle)); }
 
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* target = w->focusWidget() ? w->focusWidget() : w->N;
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w->m_view;
         QTest::keyClick(target, k, mods);
     }
 
@@ -60,14 +60,14 @@ protected:
     }
 
     void clickAt(int offset) {
-        ScriptView& view = *w->N;
+        ScriptView& view = *w->m_view;
         const int x = static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset)));
         const int y = static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset)));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 1, y + 2));
     }
 
-    QColor editorBackground() const { return w->EDT->palette().color(QPalette::Base); }
-    QColor editorText() const { return w->EDT->palette().color(QPalette::Text); }
+    QColor editorBackground() const { return w->m_lineEdit->palette().color(QPalette::Base); }
+    QColor editorText() const { return w->m_lineEdit->palette().color(QPalette::Text); }
 };
 
 const QColor kBlack(0, 0, 0);
@@ -80,9 +80,9 @@ TEST_F(Navigation, LoadingLandsOnTheFirstReachableFragment) {
     load(kScript);
     EXPECT_EQ(current(), QStringLiteral("Hello traveller"));
     EXPECT_EQ(editor(), QStringLiteral("Hello traveller"));
-    EXPECT_EQ(w->focusWidget(), w->EDT);
-    EXPECT_EQ(w->session().xIni, w->session().Ini);
-    EXPECT_EQ(w->session().UndoText, QStringLiteral("Hello traveller"));
+    EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
+    EXPECT_EQ(w->session().m_searchStart, w->session().m_opening);
+    EXPECT_EQ(w->session().m_undoText, QStringLiteral("Hello traveller"));
     EXPECT_EQ(editorText(), QColor(255, 255, 255));
     EXPECT_EQ(editorBackground(), kBlack);
 }
@@ -134,25 +134,25 @@ TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
 
 TEST_F(Navigation, TitlesOnlyScriptIsInert) {
     load("mes \"[A]\";\r\nmes \"[B]\";\r\n");
-    EXPECT_FALSE(w->session().bHasEditable);
-    w->N->setFocus();
+    EXPECT_FALSE(w->session().m_hasEditable);
+    w->m_view->setFocus();
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     clickAt(at("A"));
-    EXPECT_EQ(w->session().Ini, 0);
-    EXPECT_EQ(w->session().Fin, 0);
-    EXPECT_FALSE(w->EDT->isVisible());
+    EXPECT_EQ(w->session().m_opening, 0);
+    EXPECT_EQ(w->session().m_closing, 0);
+    EXPECT_FALSE(w->m_lineEdit->isVisible());
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
 TEST_F(Navigation, SingleFragmentStaysCurrentAndTheViewComesBack) {
     load("L_A:\r\nmes \"Only\";\r\nend;\r\n");
-    const int ini = w->session().Ini;
-    w->EDT->setText(QStringLiteral("Only"));
+    const int ini = w->session().m_opening;
+    w->m_lineEdit->setText(QStringLiteral("Only"));
     key(Qt::Key_Down);
-    EXPECT_EQ(w->session().Ini, ini);
+    EXPECT_EQ(w->session().m_opening, ini);
     EXPECT_EQ(editor(), QStringLiteral("Only"));
-    EXPECT_TRUE(w->N->updatesEnabled());
+    EXPECT_TRUE(w->m_view->updatesEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -164,10 +164,10 @@ TEST_F(Navigation, ClickSelectsTheFragmentUnderTheCaret) {
     clickAt(at("econd") + 1);
     EXPECT_EQ(current(), S);
     EXPECT_EQ(editor(), S);
-    EXPECT_EQ(w->focusWidget(), w->EDT);
-    EXPECT_EQ(w->session().UndoText, S);
+    EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
+    EXPECT_EQ(w->session().m_undoText, S);
     // A click does not move the search cursor.
-    EXPECT_NE(w->session().xIni, w->session().Ini);
+    EXPECT_NE(w->session().m_searchStart, w->session().m_opening);
 
     // A title is selected without its brackets.
     clickAt(at("Guard") + 2);
@@ -210,12 +210,12 @@ TEST_F(Navigation, ClickOnInvalidLineReportsAndKeepsTheFragment) {
 
 TEST_F(Navigation, LettersInTheViewSendTheUserToTheEditor) {
     load(kScript);
-    w->N->setFocus();
-    QTest::keyClick(w->N, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(w->focusWidget(), w->N);
-    QTest::keyClick(w->N, Qt::Key_E);
-    EXPECT_EQ(w->focusWidget(), w->EDT);
-    EXPECT_EQ(std::string{w->N->textView()}, std::string{kScript.constData()});
+    w->m_view->setFocus();
+    QTest::keyClick(w->m_view, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(w->focusWidget(), w->m_view);
+    QTest::keyClick(w->m_view, Qt::Key_E);
+    EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
+    EXPECT_EQ(std::string{w->m_view->textView()}, std::string{kScript.constData()});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,62 +223,62 @@ TEST_F(Navigation, LettersInTheViewSendTheUserToTheEditor) {
 
 TEST_F(Navigation, EnterWritesTheEditorBetweenTheQuotes) {
     load(kScript);
-    w->EDT->setText(QStringLiteral("Hi \"friend\""));
+    w->m_lineEdit->setText(QStringLiteral("Hi \"friend\""));
     EXPECT_EQ(editorBackground(), kDarkRed);
     key(Qt::Key_Return);
-    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(editor(), QStringLiteral("Hi 'friend'"));
     EXPECT_EQ(editorBackground(), kBlack);
     QByteArray expected = kScript;
     expected.replace("Hello traveller", "Hi 'friend'");
-    EXPECT_EQ(std::string{w->N->textView()}, expected.toStdString());
-    EXPECT_EQ(w->N->classAt(at("Hi 'friend'") + 3), FragmentClass::Message);
+    EXPECT_EQ(std::string{w->m_view->textView()}, expected.toStdString());
+    EXPECT_EQ(w->m_view->classAt(at("Hi 'friend'") + 3), FragmentClass::Message);
 
     // Black again once written, also when the text needed no change on the way.
-    w->EDT->setText(QStringLiteral("Hi friend"));
+    w->m_lineEdit->setText(QStringLiteral("Hi friend"));
     key(Qt::Key_Return);
     EXPECT_EQ(editorBackground(), kBlack);
 
     // An emptied editor writes one blank.
-    w->EDT->clear();
+    w->m_lineEdit->clear();
     key(Qt::Key_Return);
-    EXPECT_NE(std::string{w->N->textView()}.find("mes \" \";"), std::string::npos);
+    EXPECT_NE(std::string{w->m_view->textView()}.find("mes \" \";"), std::string::npos);
 }
 
 TEST_F(Navigation, EscapeGivesOneLevelOfUndo) {
     load(kScript);
-    w->EDT->setText(QStringLiteral("Changed"));
+    w->m_lineEdit->setText(QStringLiteral("Changed"));
     key(Qt::Key_Escape); // before Enter: the fragment's own text, on black
     EXPECT_EQ(editor(), H);
     EXPECT_EQ(editorBackground(), kBlack);
 
-    w->EDT->setText(QStringLiteral("Changed"));
+    w->m_lineEdit->setText(QStringLiteral("Changed"));
     key(Qt::Key_Return);
     key(Qt::Key_Escape); // after Enter: the previous text, pending
     EXPECT_EQ(editor(), H);
     EXPECT_EQ(editorBackground(), kDarkRed);
     key(Qt::Key_Return);
     EXPECT_EQ(current(), H);
-    EXPECT_EQ(std::string{w->N->textView()}, kScript.toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, kScript.toStdString());
 }
 
 TEST_F(Navigation, UnchangedEnterWritesNothing) {
     load(kScript);
     key(Qt::Key_Return);
-    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_FALSE(w->session().isDirty());
     EXPECT_EQ(current(), H);
 }
 
 TEST_F(Navigation, StepAppliesThePendingEditFirst) {
     load(kScript);
-    w->EDT->setText(QStringLiteral("Translated"));
+    w->m_lineEdit->setText(QStringLiteral("Translated"));
     key(Qt::Key_Down);
     EXPECT_EQ(current(), S);
-    EXPECT_NE(std::string{w->N->textView()}.find("mes \"Translated\";"), std::string::npos);
-    EXPECT_TRUE(w->session().bDirty());
-    w->EDT->setText(QStringLiteral("Back"));
+    EXPECT_NE(std::string{w->m_view->textView()}.find("mes \"Translated\";"), std::string::npos);
+    EXPECT_TRUE(w->session().isDirty());
+    w->m_lineEdit->setText(QStringLiteral("Back"));
     key(Qt::Key_Up);
-    EXPECT_NE(std::string{w->N->textView()}.find("mes \"Back\";"), std::string::npos);
+    EXPECT_NE(std::string{w->m_view->textView()}.find("mes \"Back\";"), std::string::npos);
 }
 
 struct BracketCase {
@@ -299,12 +299,12 @@ TEST_P(EnterBrackets, OnlyATitleIsEditedWithoutItsBrackets) {
     const BracketCase& c = GetParam();
     load(kScript, 2);
     clickAt(at(c.fragment) + 1);
-    w->EDT->setText(QString::fromUtf8(c.first));
+    w->m_lineEdit->setText(QString::fromUtf8(c.first));
     key(Qt::Key_Return);
     EXPECT_EQ(editor(), QString::fromUtf8(c.shown));
-    w->EDT->setText(QString::fromUtf8(c.second));
+    w->m_lineEdit->setText(QString::fromUtf8(c.second));
     key(Qt::Key_Return);
-    EXPECT_NE(std::string{w->N->textView()}.find(c.literal), std::string::npos) << std::string{w->N->textView()};
+    EXPECT_NE(std::string{w->m_view->textView()}.find(c.literal), std::string::npos) << std::string{w->m_view->textView()};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,25 +329,25 @@ class TrailingBackslash : public Navigation, public testing::WithParamInterface<
 TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
     const BackslashCase& c = GetParam();
     load(QByteArray(c.script) + "mes \"Next\";\r\n");
-    const std::string before{w->N->textView()};
-    const std::int32_t ini = w->session().Ini;
+    const std::string before{w->m_view->textView()};
+    const std::int32_t ini = w->session().m_opening;
     for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Down}) {
-        w->EDT->setText(QString::fromUtf8(c.typed));
+        w->m_lineEdit->setText(QString::fromUtf8(c.typed));
         prompter.prompts.clear();
         key(k);
         if (c.taken) {
-            EXPECT_NE(std::string{w->N->textView()}, before);
+            EXPECT_NE(std::string{w->m_view->textView()}, before);
             EXPECT_TRUE(prompter.prompts.empty());
             break;
         }
         ASSERT_EQ(prompter.texts().size(), 1) << k;
         EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("This text must end as the old one did")));
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Exclamation);
-        EXPECT_EQ(std::string{w->N->textView()}, before);
+        EXPECT_EQ(std::string{w->m_view->textView()}, before);
         EXPECT_EQ(editor(), QString::fromUtf8(c.typed));
         EXPECT_EQ(editorBackground(), kDarkRed);
-        EXPECT_EQ(w->session().Ini, ini);
-        EXPECT_FALSE(w->session().bDirty());
+        EXPECT_EQ(w->session().m_opening, ini);
+        EXPECT_FALSE(w->session().isDirty());
     }
 }
 
@@ -368,38 +368,38 @@ TEST_F(Navigation, TitleIsReplacedEverywhereWithoutRegardToCase) {
     script += "mes \"The Guard is here, not [Guard] quoted\";\r\n";
     load(script, 1);
     EXPECT_EQ(current(), QStringLiteral("Guard"));
-    w->EDT->setText(QStringLiteral("Wache"));
+    w->m_lineEdit->setText(QStringLiteral("Wache"));
     key(Qt::Key_Return);
     QByteArray expected;
     for (int i = 0; i < 10; ++i)
         expected += "mes \"[Wache]\";\r\n";
     expected += "mes \"The Guard is here, not [Guard] quoted\";\r\n";
-    EXPECT_EQ(std::string{w->N->textView()}, expected.toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, expected.toStdString());
     // The new title is current at its first occurrence.
-    EXPECT_EQ(w->session().Ini, 5);
+    EXPECT_EQ(w->session().m_opening, 5);
     EXPECT_EQ(current(), QStringLiteral("Wache"));
-    EXPECT_EQ(w->session().UndoText, QStringLiteral("Wache"));
-    EXPECT_TRUE(w->session().bDirty());
-    EXPECT_EQ(w->N->classAt(7), FragmentClass::Title);
+    EXPECT_EQ(w->session().m_undoText, QStringLiteral("Wache"));
+    EXPECT_TRUE(w->session().isDirty());
+    EXPECT_EQ(w->m_view->classAt(7), FragmentClass::Title);
 }
 
 TEST_F(Navigation, TitleChangedOnlyInCaseIsReplacedOnce) {
     // A message makes the script editable; titles alone would not.
     load("mes \"[guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n", 1);
     ASSERT_EQ(current(), QStringLiteral("guard"));
-    ASSERT_EQ(w->N->classAtCaret(), FragmentClass::Title);
-    w->EDT->setText(QStringLiteral("GUARD"));
+    ASSERT_EQ(w->m_view->classAtCaret(), FragmentClass::Title);
+    w->m_lineEdit->setText(QStringLiteral("GUARD"));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, "mes \"[GUARD]\";\r\nmes \"[GUARD]\";\r\nmes \"Hi\";\r\n");
+    EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"[GUARD]\";\r\nmes \"[GUARD]\";\r\nmes \"Hi\";\r\n");
 }
 
 TEST_F(Navigation, NonAsciiTitleIsFoundInOtherCase) {
     // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
     setSetting(kProgramKey, "CodePage", "UTF-8");
     load("mes \"[\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xB6]\";\r\nmes \"[\xD0\xA1\xD0\xA2\xD0\xA0\xD0\x90\xD0\x96]\";\r\nmes \"Hi\";\r\n", 1);
-    w->EDT->setText(QStringLiteral("Guard"));
+    w->m_lineEdit->setText(QStringLiteral("Guard"));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, "mes \"[Guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n");
+    EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"[Guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,12 +411,12 @@ TEST_F(Navigation, StepsThatFindNothingKeepWritingIntoTheFragment) {
     for (int i = 0; i < 3; ++i)
         key(Qt::Key_Down);
     key(Qt::Key_Up);
-    EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, script.toStdString());
     EXPECT_EQ(current(), QStringLiteral("Only"));
-    w->EDT->setText(QStringLiteral("Nur"));
+    w->m_lineEdit->setText(QStringLiteral("Nur"));
     key(Qt::Key_Down);
     key(Qt::Key_Down);
-    EXPECT_EQ(std::string{w->N->textView()}, "L_A:\r\nmes \"Nur\";\r\nend;\r\n");
+    EXPECT_EQ(std::string{w->m_view->textView()}, "L_A:\r\nmes \"Nur\";\r\nend;\r\n");
 }
 
 struct ViewSelectionCase {
@@ -431,11 +431,11 @@ class ViewSelection : public Navigation, public testing::WithParamInterface<View
 TEST_P(ViewSelection, EnterWritesTheFragmentWhateverTheViewSelected) {
     load(kScript);
     ASSERT_EQ(current(), H);
-    w->EDT->setText(QStringLiteral("Hallo"));
-    w->N->setFocus();
-    QTest::keyClick(w->N, GetParam().key, GetParam().mods);
+    w->m_lineEdit->setText(QStringLiteral("Hallo"));
+    w->m_view->setFocus();
+    QTest::keyClick(w->m_view, GetParam().key, GetParam().mods);
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()},
+    EXPECT_EQ(std::string{w->m_view->textView()},
               QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
     EXPECT_EQ(current(), QStringLiteral("Hallo"));
 }
@@ -450,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Navigation, ViewSelection,
 TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
     load(kScript);
     const int offset = at("code one") + 2;
-    ScriptView& view = *w->N;
+    ScriptView& view = *w->m_view;
     const QPoint point(static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset))),
                        static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset))));
     QContextMenuEvent menu(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
@@ -460,32 +460,32 @@ TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // A right click still ends on the current fragment, and Enter writes only there.
     QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
-    w->EDT->setText(QStringLiteral("Hallo"));
+    w->m_lineEdit->setText(QStringLiteral("Hallo"));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
 
 TEST_F(Navigation, F5AfterMovingTheCaretKeepsTheFragmentTheEditorHolds) {
     load(kScript);
-    w->EDT->setText(QStringLiteral("Hallo"));
-    w->N->setCaretOffset(at("Second message") + 3);
+    w->m_lineEdit->setText(QStringLiteral("Hallo"));
+    w->m_view->setCaretOffset(at("Second message") + 3);
     key(Qt::Key_F5);
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
 
 TEST_F(Navigation, WithNoCurrentFragmentEnterWritesNothing) {
     // A title makes the script editable, but Secure mode reaches none.
     const QByteArray script = "mes \"[Guard]\";\r\nend;\r\n";
     load(script);
-    ASSERT_EQ(w->session().Ini, 0);
-    w->EDT->setText(QStringLiteral("typed"));
+    ASSERT_EQ(w->session().m_opening, 0);
+    w->m_lineEdit->setText(QStringLiteral("typed"));
     key(Qt::Key_Return);
     key(Qt::Key_Down);
-    w->N->selectRange(0, 5);
+    w->m_view->selectRange(0, 5);
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
-    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_EQ(std::string{w->m_view->textView()}, script.toStdString());
+    EXPECT_FALSE(w->session().isDirty());
 }
 
 TEST_F(Navigation, LongMessageIsKeptWhole) {
@@ -494,19 +494,19 @@ TEST_F(Navigation, LongMessageIsKeptWhole) {
     load(script);
     EXPECT_EQ(editor().size(), 40000);
     key(Qt::Key_Down);
-    EXPECT_EQ(std::string{w->N->textView()}, script.toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, script.toStdString());
     key(Qt::Key_Up);
-    w->EDT->end(false);
-    QTest::keyClicks(w->EDT, QStringLiteral("yz"));
+    w->m_lineEdit->end(false);
+    QTest::keyClicks(w->m_lineEdit, QStringLiteral("yz"));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, ("mes \"" + message + "yz\";\r\nmes \"Next\";\r\n").toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()}, ("mes \"" + message + "yz\";\r\nmes \"Next\";\r\n").toStdString());
 }
 
 TEST_F(Navigation, LineBreakInTheEditorNeverSplitsTheLine) {
     load(kScript);
-    w->EDT->setText(QStringLiteral("one\ntwo\r\"three\""));
+    w->m_lineEdit->setText(QStringLiteral("one\ntwo\r\"three\""));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()},
+    EXPECT_EQ(std::string{w->m_view->textView()},
               QByteArray(kScript).replace("Hello traveller", "one two 'three'").toStdString());
 }
 
@@ -519,15 +519,15 @@ TEST_F(Navigation, RenamingATitleChangesLiteralsOnly) {
          "mes \"Hi\";\r\n",
          1);
     ASSERT_EQ(current(), QStringLiteral("Guard"));
-    w->EDT->setText(QStringLiteral("Wache"));
+    w->m_lineEdit->setText(QStringLiteral("Wache"));
     key(Qt::Key_Return);
-    const std::string text{w->N->textView()};
+    const std::string text{w->m_view->textView()};
     EXPECT_EQ(text, "// old: mes \"[Guard]\";\r\nmes \"[Wache]\";\r\nmes \"[Guard]\"; \"\r\nset .@n$, \"[Wache]\";\r\n"
                     "mes \"Hi\";\r\n");
-    EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Wache"))), FragmentClass::Title);
-    EXPECT_EQ(w->N->classAt(static_cast<int>(text.find("Guard", 30))), FragmentClass::InvalidLine);
-    EXPECT_EQ(w->N->classAtCaret(), FragmentClass::Title);
-    EXPECT_EQ(w->session().Ini, static_cast<int>(text.find("[Wache]")));
+    EXPECT_EQ(w->m_view->classAt(static_cast<int>(text.find("Wache"))), FragmentClass::Title);
+    EXPECT_EQ(w->m_view->classAt(static_cast<int>(text.find("Guard", 30))), FragmentClass::InvalidLine);
+    EXPECT_EQ(w->m_view->classAtCaret(), FragmentClass::Title);
+    EXPECT_EQ(w->session().m_opening, static_cast<int>(text.find("[Wache]")));
 }
 
 // The status line is told of a rename once the current title stands where the shorter text puts
@@ -537,24 +537,24 @@ TEST_F(Navigation, RenamingTheLastTitleShorterKeepsTheStatusLineInTheText) {
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
-    ASSERT_EQ(w->N->lineOf(w->session().Ini), 3);
-    w->EDT->setText(QStringLiteral("W"));
+    ASSERT_EQ(w->m_view->lineOf(w->session().m_opening), 3);
+    w->m_lineEdit->setText(QStringLiteral("W"));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->N->textView()}, "mes \"Hi\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\n");
-    EXPECT_EQ(w->session().Ini, 16);
-    EXPECT_TRUE(w->lblStatus->text().startsWith(QStringLiteral("Line 2"))) << w->lblStatus->text().toStdString();
+    EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"Hi\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\n");
+    EXPECT_EQ(w->session().m_opening, 16);
+    EXPECT_TRUE(w->m_statusLabel->text().startsWith(QStringLiteral("Line 2"))) << w->m_statusLabel->text().toStdString();
 }
 
 TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {
     load(kScript);
-    ScriptView& view = *w->N;
+    ScriptView& view = *w->m_view;
     // Ctrl (or Alt) with the mouse makes a rectangular selection in the component.
     view.SendScintilla(QsciScintillaBase::SCI_SETSELECTIONMODE, static_cast<unsigned long>(QsciScintillaBase::SC_SEL_RECTANGLE));
     view.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, static_cast<unsigned long>(at("Second")), static_cast<long>(at("Hello")));
     view.selectRange(at("Hello"), 5);
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE), 0);
     EXPECT_EQ(current(), QStringLiteral("Hello"));
-    w->EDT->setText(QStringLiteral("Hallo"));
+    w->m_lineEdit->setText(QStringLiteral("Hallo"));
     key(Qt::Key_Return);
     EXPECT_EQ(std::string{view.textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
@@ -570,7 +570,7 @@ TEST_F(Navigation, StepShowsTheFragmentWithItsLineAndLinesAroundIt) {
     for (int i = 0; i < 60; ++i)
         script += "mes \"After " + QByteArray::number(i) + "\";\r\n";
     load(script);
-    ScriptView& view = *w->N;
+    ScriptView& view = *w->m_view;
     const auto line = [&] {
         return view.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                   static_cast<unsigned long>(view.selectionStartOffset()));
@@ -620,62 +620,62 @@ TEST_F(Navigation, StepShowsTheFragmentWithItsLineAndLinesAroundIt) {
 
 class Search : public Navigation {
 protected:
-    frmSearch* dialog() const { return static_cast<frmSearch*>(w->search().SearchForm()); }
+    SearchDialog* dialog() const { return static_cast<SearchDialog*>(w->search().dialog()); }
     void openDialog() { key(Qt::Key_F, Qt::ControlModifier); }
 };
 
 TEST_F(Search, FindsForwardAndBackwardWithoutWrapping) {
     load(kScript);
-    w->search().Buscar(QStringLiteral("message"), true);
+    w->search().find(QStringLiteral("message"), true);
     EXPECT_EQ(current(), S);
-    EXPECT_EQ(w->session().LastSearch, QStringLiteral("message"));
-    EXPECT_EQ(w->EDT->selectedText(), QStringLiteral("message"));
+    EXPECT_EQ(w->session().m_lastSearch, QStringLiteral("message"));
+    EXPECT_EQ(w->m_lineEdit->selectedText(), QStringLiteral("message"));
     EXPECT_EQ(prompter.beeps, 0);
     // No further hit forward: a beep, the cursor back, the fragment kept.
-    const int cursor = w->session().xIni;
-    w->search().Buscar(QStringLiteral("message"), true);
+    const int cursor = w->session().m_searchStart;
+    w->search().find(QStringLiteral("message"), true);
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(w->session().xIni, cursor);
+    EXPECT_EQ(w->session().m_searchStart, cursor);
     EXPECT_EQ(current(), S);
-    EXPECT_EQ(w->EDT->selectedText(), S);
+    EXPECT_EQ(w->m_lineEdit->selectedText(), S);
     // Backward from the first message there is nothing either.
-    w->search().Buscar(QStringLiteral("e"), false);
+    w->search().find(QStringLiteral("e"), false);
     EXPECT_EQ(current(), H);
-    w->search().Buscar(QStringLiteral("e"), false);
+    w->search().find(QStringLiteral("e"), false);
     EXPECT_EQ(prompter.beeps, 2);
     EXPECT_EQ(current(), H);
 }
 
 TEST_F(Search, IgnoresCaseAndSkipsWhatTheModeDoesNotReach) {
     load(kScript);
-    w->search().Buscar(QStringLiteral("gate"), true);
+    w->search().find(QStringLiteral("gate"), true);
     EXPECT_EQ(current(), T);
-    EXPECT_EQ(w->EDT->selectedText(), QStringLiteral("GATE"));
+    EXPECT_EQ(w->m_lineEdit->selectedText(), QStringLiteral("GATE"));
     // In the script, but only in a title or a code string: the scan ends in a beep.
-    w->session().Ini = w->session().xIni = 0;
-    w->search().Buscar(QStringLiteral("code"), true);
+    w->session().m_opening = w->session().m_searchStart = 0;
+    w->search().find(QStringLiteral("code"), true);
     EXPECT_EQ(prompter.beeps, 1);
-    // Nowhere at all: a beep and LastSearch untouched.
-    w->search().Buscar(QStringLiteral("zebra"), true);
+    // Nowhere at all: a beep and the last search untouched.
+    w->search().find(QStringLiteral("zebra"), true);
     EXPECT_EQ(prompter.beeps, 2);
-    EXPECT_EQ(w->session().LastSearch, QStringLiteral("code"));
+    EXPECT_EQ(w->session().m_lastSearch, QStringLiteral("code"));
 }
 
 TEST_F(Search, TitlesAreSearchedWithoutTheirBrackets) {
     load(kScript, 1);
-    w->session().xIni = 0;
-    w->search().Buscar(QStringLiteral("]"), true);
+    w->session().m_searchStart = 0;
+    w->search().find(QStringLiteral("]"), true);
     EXPECT_EQ(prompter.beeps, 1);
-    w->search().Buscar(QStringLiteral("uar"), true);
+    w->search().find(QStringLiteral("uar"), true);
     EXPECT_EQ(current(), G);
 }
 
 TEST_F(Search, BackwardFromCursorZeroMissesAtOnce) {
     load(kScript);
-    w->session().xIni = 0;
-    w->search().Buscar(QStringLiteral("Hello"), false);
+    w->session().m_searchStart = 0;
+    w->search().find(QStringLiteral("Hello"), false);
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(w->session().xIni, 0);
+    EXPECT_EQ(w->session().m_searchStart, 0);
 }
 
 TEST_F(Search, DialogKeysAndF3) {
@@ -684,21 +684,21 @@ TEST_F(Search, DialogKeysAndF3) {
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->windowTitle(), QStringLiteral(" Search"));
     EXPECT_EQ(dialog()->parentWidget(), nullptr);
-    EXPECT_EQ(dialog()->btnNext->text(), QStringLiteral("Next"));
+    EXPECT_EQ(dialog()->m_nextButton->text(), QStringLiteral("Next"));
     EXPECT_EQ(dialog()->size(), QSize(twipsToPixelsX(*w, 3450), twipsToPixelsY(*w, 585)));
     // Enter with an empty box does nothing.
-    QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
+    QTest::keyClick(dialog()->m_searchText, Qt::Key_Return);
     EXPECT_EQ(current(), H);
-    dialog()->txtSearch->setText(QStringLiteral("e"));
-    QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
+    dialog()->m_searchText->setText(QStringLiteral("e"));
+    QTest::keyClick(dialog()->m_searchText, Qt::Key_Return);
     EXPECT_EQ(current(), S);
     EXPECT_NE(dialog(), nullptr);
     // Escape closes it and sends the user to the editor.
-    QTest::keyClick(dialog()->txtSearch, Qt::Key_Escape);
-    EXPECT_EQ(w->search().SearchForm(), nullptr);
-    EXPECT_EQ(w->focusWidget(), w->EDT);
+    QTest::keyClick(dialog()->m_searchText, Qt::Key_Escape);
+    EXPECT_EQ(w->search().dialog(), nullptr);
+    EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
     // Escape in the editor after a hit shows the found fragment's own text.
-    w->EDT->setText(QStringLiteral("draft"));
+    w->m_lineEdit->setText(QStringLiteral("draft"));
     key(Qt::Key_Escape);
     EXPECT_EQ(editor(), S);
 
@@ -710,19 +710,19 @@ TEST_F(Search, DialogKeysAndF3) {
 
 TEST_F(Search, F3WithoutAPreviousSearchOpensTheDialog) {
     load(kScript);
-    w->session().LastSearch.clear();
+    w->session().m_lastSearch.clear();
     key(Qt::Key_F3);
     ASSERT_NE(dialog(), nullptr);
-    // Next with an empty box steps to the next reachable fragment and empties LastSearch.
-    w->session().LastSearch = QStringLiteral("x");
-    dialog()->btnNext->click();
+    // Next with an empty box steps to the next reachable fragment and empties the last search.
+    w->session().m_lastSearch = QStringLiteral("x");
+    dialog()->m_nextButton->click();
     EXPECT_EQ(current(), S);
-    EXPECT_TRUE(w->session().LastSearch.isEmpty());
+    EXPECT_TRUE(w->session().m_lastSearch.isEmpty());
     // The editor receiving the focus closes the dialog.
     QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
-    QApplication::sendEvent(w->EDT, &focusIn);
+    QApplication::sendEvent(w->m_lineEdit, &focusIn);
     QApplication::processEvents();
-    EXPECT_EQ(w->search().SearchForm(), nullptr);
+    EXPECT_EQ(w->search().dialog(), nullptr);
 }
 
 TEST_F(Search, LeavingTheDialogWindowClosesIt) {
@@ -732,8 +732,8 @@ TEST_F(Search, LeavingTheDialogWindowClosesIt) {
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(dialog(), &deactivate);
     QApplication::processEvents();
-    EXPECT_EQ(w->search().SearchForm(), nullptr);
-    EXPECT_EQ(w->focusWidget(), w->EDT);
+    EXPECT_EQ(w->search().dialog(), nullptr);
+    EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
 }
 
 TEST_F(Search, DialogHidesNeitherTheCurrentLineNorTheEditor) {
@@ -747,32 +747,32 @@ TEST_F(Search, DialogHidesNeitherTheCurrentLineNorTheEditor) {
         openDialog();
         ASSERT_NE(dialog(), nullptr);
         const QRect dialogRect = dialog()->frameGeometry();
-        const QRect lineRect(w->N->viewport()->mapToGlobal(w->N->selectionLineRect().topLeft()),
-                             w->N->selectionLineRect().size());
+        const QRect lineRect(w->m_view->viewport()->mapToGlobal(w->m_view->selectionLineRect().topLeft()),
+                             w->m_view->selectionLineRect().size());
         EXPECT_FALSE(dialogRect.intersects(lineRect)) << start;
-        EXPECT_FALSE(dialogRect.intersects(QRect(w->EDT->mapToGlobal(QPoint(0, 0)), w->EDT->size()))) << start;
+        EXPECT_FALSE(dialogRect.intersects(QRect(w->m_lineEdit->mapToGlobal(QPoint(0, 0)), w->m_lineEdit->size()))) << start;
         // Where it was, it stays for the next search.
         const QPoint at = dialog()->pos();
-        dialog()->txtSearch->setText(QStringLiteral("Line"));
-        QTest::keyClick(dialog()->txtSearch, Qt::Key_Return);
+        dialog()->m_searchText->setText(QStringLiteral("Line"));
+        QTest::keyClick(dialog()->m_searchText, Qt::Key_Return);
         EXPECT_EQ(dialog()->pos(), at);
-        w->search().ReturnFromSearch();
+        w->search().returnToEditor();
         openDialog();
         EXPECT_EQ(dialog()->pos(), at);
-        w->search().ReturnFromSearch();
+        w->search().returnToEditor();
     }
 }
 
 TEST_F(Search, MenuCommandOpensTheDialogAtTheCurrentFragment) {
     load(kScript);
-    w->session().LastSearch = QStringLiteral("gate");
+    w->session().m_lastSearch = QStringLiteral("gate");
     w->findChild<QAction*>(QStringLiteral("mnu_Search"))->trigger();
     ASSERT_NE(dialog(), nullptr);
-    EXPECT_EQ(dialog()->txtSearch->text(), QStringLiteral("gate"));
-    EXPECT_EQ(dialog()->txtSearch->selectedText(), QStringLiteral("gate"));
-    EXPECT_EQ(w->session().xIni, w->session().Ini);
-    dialog()->CancelButton->click();
-    EXPECT_EQ(w->search().SearchForm(), nullptr);
+    EXPECT_EQ(dialog()->m_searchText->text(), QStringLiteral("gate"));
+    EXPECT_EQ(dialog()->m_searchText->selectedText(), QStringLiteral("gate"));
+    EXPECT_EQ(w->session().m_searchStart, w->session().m_opening);
+    dialog()->m_closeButton->click();
+    EXPECT_EQ(w->search().dialog(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "guitestsupport.h"
 #include "qtprinters.h"
 
-#include "gui/editing/frmsearch.h"
+#include "gui/editing/searchdialog.h"
 
 #include <gtest/gtest.h>
 
@@ -37,25 +37,25 @@ public:
         w->activateWindow();
         (void)QTest::qWaitForWindowActive(w);
         prompter.prompts.clear();
-        ASSERT_EQ(w->EDT->text(), QStringLiteral("Halt!"));
-        QTest::keyClicks(w->EDT, kTyped);
-        ASSERT_EQ(w->EDT->text(), kTyped);
+        ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("Halt!"));
+        QTest::keyClicks(w->m_lineEdit, kTyped);
+        ASSERT_EQ(w->m_lineEdit->text(), kTyped);
     }
 
-    std::string view() const { return std::string{w->N->textView()}; }
+    std::string view() const { return std::string{w->m_view->textView()}; }
     bool inView() const { return view().find("mes \"Alto\";") != std::string::npos; }
     bool onDisk() const { return read(QStringLiteral("s.txt")).contains("mes \"Alto\";"); }
     int offsetOf(const char* needle) const { return static_cast<int>(view().find(needle)); }
 
     void click(const char* needle, Qt::MouseButton button) {
-        ScriptView& v = *w->N;
+        ScriptView& v = *w->m_view;
         const auto offset = static_cast<long>(offsetOf(needle) + 1);
         const int x = static_cast<int>(v.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, offset));
         const int y = static_cast<int>(v.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, offset));
         QTest::mouseClick(v.viewport(), button, Qt::NoModifier, QPoint(x + 1, y + 2));
     }
 
-    frmSearch* dialog() const { return static_cast<frmSearch*>(w->search().SearchForm()); }
+    SearchDialog* dialog() const { return static_cast<SearchDialog*>(w->search().dialog()); }
     bool asked(const QString& text) const { return prompter.texts().contains(text); }
 };
 
@@ -85,7 +85,7 @@ const QString kSaveBeforeOpen = QStringLiteral("Save current changes before cont
 
 void inViewAndDirty(PendingEdit& t) {
     EXPECT_TRUE(t.inView());
-    EXPECT_TRUE(t.w->session().bDirty());
+    EXPECT_TRUE(t.w->session().isDirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LossCase{"SaveThenExit",
                  [](PendingEdit& t) {
-                     QTest::keyClick(t.w->EDT, Qt::Key_S, Qt::ControlModifier);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_S, Qt::ControlModifier);
                      EXPECT_TRUE(t.w->close());
                  },
                  [](PendingEdit& t) {
@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LossCase{"EarlierEditThenExit",
                  [](PendingEdit& t) {
-                     QTest::keyClick(t.w->EDT, Qt::Key_Down);
-                     t.w->EDT->selectAll();
-                     QTest::keyClicks(t.w->EDT, QStringLiteral("Quien va"));
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_Down);
+                     t.w->m_lineEdit->selectAll();
+                     QTest::keyClicks(t.w->m_lineEdit, QStringLiteral("Quien va"));
                      t.prompter.answers = {PromptAnswer::Yes};
                      EXPECT_TRUE(t.w->close());
                  },
@@ -123,45 +123,45 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"LeftClick", [](PendingEdit& t) { t.click("Pass", Qt::LeftButton); },
                  [](PendingEdit& t) {
                      inViewAndDirty(t);
-                     EXPECT_EQ(t.w->EDT->text(), QStringLiteral("Pass, friend."));
+                     EXPECT_EQ(t.w->m_lineEdit->text(), QStringLiteral("Pass, friend."));
                  }},
         LossCase{"RightClick", [](PendingEdit& t) { t.click("Who", Qt::RightButton); }, inViewAndDirty},
         LossCase{"MiddleClick", [](PendingEdit& t) { t.click("Pass", Qt::MiddleButton); }, inViewAndDirty},
         LossCase{"SearchHit",
                  [](PendingEdit& t) {
-                     QTest::keyClick(t.w->EDT, Qt::Key_F, Qt::ControlModifier);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_F, Qt::ControlModifier);
                      ASSERT_NE(t.dialog(), nullptr);
-                     t.dialog()->txtSearch->setText(QStringLiteral("friend"));
-                     QTest::keyClick(t.dialog()->txtSearch, Qt::Key_Return);
+                     t.dialog()->m_searchText->setText(QStringLiteral("friend"));
+                     QTest::keyClick(t.dialog()->m_searchText, Qt::Key_Return);
                  },
                  [](PendingEdit& t) {
                      inViewAndDirty(t);
-                     EXPECT_EQ(t.w->EDT->text(), QStringLiteral("Pass, friend."));
+                     EXPECT_EQ(t.w->m_lineEdit->text(), QStringLiteral("Pass, friend."));
                  }},
         LossCase{"F3",
                  [](PendingEdit& t) {
-                     t.w->session().LastSearch = QStringLiteral("goes");
-                     QTest::keyClick(t.w->EDT, Qt::Key_F3);
+                     t.w->session().m_lastSearch = QStringLiteral("goes");
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_F3);
                  },
-                 [](PendingEdit& t) { EXPECT_EQ(t.w->EDT->text(), QStringLiteral("Who goes there?")); }},
+                 [](PendingEdit& t) { EXPECT_EQ(t.w->m_lineEdit->text(), QStringLiteral("Who goes there?")); }},
         LossCase{"ShiftF3",
                  [](PendingEdit& t) {
-                     QTest::keyClick(t.w->EDT, Qt::Key_Down);
-                     QTest::keyClick(t.w->EDT, Qt::Key_Down);
-                     t.w->EDT->selectAll();
-                     QTest::keyClicks(t.w->EDT, QStringLiteral("Pasa"));
-                     t.w->session().LastSearch = QStringLiteral("goes");
-                     QTest::keyClick(t.w->EDT, Qt::Key_F3, Qt::ShiftModifier);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_Down);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_Down);
+                     t.w->m_lineEdit->selectAll();
+                     QTest::keyClicks(t.w->m_lineEdit, QStringLiteral("Pasa"));
+                     t.w->session().m_lastSearch = QStringLiteral("goes");
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_F3, Qt::ShiftModifier);
                  },
                  [](PendingEdit& t) {
                      EXPECT_NE(t.view().find("mes \"Pasa\";"), std::string::npos);
-                     EXPECT_EQ(t.w->EDT->text(), QStringLiteral("Who goes there?"));
+                     EXPECT_EQ(t.w->m_lineEdit->text(), QStringLiteral("Who goes there?"));
                  }},
         LossCase{"OpenTheSameFile",
                  [](PendingEdit& t) {
                      t.prompter.answers = {PromptAnswer::Yes};
                      t.dialogs.answers = {t.path(QStringLiteral("s.txt"))};
-                     QTest::keyClick(t.w->EDT, Qt::Key_O, Qt::ControlModifier);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_O, Qt::ControlModifier);
                  },
                  [](PendingEdit& t) {
                      EXPECT_TRUE(t.asked(kSaveBeforeOpen));
@@ -172,16 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PendingEdit& t) {
                      t.write(QStringLiteral("s.gls"), "1:Uno\nno colon\n");
                      t.dialogs.answers = {t.path(QStringLiteral("s.gls"))};
-                     QTest::keyClick(t.w->EDT, Qt::Key_I, Qt::ControlModifier);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_I, Qt::ControlModifier);
                  },
                  [](PendingEdit& t) {
                      inViewAndDirty(t);
-                     EXPECT_EQ(t.w->EDT->text(), kTyped);
+                     EXPECT_EQ(t.w->m_lineEdit->text(), kTyped);
                  }},
         LossCase{"GlsExport",
                  [](PendingEdit& t) {
                      t.dialogs.answers = {t.path(QStringLiteral("s.gls"))};
-                     QTest::keyClick(t.w->EDT, Qt::Key_E, Qt::ControlModifier);
+                     QTest::keyClick(t.w->m_lineEdit, Qt::Key_E, Qt::ControlModifier);
                  },
                  [](PendingEdit& t) {
                      EXPECT_TRUE(t.read(QStringLiteral("s.gls")).startsWith("1:Alto\r\n"));
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PendingEdit, CancelledCodePageChoiceKeepsEverything) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     w = &open(QStringLiteral("s.txt"), "mes \"Caf\xE9\";\nmes \"Bye\";\n");
-    QTest::keyClicks(w->EDT, kTyped);
+    QTest::keyClicks(w->m_lineEdit, kTyped);
     prompter.answers = {PromptAnswer::No};
     w->findChild<QAction*>(QStringLiteral("mnu_CodePage_UTF-8"))->trigger();
     ASSERT_EQ(prompter.codePageQuestions.size(), 1u);
@@ -224,13 +224,13 @@ TEST_F(PendingEdit, CancelledCodePageChoiceKeepsEverything) {
     EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("mnu_CodePage_windows-1252"))->isChecked());
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("mnu_CodePage_UTF-8"))->isChecked());
     EXPECT_EQ(w->session().codePageSetting(), QStringLiteral("windows-1252"));
-    EXPECT_TRUE(w->session().bHasEditable);
-    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->session().m_hasEditable);
+    EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(view(), "mes \"Alto\";\r\nmes \"Bye\";\r\n");
-    EXPECT_EQ(w->EDT->text(), kTyped);
-    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(w->m_lineEdit->text(), kTyped);
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
     // And it still saves in the page it was read in.
-    QTest::keyClick(w->EDT, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(w->m_lineEdit, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(read(QStringLiteral("s.txt")).left(11), QByteArray("mes \"Alto\";"));
 }
 
@@ -245,27 +245,27 @@ TEST_F(PendingEdit, ClickAfterAPendingRenameStaysWhereTheUserLooked) {
     w = &open(QStringLiteral("s.txt"), script);
     // From the first title, past the 120 lines, to the second one.
     for (int i = 0; i < 121; ++i)
-        QTest::keyClick(w->EDT, Qt::Key_Down);
-    ASSERT_EQ(w->EDT->text(), QStringLiteral("Guard"));
-    const int firstLine = w->N->scroll().firstLine;
+        QTest::keyClick(w->m_lineEdit, Qt::Key_Down);
+    ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("Guard"));
+    const int firstLine = w->m_view->scroll().firstLine;
     ASSERT_GT(firstLine, 50);
-    w->EDT->selectAll();
-    QTest::keyClicks(w->EDT, QStringLiteral("Wache"));
+    w->m_lineEdit->selectAll();
+    QTest::keyClicks(w->m_lineEdit, QStringLiteral("Wache"));
     click("Last words", Qt::LeftButton);
     EXPECT_EQ(view().find("[Guard]"), std::string::npos);
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("Last words"));
-    EXPECT_EQ(w->N->scroll().firstLine, firstLine);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("Last words"));
+    EXPECT_EQ(w->m_view->scroll().firstLine, firstLine);
 }
 
 // Escape throws the typed text away on purpose; nothing else does.
 TEST_F(PendingEdit, EscapeAloneThrowsItAway) {
     loadAndType();
-    QTest::keyClick(w->EDT, Qt::Key_Escape);
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("Halt!"));
+    QTest::keyClick(w->m_lineEdit, Qt::Key_Escape);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("Halt!"));
     EXPECT_FALSE(inView());
-    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_FALSE(w->session().isDirty());
     // A screen reader reads what the editor shows.
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w->EDT);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w->m_lineEdit);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Halt!"));
 }
@@ -307,7 +307,7 @@ public:
 TEST_P(Shortcuts, ReachTheirCommandWhereverTheFocusIs) {
     const auto& [shortcut, focus] = GetParam();
     loadAndType();
-    QTest::keyClick(w->EDT, Qt::Key_Escape);
+    QTest::keyClick(w->m_lineEdit, Qt::Key_Escape);
     QWidget* target = focus.target(*this);
     ASSERT_NE(target, nullptr);
     ClaimsCtrlKeys claims;
@@ -337,13 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
                              return !t.dialogs.requests.empty() && t.dialogs.requests.back().filter.startsWith(QStringLiteral("Npcs"));
                          }},
             ShortcutCase{"Search", Qt::Key_F, [](PendingEdit& t) {
-                             return t.dialog() != nullptr && QApplication::focusWidget() == t.dialog()->txtSearch;
+                             return t.dialog() != nullptr && QApplication::focusWidget() == t.dialog()->m_searchText;
                          }}),
-        testing::Values(FocusCase{"Editor", [](PendingEdit& t) -> QWidget* { return t.w->EDT; }},
-                        FocusCase{"View", [](PendingEdit& t) -> QWidget* { return t.w->N; }},
+        testing::Values(FocusCase{"Editor", [](PendingEdit& t) -> QWidget* { return t.w->m_lineEdit; }},
+                        FocusCase{"View", [](PendingEdit& t) -> QWidget* { return t.w->m_view; }},
                         FocusCase{"SearchDialog", [](PendingEdit& t) -> QWidget* {
                                       t.w->search().openDialog();
-                                      return t.dialog() != nullptr ? t.dialog()->txtSearch : nullptr;
+                                      return t.dialog() != nullptr ? t.dialog()->m_searchText : nullptr;
                                   }})),
     [](const testing::TestParamInfo<std::tuple<ShortcutCase, FocusCase>>& info) {
         return std::string(std::get<0>(info.param).name) + "From" + std::get<1>(info.param).name;

@@ -42,8 +42,8 @@ protected:
 TEST_F(Po, CreateWritesTheMessagesOfTheViewKeyedByTheirNpc) {
     load();
     // An edit not yet saved goes out as it stands in the view.
-    w->EDT->setText(QStringLiteral("^FF0000Halt!^000000 Who is there?"));
-    w->editor().ApplyEdit();
+    w->m_lineEdit->setText(QStringLiteral("^FF0000Halt!^000000 Who is there?"));
+    w->editor().applyEdit();
     dialogs.answers = {path(QStringLiteral("out.po"))};
     trigger("mnu_ExportPo");
 
@@ -69,19 +69,19 @@ TEST_F(Po, CreateWritesTheMessagesOfTheViewKeyedByTheirNpc) {
     ASSERT_TRUE(msgfmt.waitForFinished());
     EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().toStdString();
     // The editor comes back as it was, ready for the next key.
-    EXPECT_TRUE(w->EDT->isVisible());
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("^FF0000Halt!^000000 Who is there?"));
-    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("^FF0000Halt!^000000 Who is there?"));
+    EXPECT_TRUE(w->session().isDirty());
 }
 
 TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
     load();
-    w->EDT->setText(QStringLiteral("pending"));
+    w->m_lineEdit->setText(QStringLiteral("pending"));
     dialogs.answers = {path(QStringLiteral("missing/out.po"))};
     trigger("mnu_ExportPo");
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: The folder "))) << prompter.texts().last().toStdString();
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("pending"));
-    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("pending"));
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
 }
 
 #ifndef _WIN32
@@ -145,8 +145,8 @@ TEST_F(Po, ImportTranslatesSavesAndReloads) {
     EXPECT_FALSE(dialogs.requests[0].confirmOverwrite);
     // Only the translated text changed, in the script's code page; the fuzzy one is left.
     EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript).replace("Who goes there?", "\xBFQui\xE9n va?"));
-    EXPECT_FALSE(w->session().bDirty());
-    EXPECT_TRUE(QString::fromUtf8(w->N->textView()).contains(QStringLiteral("\u00BFQui\u00E9n va?")));
+    EXPECT_FALSE(w->session().isDirty());
+    EXPECT_TRUE(QString::fromUtf8(w->m_view->textView()).contains(QStringLiteral("\u00BFQui\u00E9n va?")));
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_EQ(prompter.texts()[0],
               QStringLiteral("This process replaces the texts of the script with the translations of the PO file. Continue?"));
@@ -173,7 +173,7 @@ TEST_F(Po, ImportRefusesAPoFileThatLiesAboutItsCharset) {
     dialogs.answers = {path(QStringLiteral("guard.po"))};
     trigger("mnu_ImportPo");
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
-    EXPECT_FALSE(w->session().bDirty());
+    EXPECT_FALSE(w->session().isDirty());
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Error: the PO file says its charset is CP1252, but its texts read as UTF-8; fix its "
                              "Content-Type line (%1)")
@@ -195,12 +195,12 @@ TEST_P(PoRefused, KeepsTheScriptTheEditsAndTheEditor) {
     const RefusedCase& c = GetParam();
     load();
     // An edit of another message than the one the PO file translates.
-    w->navigator().NextFragment(0);
-    w->EDT->setText(QStringLiteral("Closed for today."));
-    w->editor().ApplyEdit();
-    std::string edited{w->N->textView()};
+    w->navigator().nextFragment(0);
+    w->m_lineEdit->setText(QStringLiteral("Closed for today."));
+    w->editor().applyEdit();
+    std::string edited{w->m_view->textView()};
     ASSERT_NE(edited.find("Closed for today."), std::string::npos);
-    w->EDT->setText(QStringLiteral("pending"));
+    w->m_lineEdit->setText(QStringLiteral("pending"));
     // Written into its fragment before the import reads the script.
     edited.replace(edited.find("Closed for today."), 17, "pending");
     write(QStringLiteral("guard.po"), c.po);
@@ -208,10 +208,10 @@ TEST_P(PoRefused, KeepsTheScriptTheEditsAndTheEditor) {
     dialogs.answers = {path(QStringLiteral("guard.po"))};
     trigger("mnu_ImportPo");
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
-    EXPECT_EQ(std::string{w->N->textView()}, edited);
-    EXPECT_TRUE(w->session().bDirty());
-    EXPECT_EQ(w->EDT->text(), QStringLiteral("pending"));
-    EXPECT_TRUE(w->EDT->isVisible());
+    EXPECT_EQ(std::string{w->m_view->textView()}, edited);
+    EXPECT_TRUE(w->session().isDirty());
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("pending"));
+    EXPECT_TRUE(w->m_lineEdit->isVisible());
     ASSERT_FALSE(prompter.texts().isEmpty());
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ") + QString::fromUtf8(c.error)))
         << prompter.texts().last().toStdString();
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
     load();
-    w->EDT->setText(QStringLiteral("Something else"));
-    w->editor().ApplyEdit();
+    w->m_lineEdit->setText(QStringLiteral("Something else"));
+    w->editor().applyEdit();
     write(QStringLiteral("guard.po"), poFile());
     prompter.answers = {PromptAnswer::Cancel};
     trigger("mnu_ImportPo");
@@ -250,7 +250,7 @@ TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
     dialogs.answers = {path(QStringLiteral("guard.po"))};
     trigger("mnu_ImportPo");
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
-    EXPECT_TRUE(w->session().bDirty());
+    EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 0 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
 

@@ -64,14 +64,14 @@ class WindowLoad : public Window, public testing::WithParamInterface<LoadCase> {
 TEST_P(WindowLoad, SetsFlagsMenusAndReports) {
     const auto& c = GetParam();
     Principal& w = open(QStringLiteral("s.txt"), c.bytes);
-    EXPECT_EQ(w.session().bHasText, c.hasText);
-    EXPECT_EQ(w.session().bHasCode, c.hasCode);
+    EXPECT_EQ(w.session().m_hasText, c.hasText);
+    EXPECT_EQ(w.session().m_hasCode, c.hasCode);
     const bool editable = c.hasText || c.hasCode;
-    EXPECT_EQ(w.session().bHasEditable, editable);
-    EXPECT_FALSE(w.session().bDirty());
+    EXPECT_EQ(w.session().m_hasEditable, editable);
+    EXPECT_FALSE(w.session().isDirty());
     for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
         EXPECT_EQ(enabled(name), editable) << name;
-    EXPECT_EQ(w.EDT->isVisible(), editable);
+    EXPECT_EQ(w.m_lineEdit->isVisible(), editable);
     EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(shown(QStringLiteral("s.txt"))));
     EXPECT_EQ(prompter.texts(), c.reports);
 }
@@ -93,11 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Window, LoadShowsTheWholeScriptWithCrLfAfterEveryLine) {
     Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";");
-    EXPECT_EQ(w.N->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
+    EXPECT_EQ(w.m_view->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
     // A second load of the same file gives the same view and flags.
-    w.session().LoadScript();
-    EXPECT_EQ(w.N->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
-    EXPECT_TRUE(w.session().bHasText);
+    w.session().loadScript();
+    EXPECT_EQ(w.m_view->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
+    EXPECT_TRUE(w.session().m_hasText);
 }
 
 TEST_F(Window, TranslatedReportPlacesTheCountAnywhere) {
@@ -110,7 +110,7 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
     // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
     setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    const std::string before{w.N->textView()};
+    const std::string before{w.m_view->textView()};
     write(QStringLiteral("bad.txt"), "mes \"\xFF\";\r\n");
     write(QStringLiteral("long.txt"), "mes \"a\";\r\nmes \"" + QByteArray(ScriptView::kLongestLine, 'x') + "\";\r\n");
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
@@ -118,10 +118,10 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
                                 QStringLiteral("bad.txt")}) {
         openThroughTheMenu(name);
         prompter.prompts.erase(prompter.prompts.begin(), prompter.prompts.end() - 1);
-        EXPECT_EQ(std::string{w.N->textView()}, before) << name.toStdString();
-        EXPECT_FALSE(w.session().bHasEditable);
+        EXPECT_EQ(std::string{w.m_view->textView()}, before) << name.toStdString();
+        EXPECT_FALSE(w.session().m_hasEditable);
         EXPECT_FALSE(enabled("mnu_Guardar"));
-        EXPECT_FALSE(w.EDT->isVisible());
+        EXPECT_FALSE(w.m_lineEdit->isVisible());
         EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(shown(name)));
         ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
@@ -140,7 +140,7 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
 TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
     setSetting(kProgramKey, "CodePage", "windows-1251");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\r\n");
-    EXPECT_EQ(QString::fromUtf8(w.N->textView()), QStringLiteral("mes \"\u041F\u0440\u0438\u0432\u0435\u0442\";\r\n"));
+    EXPECT_EQ(QString::fromUtf8(w.m_view->textView()), QStringLiteral("mes \"\u041F\u0440\u0438\u0432\u0435\u0442\";\r\n"));
     EXPECT_TRUE(checked("mnu_CodePage_windows-1251"));
     // Every Windows ANSI page is on the menu, Thai included, and Latin-1.
     for (const char* page : {"mnu_CodePage_windows-874", "mnu_CodePage_windows-1255", "mnu_CodePage_windows-1256",
@@ -158,7 +158,7 @@ TEST_F(Window, SaveWritesTheViewWithTheFilesLineEndsAndConfirms) {
     prompter.prompts.clear();
     action("mnu_Guardar")->trigger();
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Caf\xE9\";\nclose;"));
-    EXPECT_FALSE(w.session().bDirty());
+    EXPECT_FALSE(w.session().isDirty());
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("s.txt")));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information);
@@ -172,8 +172,8 @@ TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
     // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
     setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n");
-    EXPECT_EQ(w.N->classAt(6), FragmentClass::Message);
-    ASSERT_TRUE(w.session().Salvar());
+    EXPECT_EQ(w.m_view->classAt(6), FragmentClass::Message);
+    ASSERT_TRUE(w.session().save());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"Ol\xC3\xA1\";\r\n"));
 }
 
@@ -181,30 +181,30 @@ TEST_F(Window, ByteOrderMarkSurvivesLoadAndSave) {
 TEST_F(Window, AU0000FEFFThatOpensAMessageIsEditedLikeAnyCharacter) {
     setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "\xEF\xBB\xBFmes \"\xEF\xBB\xBFHi\";\r\n");
-    EXPECT_EQ(w.EDT->text(), QStringLiteral("\uFEFFHi"));
-    QTest::keyClick(w.EDT, Qt::Key_End);
-    QTest::keyClicks(w.EDT, QStringLiteral("!"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
-    ASSERT_TRUE(w.session().Salvar());
+    EXPECT_EQ(w.m_lineEdit->text(), QStringLiteral("\uFEFFHi"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_End);
+    QTest::keyClicks(w.m_lineEdit, QStringLiteral("!"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
+    ASSERT_TRUE(w.session().save());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("\xEF\xBB\xBFmes \"\xEF\xBB\xBFHi!\";\r\n"));
 }
 
 TEST_F(Window, TranslatedConfirmationKeepsThePathBelow) {
     setSetting(kLangKey, "FileSaved", "Gravado!");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    ASSERT_TRUE(w.session().Salvar());
-    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Gravado!\r\n\r\n") + w.session().FilePath());
+    ASSERT_TRUE(w.session().save());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Gravado!\r\n\r\n") + w.session().filePath());
 }
 
 TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"a\";\nmes \"b\";\n");
-    QTest::keyClick(w.EDT, Qt::Key_Down);
-    w.EDT->setText(QStringLiteral("\u0416")); // Cyrillic Zhe
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Down);
+    w.m_lineEdit->setText(QStringLiteral("\u0416")); // Cyrillic Zhe
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     prompter.prompts.clear();
-    EXPECT_FALSE(w.session().Salvar());
-    EXPECT_TRUE(w.session().bDirty());
+    EXPECT_FALSE(w.session().save());
+    EXPECT_TRUE(w.session().isDirty());
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"a\";\nmes \"b\";\n"));
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
@@ -228,15 +228,15 @@ TEST_P(PageSave, WritesOnlyTheEditAndRefusesWhatThePageLacks) {
     const PageSaveCase& c = GetParam();
     setSetting(kProgramKey, "CodePage", c.page);
     Principal& w = open(QStringLiteral("s.txt"), c.file);
-    w.EDT->setText(c.typed);
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(c.typed);
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     prompter.prompts.clear();
     action("mnu_Guardar")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1u);
     if (c.saved.isEmpty()) {
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
         EXPECT_EQ(read(QStringLiteral("s.txt")), c.file);
-        EXPECT_TRUE(w.session().bDirty());
+        EXPECT_TRUE(w.session().isDirty());
     } else {
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Information) << prompter.prompts[0].text.toStdString();
         EXPECT_EQ(read(QStringLiteral("s.txt")), c.saved);
@@ -263,15 +263,15 @@ TEST_P(SaveLineEnds, KeepEachLinesOwnEnd) {
     const std::string& script = GetParam().bytes;
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
-    ASSERT_EQ(w.EDT->text(), QStringLiteral("a"));
+    ASSERT_EQ(w.m_lineEdit->text(), QStringLiteral("a"));
     // A middle line, then the last line with a message.
     const std::vector<std::pair<std::string, std::string>> edits{{"b", "Bee"}, {"c", "Sea"}};
     std::vector<std::pair<std::string, std::string>> made;
     for (const auto& edit : edits) {
-        QTest::keyClick(w.EDT, Qt::Key_Down);
-        ASSERT_EQ(w.EDT->text().toStdString(), edit.first);
-        w.EDT->setText(QString::fromStdString(edit.second));
-        QTest::keyClick(w.EDT, Qt::Key_Return);
+        QTest::keyClick(w.m_lineEdit, Qt::Key_Down);
+        ASSERT_EQ(w.m_lineEdit->text().toStdString(), edit.first);
+        w.m_lineEdit->setText(QString::fromStdString(edit.second));
+        QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
         made.push_back(edit);
         prompter.prompts.clear();
         action("mnu_Guardar")->trigger();
@@ -310,16 +310,16 @@ TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
         editAndUndo(w);
         t.fault();
         prompter.prompts.clear();
-        EXPECT_FALSE(w.session().Salvar()) << t.name;
-        EXPECT_TRUE(w.session().bDirty()) << t.name;
+        EXPECT_FALSE(w.session().save()) << t.name;
+        EXPECT_TRUE(w.session().isDirty()) << t.name;
         ASSERT_EQ(prompter.prompts.size(), 1u) << t.name;
         EXPECT_EQ(prompter.prompts[0].text, errorText(t.message)) << t.name;
     }
     EXPECT_EQ(read(QStringLiteral("ro.txt")), kScript);
     // Once the file may be written again, the save goes through and clears the flag.
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_TRUE(window->session().Salvar());
-    EXPECT_FALSE(window->session().bDirty());
+    EXPECT_TRUE(window->session().save());
+    EXPECT_FALSE(window->session().isDirty());
 }
 
 
@@ -340,11 +340,11 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
         script += "mes \"A long message to make the file larger than the limit\";\r\n";
     Principal& w = open(QStringLiteral("s.txt"), script);
     write(QStringLiteral("s.gls"), "1:Alt!\r\n");
-    w.EDT->setText(QStringLiteral("Stop!"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
-    w.EDT->setText(QStringLiteral("typing"));
+    w.m_lineEdit->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("typing"));
     // Written into its fragment first: the command fails with it in the view.
-    std::string view{w.N->textView()};
+    std::string view{w.m_view->textView()};
     view.replace(view.find("\"Stop!\""), 7, "\"typing\"");
     const QString target = path(QString::fromLatin1(f.command) == QLatin1String("mnu_Export") ? QStringLiteral("s.gls")
                                                                                              : QStringLiteral("s.txt"));
@@ -367,10 +367,10 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     EXPECT_EQ(prompter.texts().last(), errorText(expected));
     EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
     EXPECT_EQ(read(QFileInfo(target).fileName()), before);
-    EXPECT_EQ(std::string{w.N->textView()}, view);
-    EXPECT_TRUE(w.session().bDirty());
-    EXPECT_EQ(w.EDT->text(), QStringLiteral("typing"));
-    EXPECT_TRUE(w.EDT->isVisible());
+    EXPECT_EQ(std::string{w.m_view->textView()}, view);
+    EXPECT_TRUE(w.session().isDirty());
+    EXPECT_EQ(w.m_lineEdit->text(), QStringLiteral("typing"));
+    EXPECT_TRUE(w.m_lineEdit->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
@@ -394,43 +394,43 @@ TEST_F(Window, CaptionMarksUnsavedChanges) {
     editAndUndo(w);
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(shownTitle(w), caption + QStringLiteral("*"));
-    ASSERT_TRUE(w.session().Salvar());
+    ASSERT_TRUE(w.session().save());
     EXPECT_EQ(shownTitle(w), caption);
 }
 
 TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.EDT->setText(QStringLiteral("Stop!"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
 
     // Touched but not changed: saved without a question.
-    QFile touched(w.session().FilePath());
+    QFile touched(w.session().filePath());
     ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
     touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     touched.close();
     prompter.prompts.clear();
-    ASSERT_TRUE(w.session().Salvar());
+    ASSERT_TRUE(w.session().save());
     EXPECT_EQ(prompter.prompts.size(), 1u);
 
     // Changed by another program: No, the default, keeps its work and the edits.
-    w.EDT->setText(QStringLiteral("Halt!"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("Halt!"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     write(QStringLiteral("s.txt"), "mes \"other program\";\r\n");
     prompter.prompts.clear();
     prompter.answers = {PromptAnswer::No};
-    EXPECT_FALSE(w.session().Salvar());
+    EXPECT_FALSE(w.session().save());
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text,
               QStringLiteral("The file was changed by another program since it was opened. Overwrite it?"));
     EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::No);
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"other program\";\r\n"));
-    EXPECT_TRUE(w.session().bDirty());
+    EXPECT_TRUE(w.session().isDirty());
 
     // Yes overwrites it.
     prompter.answers = {PromptAnswer::Yes};
-    EXPECT_TRUE(w.session().Salvar());
+    EXPECT_TRUE(w.session().save());
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
@@ -439,8 +439,8 @@ TEST_F(Window, SaveAsksBeforeOverwritingAnotherProgramsChange) {
 TEST_F(Window, SaveAsksAgainWhenTheFileChangesAfterTheQuestion) {
     setSetting(kProgramKey, "CodePage", "windows-1252");
     Principal& w = open(QStringLiteral("s.txt"), kScript);
-    w.EDT->setText(QStringLiteral("Stop!"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("Stop!"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     const QByteArray saved = QByteArray(kScript).replace("Halt!", "Stop!");
     write(QStringLiteral("s.txt"), "mes \"first program\";\r\n");
     const QString question = QStringLiteral("The file was changed by another program since it was opened. Overwrite it?");
@@ -453,24 +453,24 @@ TEST_F(Window, SaveAsksAgainWhenTheFileChangesAfterTheQuestion) {
     };
     prompter.prompts.clear();
     prompter.answers = {PromptAnswer::Yes, PromptAnswer::No};
-    EXPECT_FALSE(w.session().Salvar());
+    EXPECT_FALSE(w.session().save());
     EXPECT_EQ(prompter.texts(), (QStringList{question, question}));
     EXPECT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"second program\";\r\n"));
-    EXPECT_TRUE(w.session().bDirty());
+    EXPECT_TRUE(w.session().isDirty());
 
     // Yes to what is there now overwrites it.
     prompter.whileAsked = nullptr;
     prompter.prompts.clear();
     prompter.answers = {PromptAnswer::Yes};
-    EXPECT_TRUE(w.session().Salvar());
+    EXPECT_TRUE(w.session().save());
     EXPECT_EQ(prompter.texts().first(), question);
     EXPECT_EQ(read(QStringLiteral("s.txt")), saved);
-    EXPECT_FALSE(w.session().bDirty());
+    EXPECT_FALSE(w.session().isDirty());
 }
 
 TEST_F(Window, NothingToSave) {
     Principal& w = start();
-    w.session().Salvar();
+    w.session().save();
     EXPECT_EQ(prompter.beeps, 1);
     EXPECT_TRUE(prompter.prompts.empty());
     // The command itself names the problem when it is reached with nothing loaded.
@@ -488,8 +488,8 @@ TEST_F(Window, CommandLineOpensAPathWithBlanksWithoutRememberingIt) {
                                           QStringLiteral("script.txt\"")}),
               script);
     Principal& w = start(Principal::commandLinePath({QStringLiteral("\"") + script + QStringLiteral("\"")}));
-    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(script));
-    EXPECT_TRUE(w.session().bHasText);
+    EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(script));
+    EXPECT_TRUE(w.session().m_hasText);
     EXPECT_EQ(setting("File"), "<absent>");
 }
 
@@ -502,8 +502,8 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
     EXPECT_EQ(prompter.prompts[0].text,
               QStringLiteral("Can't open file '%1': it was not found").arg(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
-    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(last));
-    EXPECT_TRUE(w.session().bHasText);
+    EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(last));
+    EXPECT_TRUE(w.session().m_hasText);
 }
 
 TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
@@ -513,8 +513,8 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     QDir::setCurrent(dir.path());
     Principal& w = start(QStringLiteral("guard.txt"));
     QDir::setCurrent(before);
-    EXPECT_EQ(w.session().FilePath(), shown(QStringLiteral("guard.txt")));
-    EXPECT_TRUE(w.session().bHasText);
+    EXPECT_EQ(w.session().filePath(), shown(QStringLiteral("guard.txt")));
+    EXPECT_TRUE(w.session().m_hasText);
 
     // A folder is not a script: it is reported, and the last script opens instead.
     const QString last = write(QStringLiteral("last.txt"), kScript);
@@ -523,7 +523,7 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     ASSERT_FALSE(prompter.prompts.empty());
     EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it is a folder, not a file")
                                             .arg(QDir::toNativeSeparators(dir.path())));
-    EXPECT_EQ(again.session().FilePath(), QDir::toNativeSeparators(last));
+    EXPECT_EQ(again.session().filePath(), QDir::toNativeSeparators(last));
 }
 
 class CommandLinePath : public Window, public testing::WithParamInterface<SpecialPath> {};
@@ -543,15 +543,15 @@ TEST_P(CommandLinePath, IsOpenedOnlyWhenItIsAFile) {
     EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
     if (GetParam().kind == PathKind::LinkToFile) {
         EXPECT_EQ(prompter.prompts.size(), 0u);
-        EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(named));
+        EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(named));
         return;
     }
     ASSERT_FALSE(prompter.prompts.empty());
     EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it %2")
                                             .arg(QDir::toNativeSeparators(named), QString::fromLatin1(GetParam().says)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
-    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(last));
-    EXPECT_TRUE(w.session().bHasText);
+    EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(last));
+    EXPECT_TRUE(w.session().m_hasText);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, CommandLinePath, testing::ValuesIn(specialPaths()), RowName{});
@@ -570,7 +570,7 @@ TEST_F(Window, LastScriptThatIsNowAPipeIsReported) {
     EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
     EXPECT_EQ(prompter.texts(), QStringList{errorText(QStringLiteral("the script is not a regular file (a named pipe) (%1)")
                                                           .arg(QDir::toNativeSeparators(pipe)))});
-    EXPECT_FALSE(w.session().bHasEditable);
+    EXPECT_FALSE(w.session().m_hasEditable);
 }
 #endif
 
@@ -604,7 +604,7 @@ TEST_F(Window, HelpAndVersionAnswerWithoutAWindow) {
 TEST_F(Window, NoScriptAtAll) {
     Principal& w = start();
     EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor"));
-    EXPECT_FALSE(w.EDT->isVisible());
+    EXPECT_FALSE(w.m_lineEdit->isVisible());
     for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_ExportPo", "mnu_ImportPo", "mnu_Search"})
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_TRUE(enabled("mnu_Abrir"));
@@ -631,29 +631,29 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
                                   QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_L02"), QStringLiteral("mnu_Salir")}));
     EXPECT_EQ(action("mnu_ExportPo")->text(), QStringLiteral("Create &PO File"));
     EXPECT_EQ(action("mnu_ImportPo")->text(), QStringLiteral("Import from PO Fi&le"));
-    EXPECT_EQ(w.EDT->toolTip(), QStringLiteral("F5 -> Color"));
-    EXPECT_TRUE(w.EDT->font().bold());
-    EXPECT_DOUBLE_EQ(w.EDT->font().pointSizeF(), 8.25);
+    EXPECT_EQ(w.m_lineEdit->toolTip(), QStringLiteral("F5 -> Color"));
+    EXPECT_TRUE(w.m_lineEdit->font().bold());
+    EXPECT_DOUBLE_EQ(w.m_lineEdit->font().pointSizeF(), 8.25);
 }
 
 TEST_F(Window, WrapLongLinesIsStoredAndStepsAndEditsAsBefore) {
     QByteArray script = "mes \"" + QByteArray(400, 'x') + "\",\"Second\";\r\nmes \"Third\";\r\n";
     Principal& w = open(QStringLiteral("s.txt"), script);
     EXPECT_FALSE(checked("mnu_WrapLines"));
-    EXPECT_EQ(w.N->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
+    EXPECT_EQ(w.m_view->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
     action("mnu_WrapLines")->trigger();
     EXPECT_EQ(setting("WrapLines"), "1");
-    EXPECT_NE(w.N->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
+    EXPECT_NE(w.m_view->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
 
     // A restart keeps it; a step and an edit work as they do unwrapped.
     Principal& again = start(path(QStringLiteral("s.txt")));
     EXPECT_TRUE(checked("mnu_WrapLines"));
-    EXPECT_NE(again.N->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
-    QTest::keyClick(again.EDT, Qt::Key_Down);
-    EXPECT_EQ(again.EDT->text(), QStringLiteral("Second"));
-    again.EDT->setText(QStringLiteral("Zweite"));
-    QTest::keyClick(again.EDT, Qt::Key_Return);
-    EXPECT_EQ(std::string{again.N->textView()}, QByteArray(script).replace("Second", "Zweite").toStdString());
+    EXPECT_NE(again.m_view->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), 0);
+    QTest::keyClick(again.m_lineEdit, Qt::Key_Down);
+    EXPECT_EQ(again.m_lineEdit->text(), QStringLiteral("Second"));
+    again.m_lineEdit->setText(QStringLiteral("Zweite"));
+    QTest::keyClick(again.m_lineEdit, Qt::Key_Return);
+    EXPECT_EQ(std::string{again.m_view->textView()}, QByteArray(script).replace("Second", "Zweite").toStdString());
     EXPECT_EQ(child<QMenu>("mnu_View")->title(), QStringLiteral("&View"));
 }
 
@@ -672,7 +672,7 @@ TEST_P(WindowModeSetting, ParsedAtStartUp) {
     if (!c.stored.empty())
         setSetting(kProgramKey, "NavMode", c.stored);
     Principal& w = start();
-    EXPECT_EQ(w.session().NavMode, c.mode);
+    EXPECT_EQ(w.session().m_navMode, c.mode);
     EXPECT_EQ(checked("mnu_EditMode1"), c.markedItem == 1);
     EXPECT_EQ(checked("mnu_EditMode2"), c.markedItem == 2);
     EXPECT_EQ(checked("mnu_EditMode3"), c.markedItem == 3);
@@ -688,7 +688,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, WindowModeSetting,
 TEST_F(Window, ModeIsKeptAcrossARestart) {
     start();
     action("mnu_EditMode3")->trigger();
-    EXPECT_EQ(window->session().NavMode, 2);
+    EXPECT_EQ(window->session().m_navMode, 2);
     EXPECT_EQ(setting("NavMode"), "2");
     EXPECT_FALSE(checked("mnu_EditMode1"));
     // Choosing the marked item again keeps one mark and writes again.
@@ -698,7 +698,7 @@ TEST_F(Window, ModeIsKeptAcrossARestart) {
     EXPECT_FALSE(checked("mnu_EditMode3"));
     action("mnu_EditMode3")->trigger();
     Principal& again = start();
-    EXPECT_EQ(again.session().NavMode, 2);
+    EXPECT_EQ(again.session().m_navMode, 2);
     EXPECT_TRUE(checked("mnu_EditMode3"));
 }
 
@@ -739,7 +739,7 @@ TEST_F(Window, ReadOnlySettingsAreToldOnceAndKeptForTheSession) {
     EXPECT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(read(QStringLiteral("registry.reg")), before);
     Principal& again = start();
-    EXPECT_EQ(again.session().NavMode, 1);
+    EXPECT_EQ(again.session().m_navMode, 1);
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
@@ -793,7 +793,7 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
         RefusedSettingCase{"LastSearchAtClose", [](Window& t) {
                                Principal& w = t.start();
-                               w.session().LastSearch = QStringLiteral("gate");
+                               w.session().m_lastSearch = QStringLiteral("gate");
                                EXPECT_TRUE(w.close());
                            }}),
     testing_support::RowName{});
@@ -836,8 +836,8 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewEditorAndStatusLine) {
     EXPECT_GE(w.frameGeometry().height(), twipsToPixelsY(w, 4000 + 315));
     const QWidget* client = w.centralWidget();
     const int statusHeight = twipsToPixelsY(w, 315);
-    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), client->height() - statusHeight));
-    EXPECT_EQ(w.lblStatus->geometry(), QRect(0, client->height() - statusHeight, client->width(), statusHeight));
+    EXPECT_EQ(w.m_view->geometry(), QRect(0, 0, client->width(), client->height() - statusHeight));
+    EXPECT_EQ(w.m_statusLabel->geometry(), QRect(0, client->height() - statusHeight, client->width(), statusHeight));
 
     write(QStringLiteral("s.txt"), kScript);
     openThroughTheMenu(QStringLiteral("s.txt"));
@@ -845,38 +845,38 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewEditorAndStatusLine) {
     QApplication::processEvents();
     const int editorHeight = twipsToPixelsY(w, 315);
     const int above = client->height() - statusHeight;
-    EXPECT_EQ(w.N->geometry(), QRect(0, 0, client->width(), above - editorHeight));
-    EXPECT_EQ(w.EDT->geometry(), QRect(0, above - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
-    EXPECT_EQ(w.lblStatus->geometry(), QRect(0, above, client->width(), statusHeight));
+    EXPECT_EQ(w.m_view->geometry(), QRect(0, 0, client->width(), above - editorHeight));
+    EXPECT_EQ(w.m_lineEdit->geometry(), QRect(0, above - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
+    EXPECT_EQ(w.m_statusLabel->geometry(), QRect(0, above, client->width(), statusHeight));
 }
 
 TEST_F(Window, StatusLineCountsWhereTheTranslatorIsAndWhatChanged) {
     // Two messages, a title twice, a code string; Secure mode reaches the messages.
     Principal& w = open(QStringLiteral("s.txt"), "mes \"[Guard]\";\r\nmes \"One\";\r\nset .@a$, \"code\";\r\n"
                                                  "mes \"[Guard]\"; mes \"Two\";\r\n");
-    const auto status = [&] { return w.lblStatus->text(); };
+    const auto status = [&] { return w.m_statusLabel->text(); };
     EXPECT_EQ(status(), QStringLiteral("Line 2 \u00B7 Message 1 of 2 \u00B7 0 changed"));
-    QTest::keyClick(w.EDT, Qt::Key_Down);
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Down);
     EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Message 2 of 2 \u00B7 0 changed"));
-    w.EDT->setText(QStringLiteral("Zwei"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("Zwei"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Message 2 of 2 \u00B7 1 changed"));
     // The same fragment again counts once; a title renamed in two places counts two.
-    w.EDT->setText(QStringLiteral("Zwo"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("Zwo"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Message 2 of 2 \u00B7 1 changed"));
-    QTest::keyClick(w.EDT, Qt::Key_Up, Qt::ShiftModifier);
-    ASSERT_EQ(w.EDT->text(), QStringLiteral("Guard"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_EQ(w.m_lineEdit->text(), QStringLiteral("Guard"));
     EXPECT_EQ(status(), QStringLiteral("Line 4 \u00B7 Title 3 of 4 \u00B7 1 changed"));
-    w.EDT->setText(QStringLiteral("Wache"));
-    QTest::keyClick(w.EDT, Qt::Key_Return);
+    w.m_lineEdit->setText(QStringLiteral("Wache"));
+    QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     EXPECT_EQ(status(), QStringLiteral("Line 1 \u00B7 Title 1 of 4 \u00B7 3 changed"));
     // In Advanced mode every fragment counts.
     action("mnu_EditMode3")->trigger();
     EXPECT_EQ(status(), QStringLiteral("Line 1 \u00B7 Title 1 of 5 \u00B7 3 changed"));
     // A GLS import reloads the script: nothing is changed since.
     write(QStringLiteral("s.gls"), "1:Eins\r\n2:Drei\r\n");
-    w.gls().ImportGlsFile(path(QStringLiteral("s.gls")));
+    w.gls().importGlsFile(path(QStringLiteral("s.gls")));
     EXPECT_TRUE(status().endsWith(QStringLiteral("\u00B7 0 changed"))) << status().toStdString();
 }
 
@@ -895,8 +895,8 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(prompter.prompts[0].defaultButton, PromptAnswer::Cancel);
     EXPECT_TRUE(dialogs.requests.empty());
-    EXPECT_TRUE(w.session().bDirty());
-    EXPECT_EQ(w.session().FilePath(), shown(QStringLiteral("s.txt")));
+    EXPECT_TRUE(w.session().isDirty());
+    EXPECT_EQ(w.session().filePath(), shown(QStringLiteral("s.txt")));
 
     prompter.answers = {PromptAnswer::No};
     dialogs.answers = {other};
@@ -905,10 +905,10 @@ TEST_F(Window, OpenAsksBeforeDroppingChanges) {
     EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Please, select a NPC Script File"));
     EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*"));
     EXPECT_EQ(dialogs.requests[0].initialFolder, QDir::toNativeSeparators(dir.path()) + QDir::separator());
-    EXPECT_EQ(w.session().FilePath(), QDir::toNativeSeparators(other));
+    EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(other));
     // Stored as the file dialog gives it, in the system's form.
     EXPECT_EQ(setting("File"), QDir::toNativeSeparators(other).toStdString());
-    EXPECT_FALSE(w.session().bDirty());
+    EXPECT_FALSE(w.session().isDirty());
     EXPECT_EQ(read(QStringLiteral("s.txt")), kScript);
 }
 
@@ -919,14 +919,14 @@ TEST_F(Window, OpenStopsWhenTheChosenSaveFails) {
     prompter.answers = {PromptAnswer::Yes};
     action("mnu_Abrir")->trigger();
     EXPECT_TRUE(dialogs.requests.empty());
-    EXPECT_TRUE(w.session().bDirty());
+    EXPECT_TRUE(w.session().isDirty());
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ")));
 }
 
 TEST_F(Window, CancelledOpenDialogChangesNothing) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     action("mnu_Abrir")->trigger();
-    EXPECT_EQ(w.session().FilePath(), shown(QStringLiteral("s.txt")));
+    EXPECT_EQ(w.session().filePath(), shown(QStringLiteral("s.txt")));
     EXPECT_EQ(setting("File"), "<absent>");
 }
 
@@ -934,7 +934,7 @@ TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     editAndUndo(w);
     prompter.prompts.clear();
-    w.session().LastSearch = QStringLiteral("gate");
+    w.session().m_lastSearch = QStringLiteral("gate");
     prompter.answers = {PromptAnswer::No};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Save before exit?.")});
@@ -944,7 +944,7 @@ TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
 
     // An empty search text leaves the stored one alone.
     Principal& again = start();
-    again.session().LastSearch.clear();
+    again.session().m_lastSearch.clear();
     EXPECT_TRUE(again.close());
     EXPECT_EQ(setting("LastSearch"), "gate");
 }
@@ -956,7 +956,7 @@ TEST_F(Window, CloseStaysOpenWhenTheChosenSaveFails) {
     prompter.answers = {PromptAnswer::Yes};
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.session().bDirty());
+    EXPECT_TRUE(w.session().isDirty());
 }
 
 struct ChoiceCase {
@@ -990,8 +990,8 @@ TEST_P(CodePageChoices, AScriptThatDoesNotReadOffersThePagesItReadsIn) {
     // The pick is stored as the menu would store it, and the script loads.
     EXPECT_EQ(setting("CodePage"), c.pick);
     EXPECT_TRUE(checked((std::string("mnu_CodePage_") + c.pick).c_str()));
-    EXPECT_TRUE(w.session().bHasText);
-    EXPECT_TRUE(QString::fromUtf8(w.N->textView()).startsWith(c.loaded));
+    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(QString::fromUtf8(w.m_view->textView()).startsWith(c.loaded));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1011,7 +1011,7 @@ TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
         previewed |= choice.page == QStringLiteral("windows-1252") && choice.preview == QStringLiteral("mes \"Caf\u00E9\";");
     EXPECT_TRUE(previewed);
     EXPECT_EQ(setting("CodePage"), "UTF-8");
-    EXPECT_FALSE(w.session().bHasEditable);
+    EXPECT_FALSE(w.session().m_hasEditable);
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: line 1 is not valid UTF-8 text")));
 }
 
@@ -1019,11 +1019,11 @@ TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
     // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
     setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xE9\";\r\n");
-    EXPECT_FALSE(w.session().bHasEditable); // not UTF-8: refused
+    EXPECT_FALSE(w.session().m_hasEditable); // not UTF-8: refused
     action("mnu_CodePage_windows-1251")->trigger();
     EXPECT_EQ(setting("CodePage"), "windows-1251");
-    EXPECT_EQ(QString::fromUtf8(w.N->textView()), QStringLiteral("mes \"\u0439\";\r\n"));
-    EXPECT_TRUE(w.session().bHasEditable);
+    EXPECT_EQ(QString::fromUtf8(w.m_view->textView()), QStringLiteral("mes \"\u0439\";\r\n"));
+    EXPECT_TRUE(w.session().m_hasEditable);
 
     // Pending changes are asked about first; Cancel keeps the page.
     editAndUndo(w);

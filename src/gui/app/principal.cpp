@@ -74,13 +74,13 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kProductName));
     buildControls();
     buildMenus();
-    m_session = std::make_unique<ScriptSession>(m_store, m_prompter, *N, *this);
-    m_navigator = std::make_unique<FragmentNavigator>(*m_session, *N, *EDT, m_prompter);
-    m_editor = std::make_unique<FragmentEditor>(*m_session, *N, *EDT, *m_navigator);
-    m_search = std::make_unique<FragmentSearch>(*m_session, *N, *EDT, m_prompter, *m_navigator, *this);
-    m_gls = std::make_unique<GlsCommands>(*m_session, *N, *EDT, m_dialogs);
-    m_po = std::make_unique<PoCommands>(*m_session, *N, *EDT, m_dialogs);
-    m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *EDT, *m_navigator, *m_editor, *m_search);
+    m_session = std::make_unique<ScriptSession>(m_store, m_prompter, *m_view, *this);
+    m_navigator = std::make_unique<FragmentNavigator>(*m_session, *m_view, *m_lineEdit, m_prompter);
+    m_editor = std::make_unique<FragmentEditor>(*m_session, *m_view, *m_lineEdit, *m_navigator);
+    m_search = std::make_unique<FragmentSearch>(*m_session, *m_view, *m_lineEdit, m_prompter, *m_navigator, *this);
+    m_gls = std::make_unique<GlsCommands>(*m_session, *m_view, *m_lineEdit, m_dialogs);
+    m_po = std::make_unique<PoCommands>(*m_session, *m_view, *m_lineEdit, m_dialogs);
+    m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *m_lineEdit, *m_navigator, *m_editor, *m_search);
 
     connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
     connect(m_navigator.get(), &FragmentNavigator::fragmentShown, this, &Principal::updateStatus);
@@ -91,27 +91,27 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
         showSettingsWarnings();
     });
     connect(m_session.get(), &ScriptSession::modifiedChanged, this, &QWidget::setWindowModified);
-    connect(m_keyboard.get(), &KeyboardMap::aboutRequested, this, &Principal::mnu_AcercaD_Click);
+    connect(m_keyboard.get(), &KeyboardMap::aboutRequested, this, &Principal::onAboutTriggered);
     connect(m_keyboard.get(), &KeyboardMap::colorPickerRequested, this, &Principal::openColorPicker);
     m_session->setPendingEditWriter([this] { return m_editor->writePendingEdit(); });
-    m_keyboard->setCommands({mnu_Abrir, mnu_Guardar, mnu_Export, mnu_Import, mnu_Search});
-    connect(N, &ScriptView::mouseReleased, m_navigator.get(), &FragmentNavigator::selectClicked);
-    connect(N, &ScriptView::stepRequested, this, [this](bool forward, Qt::KeyboardModifiers modifiers) {
+    m_keyboard->setCommands({m_openAction, m_saveAction, m_exportAction, m_importAction, m_searchAction});
+    connect(m_view, &ScriptView::mouseReleased, m_navigator.get(), &FragmentNavigator::selectClicked);
+    connect(m_view, &ScriptView::stepRequested, this, [this](bool forward, Qt::KeyboardModifiers modifiers) {
         const int mask = KeyboardMap::modifierMask(modifiers);
         if (forward)
-            m_navigator->NextFragment(mask);
+            m_navigator->nextFragment(mask);
         else
-            m_navigator->PrevFragment(mask);
+            m_navigator->previousFragment(mask);
     });
-    connect(N, &ScriptView::editorFocusRequested, this, [this] {
-        if (EDT->isVisibleTo(this))
-            EDT->setFocus();
+    connect(m_view, &ScriptView::editorFocusRequested, this, [this] {
+        if (m_lineEdit->isVisibleTo(this))
+            m_lineEdit->setFocus();
     });
-    connect(mnu_Search, &QAction::triggered, this, [this] { m_keyboard->handleKey(Qt::Key_F, kCtrlMask); });
-    connect(mnu_Export, &QAction::triggered, this, [this] { m_gls->mnu_Export_Click(); });
-    connect(mnu_Import, &QAction::triggered, this, [this] { m_gls->mnu_Import_Click(); });
-    connect(mnu_ExportPo, &QAction::triggered, this, [this] { m_po->mnu_ExportPo_Click(); });
-    connect(mnu_ImportPo, &QAction::triggered, this, [this] { m_po->mnu_ImportPo_Click(); });
+    connect(m_searchAction, &QAction::triggered, this, [this] { m_keyboard->handleKey(Qt::Key_F, kCtrlMask); });
+    connect(m_exportAction, &QAction::triggered, this, [this] { m_gls->onExportTriggered(); });
+    connect(m_importAction, &QAction::triggered, this, [this] { m_gls->onImportTriggered(); });
+    connect(m_exportPoAction, &QAction::triggered, this, [this] { m_po->onExportTriggered(); });
+    connect(m_importPoAction, &QAction::triggered, this, [this] { m_po->onImportTriggered(); });
     // At logout the session manager asks as closing does, so no edit is lost.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Principal::commitData);
 }
@@ -125,23 +125,23 @@ void Principal::buildControls() {
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
 
-    N = new ScriptView(m_client);
+    m_view = new ScriptView(m_client);
 
-    EDT = new QLineEdit(m_client);
-    EDT->setObjectName(QStringLiteral("EDT"));
+    m_lineEdit = new QLineEdit(m_client);
+    m_lineEdit->setObjectName(QStringLiteral("EDT"));
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setBold(true);
-    EDT->setFont(font);
-    EDT->setToolTip(QStringLiteral("F5 -> Color"));
+    m_lineEdit->setFont(font);
+    m_lineEdit->setToolTip(QStringLiteral("F5 -> Color"));
     // A message may be longer than a line edit takes by default; cutting it would write the
     // cut text back.
-    EDT->setMaxLength(std::numeric_limits<int>::max());
-    EDT->hide();
+    m_lineEdit->setMaxLength(std::numeric_limits<int>::max());
+    m_lineEdit->hide();
 
-    lblStatus = new QLabel(m_client);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setIndent(4);
+    m_statusLabel = new QLabel(m_client);
+    m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    m_statusLabel->setIndent(4);
 }
 
 void Principal::buildMenus() {
@@ -158,63 +158,63 @@ void Principal::buildMenus() {
     };
     const auto separator = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
 
-    mnu_Archivo = menu(menuBar(), "mnu_Archivo", texts::mnuFile);
-    mnu_Abrir = item(mnu_Archivo, "mnu_Abrir", texts::mnuOpen);
-    mnu_Abrir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnu_Guardar = item(mnu_Archivo, "mnu_Guardar", texts::mnuSave);
-    mnu_Guardar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    separator(mnu_Archivo, "mnu_L01");
-    mnu_Export = item(mnu_Archivo, "mnu_Export", texts::mnuExport);
-    mnu_Export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    mnu_Import = item(mnu_Archivo, "mnu_Import", texts::mnuImport);
-    mnu_Import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    mnu_ExportPo = item(mnu_Archivo, "mnu_ExportPo", texts::mnuExportPO);
-    mnu_ImportPo = item(mnu_Archivo, "mnu_ImportPo", texts::mnuImportPO);
-    separator(mnu_Archivo, "mnu_L02");
-    mnu_Salir = item(mnu_Archivo, "mnu_Salir", texts::mnuExit);
+    m_fileMenu = menu(menuBar(), "mnu_Archivo", texts::mnuFile);
+    m_openAction = item(m_fileMenu, "mnu_Abrir", texts::mnuOpen);
+    m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_saveAction = item(m_fileMenu, "mnu_Guardar", texts::mnuSave);
+    m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    separator(m_fileMenu, "mnu_L01");
+    m_exportAction = item(m_fileMenu, "mnu_Export", texts::mnuExport);
+    m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_importAction = item(m_fileMenu, "mnu_Import", texts::mnuImport);
+    m_importAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_exportPoAction = item(m_fileMenu, "mnu_ExportPo", texts::mnuExportPO);
+    m_importPoAction = item(m_fileMenu, "mnu_ImportPo", texts::mnuImportPO);
+    separator(m_fileMenu, "mnu_L02");
+    m_exitAction = item(m_fileMenu, "mnu_Salir", texts::mnuExit);
 
-    mnu_Edition = menu(menuBar(), "mnu_Edition", texts::mnuEdition);
-    mnu_Search = item(mnu_Edition, "mnu_Search", texts::mnuSearch);
-    mnu_Search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_editMenu = menu(menuBar(), "mnu_Edition", texts::mnuEdition);
+    m_searchAction = item(m_editMenu, "mnu_Search", texts::mnuSearch);
+    m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
-    mnu_View = menu(menuBar(), "mnu_View", texts::mnuView);
-    mnu_WrapLines = item(mnu_View, "mnu_WrapLines", texts::mnuWrapLines);
-    mnu_WrapLines->setCheckable(true);
+    m_viewMenu = menu(menuBar(), "mnu_View", texts::mnuView);
+    m_wrapLinesAction = item(m_viewMenu, "mnu_WrapLines", texts::mnuWrapLines);
+    m_wrapLinesAction->setCheckable(true);
 
-    mnu_Opciones = menu(menuBar(), "mnu_Opciones", texts::mnuOptions);
-    mnu_Shell = item(mnu_Opciones, "mnu_Shell", texts::mnuShellCaption);
-    mnu_Shell->setCheckable(true);
-    separator(mnu_Opciones, "mnu_L03");
-    mnu_NavigationMode = menu(mnu_Opciones, "mnu_NavigationMode", texts::mnuNavMode);
-    mnu_EditMode1 = item(mnu_NavigationMode, "mnu_EditMode1", texts::NavSecure);
-    mnu_EditMode2 = item(mnu_NavigationMode, "mnu_EditMode2", texts::NavNormal);
-    mnu_EditMode3 = item(mnu_NavigationMode, "mnu_EditMode3", texts::NavAdvanced);
-    for (QAction* a : {mnu_EditMode1, mnu_EditMode2, mnu_EditMode3})
+    m_optionsMenu = menu(menuBar(), "mnu_Opciones", texts::mnuOptions);
+    m_shellAction = item(m_optionsMenu, "mnu_Shell", texts::mnuShellCaption);
+    m_shellAction->setCheckable(true);
+    separator(m_optionsMenu, "mnu_L03");
+    m_navModeMenu = menu(m_optionsMenu, "mnu_NavigationMode", texts::mnuNavMode);
+    m_navSecureAction = item(m_navModeMenu, "mnu_EditMode1", texts::NavSecure);
+    m_navNormalAction = item(m_navModeMenu, "mnu_EditMode2", texts::NavNormal);
+    m_navAdvancedAction = item(m_navModeMenu, "mnu_EditMode3", texts::NavAdvanced);
+    for (QAction* a : {m_navSecureAction, m_navNormalAction, m_navAdvancedAction})
         a->setCheckable(true);
-    mnu_EditMode1->setChecked(true);
-    mnu_CodePage = menu(mnu_Opciones, "mnu_CodePage", texts::mnuCodePage);
+    m_navSecureAction->setChecked(true);
+    m_codePageMenu = menu(m_optionsMenu, "mnu_CodePage", texts::mnuCodePage);
     m_codePageGroup = new QActionGroup(this);
     m_codePageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     rebuildCodePageMenu();
 
-    mnu_Ayuda = menu(menuBar(), "mnu_Ayuda", texts::mnuHelp);
-    mnu_AcercaD = item(mnu_Ayuda, "mnu_AcercaD", texts::mnuAbout);
+    m_helpMenu = menu(menuBar(), "mnu_Ayuda", texts::mnuHelp);
+    m_aboutAction = item(m_helpMenu, "mnu_AcercaD", texts::mnuAbout);
 
     setEditableMenus(false);
 
-    connect(mnu_Abrir, &QAction::triggered, this, &Principal::OpenScript);
-    connect(mnu_Guardar, &QAction::triggered, this, &Principal::mnu_Guardar_Click);
-    connect(mnu_Salir, &QAction::triggered, this, &Principal::close);
-    connect(mnu_Shell, &QAction::triggered, this, &Principal::mnu_Shell_Click);
-    connect(mnu_WrapLines, &QAction::triggered, this, [this](bool checked) {
+    connect(m_openAction, &QAction::triggered, this, &Principal::openScript);
+    connect(m_saveAction, &QAction::triggered, this, &Principal::onSaveTriggered);
+    connect(m_exitAction, &QAction::triggered, this, &Principal::close);
+    connect(m_shellAction, &QAction::triggered, this, &Principal::onShellTriggered);
+    connect(m_wrapLinesAction, &QAction::triggered, this, [this](bool checked) {
         setWrapLines(checked);
         writeSetting(kWrapLinesValue, checked ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    connect(mnu_EditMode1, &QAction::triggered, this, [this] { setNavMode(1); });
-    connect(mnu_EditMode2, &QAction::triggered, this, [this] { setNavMode(2); });
-    connect(mnu_EditMode3, &QAction::triggered, this, [this] { setNavMode(3); });
+    connect(m_navSecureAction, &QAction::triggered, this, [this] { setNavMode(1); });
+    connect(m_navNormalAction, &QAction::triggered, this, [this] { setNavMode(2); });
+    connect(m_navAdvancedAction, &QAction::triggered, this, [this] { setNavMode(3); });
     connect(m_codePageGroup, &QActionGroup::triggered, this, &Principal::chooseCodePage);
-    connect(mnu_AcercaD, &QAction::triggered, this, &Principal::mnu_AcercaD_Click);
+    connect(m_aboutAction, &QAction::triggered, this, &Principal::onAboutTriggered);
 }
 
 void Principal::rebuildCodePageMenu() {
@@ -231,7 +231,7 @@ void Principal::rebuildCodePageMenu() {
         const QString caption = page.isEmpty()
             ? fromUtf8(replacePlaceholder(getText(m_store, texts::CodePageDefault), systemCodePageName().toStdString()))
             : page;
-        QAction* a = mnu_CodePage->addAction(caption);
+        QAction* a = m_codePageMenu->addAction(caption);
         a->setObjectName(QStringLiteral("mnu_CodePage_") + (page.isEmpty() ? QStringLiteral("System") : page));
         a->setData(page);
         a->setCheckable(true);
@@ -277,43 +277,43 @@ void Principal::startUp(const QString& commandLine) {
         ScriptSession& script = *m_session;
         script.setFilePath(fromUtf8(readSetting(kProgramKey, kFileValue, "")));
 
-        for (const auto& [menu, entry] : {std::pair{mnu_Archivo->menuAction(), &texts::mnuFile},
-                                          std::pair{mnu_Abrir, &texts::mnuOpen},
-                                          std::pair{mnu_Export, &texts::mnuExport},
-                                          std::pair{mnu_Import, &texts::mnuImport},
-                                          std::pair{mnu_ExportPo, &texts::mnuExportPO},
-                                          std::pair{mnu_ImportPo, &texts::mnuImportPO},
-                                          std::pair{mnu_Guardar, &texts::mnuSave},
-                                          std::pair{mnu_Salir, &texts::mnuExit},
-                                          std::pair{mnu_Edition->menuAction(), &texts::mnuEdition},
-                                          std::pair{mnu_Search, &texts::mnuSearch},
-                                          std::pair{mnu_Opciones->menuAction(), &texts::mnuOptions},
-                                          std::pair{mnu_Shell, &texts::mnuShellCaption}})
+        for (const auto& [menu, entry] : {std::pair{m_fileMenu->menuAction(), &texts::mnuFile},
+                                          std::pair{m_openAction, &texts::mnuOpen},
+                                          std::pair{m_exportAction, &texts::mnuExport},
+                                          std::pair{m_importAction, &texts::mnuImport},
+                                          std::pair{m_exportPoAction, &texts::mnuExportPO},
+                                          std::pair{m_importPoAction, &texts::mnuImportPO},
+                                          std::pair{m_saveAction, &texts::mnuSave},
+                                          std::pair{m_exitAction, &texts::mnuExit},
+                                          std::pair{m_editMenu->menuAction(), &texts::mnuEdition},
+                                          std::pair{m_searchAction, &texts::mnuSearch},
+                                          std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
+                                          std::pair{m_shellAction, &texts::mnuShellCaption}})
             menu->setText(interfaceText(*entry));
 
-        mnu_Shell->setChecked(m_shell != nullptr && m_shell->isInstalled());
+        m_shellAction->setChecked(m_shell != nullptr && m_shell->isInstalled());
 
-        mnu_Ayuda->menuAction()->setText(interfaceText(texts::mnuHelp));
-        mnu_AcercaD->setText(interfaceText(texts::mnuAbout));
-        mnu_NavigationMode->menuAction()->setText(interfaceText(texts::mnuNavMode));
+        m_helpMenu->menuAction()->setText(interfaceText(texts::mnuHelp));
+        m_aboutAction->setText(interfaceText(texts::mnuAbout));
+        m_navModeMenu->menuAction()->setText(interfaceText(texts::mnuNavMode));
 
         const double storedMode = numericValue(readSetting(kProgramKey, kNavModeValue, "0"));
-        mnu_EditMode1->setChecked(storedMode == 0);
-        mnu_EditMode2->setChecked(storedMode == 1);
-        mnu_EditMode3->setChecked(storedMode == 2);
+        m_navSecureAction->setChecked(storedMode == 0);
+        m_navNormalAction->setChecked(storedMode == 1);
+        m_navAdvancedAction->setChecked(storedMode == 2);
 
-        mnu_EditMode1->setText(interfaceText(texts::NavSecure));
-        mnu_EditMode2->setText(interfaceText(texts::NavNormal));
-        mnu_EditMode3->setText(interfaceText(texts::NavAdvanced));
-        mnu_CodePage->menuAction()->setText(interfaceText(texts::mnuCodePage));
-        mnu_View->menuAction()->setText(interfaceText(texts::mnuView));
-        mnu_WrapLines->setText(interfaceText(texts::mnuWrapLines));
+        m_navSecureAction->setText(interfaceText(texts::NavSecure));
+        m_navNormalAction->setText(interfaceText(texts::NavNormal));
+        m_navAdvancedAction->setText(interfaceText(texts::NavAdvanced));
+        m_codePageMenu->menuAction()->setText(interfaceText(texts::mnuCodePage));
+        m_viewMenu->menuAction()->setText(interfaceText(texts::mnuView));
+        m_wrapLinesAction->setText(interfaceText(texts::mnuWrapLines));
         setWrapLines(numericValue(readSetting(kProgramKey, kWrapLinesValue, "0")) != 0);
 
-        script.LastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
-        script.NavMode = roundToInt16(storedMode);
-        script.AllowedCommands = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
-        script.SpecialAllowedCommands = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
+        script.m_lastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
+        script.m_navMode = roundToInt16(storedMode);
+        script.m_allowedCommands = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
+        script.m_specialAllowedCommands = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
         script.setCodePageSetting(fromUtf8(readSetting(kProgramKey, kCodePageValue, "")).trimmed());
         rebuildCodePageMenu();
 
@@ -341,8 +341,8 @@ void Principal::startUp(const QString& commandLine) {
             }
         }
 
-        if (!script.FilePath().isEmpty())
-            script.LoadScript();
+        if (!script.filePath().isEmpty())
+            script.loadScript();
         applyResizeRule();
     } catch (const std::exception& failure) {
         m_session->showError(QString::fromLocal8Bit(failure.what()), false);
@@ -366,74 +366,74 @@ void Principal::applyResizeRule() {
         resize(minWidth - frameExtra.width(), height());
     if (frameGeometry().height() < minHeight)
         resize(width(), minHeight - frameExtra.height());
-    LayoutControls();
+    layoutControls();
 }
 
 bool Principal::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_client && event->type() == QEvent::Resize)
-        LayoutControls();
+        layoutControls();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Principal::LayoutControls() {
+void Principal::layoutControls() {
     const int clientWidth = m_client->width();
     const int clientHeight = m_client->height();
     const int editorHeight = twipsToPixelsY(*this, kEditorHeightTwips);
     // The status line at the bottom, the view and the line editor above it.
     const int statusHeight = twipsToPixelsY(*this, kStatusHeightTwips);
     const int above = std::max(0, clientHeight - statusHeight);
-    lblStatus->setGeometry(0, above, clientWidth, statusHeight);
-    if (EDT->isVisibleTo(this)) {
+    m_statusLabel->setGeometry(0, above, clientWidth, statusHeight);
+    if (m_lineEdit->isVisibleTo(this)) {
         const int viewHeight = std::max(0, above - editorHeight);
-        N->setGeometry(0, 0, clientWidth, viewHeight);
-        EDT->setGeometry(0, viewHeight + twipsToPixelsY(*this, kEditorGapTwips), clientWidth, editorHeight);
+        m_view->setGeometry(0, 0, clientWidth, viewHeight);
+        m_lineEdit->setGeometry(0, viewHeight + twipsToPixelsY(*this, kEditorGapTwips), clientWidth, editorHeight);
     } else {
-        N->setGeometry(0, 0, clientWidth, above);
+        m_view->setGeometry(0, 0, clientWidth, above);
     }
 }
 
 void Principal::updateStatus() {
-    lblStatus->setText(m_session->statusText());
+    m_statusLabel->setText(m_session->statusText());
 }
 
 void Principal::setEditableMenus(bool enabled) {
-    for (QAction* a : {mnu_Guardar, mnu_Export, mnu_Import, mnu_ExportPo, mnu_ImportPo, mnu_Search})
+    for (QAction* a : {m_saveAction, m_exportAction, m_importAction, m_exportPoAction, m_importPoAction, m_searchAction})
         a->setEnabled(enabled);
 }
 
 void Principal::scriptLoaded() {
     const ScriptSession& script = *m_session;
-    setEditableMenus(script.bHasEditable);
-    EDT->clear();
-    EDT->setVisible(script.bHasEditable);
-    LayoutControls();
-    setWindowTitle(QStringLiteral("%1 [%2][*]").arg(QString::fromLatin1(kProductName), script.FilePath()));
+    setEditableMenus(script.m_hasEditable);
+    m_lineEdit->clear();
+    m_lineEdit->setVisible(script.m_hasEditable);
+    layoutControls();
+    setWindowTitle(QStringLiteral("%1 [%2][*]").arg(QString::fromLatin1(kProductName), script.filePath()));
     // Loading ends on the first fragment the current mode reaches, if it reaches one.
-    if (script.bHasEditable)
-        m_navigator->NextFragment(0);
+    if (script.m_hasEditable)
+        m_navigator->nextFragment(0);
     else
-        N->setCaretOffset(0);
+        m_view->setCaretOffset(0);
     updateStatus();
 }
 
-void Principal::mnu_Guardar_Click() {
+void Principal::onSaveTriggered() {
     ScriptSession& script = *m_session;
-    if (script.FilePath().isEmpty() || !script.bHasEditable) {
+    if (script.filePath().isEmpty() || !script.m_hasEditable) {
         m_prompter.ask(this, Prompt{interfaceText(texts::NoFileSelected), PromptIcon::Exclamation, PromptButtons::Ok});
         return;
     }
-    script.Salvar();
+    script.save();
 }
 
-void Principal::OpenScript() {
+void Principal::openScript() {
     ScriptSession& script = *m_session;
     if (!script.settleUnsavedChanges())
         return;
     FileDialogRequest request;
     request.title = interfaceText(texts::dialogOpen);
     request.filter = QStringLiteral("Npcs (*.txt)|*.txt|All files (*.*)|*.*");
-    if (!script.FilePath().isEmpty()) {
-        const QString native = QDir::toNativeSeparators(script.FilePath());
+    if (!script.filePath().isEmpty()) {
+        const QString native = QDir::toNativeSeparators(script.filePath());
         const qsizetype cut = native.lastIndexOf(QDir::separator());
         request.initialFolder = cut < 0 ? QString() : native.left(cut + 1);
     }
@@ -441,8 +441,8 @@ void Principal::OpenScript() {
     if (!chosen || chosen->isEmpty())
         return;
     script.setFilePath(*chosen);
-    writeSetting(kFileValue, script.FilePath());
-    script.LoadScript();
+    writeSetting(kFileValue, script.filePath());
+    script.loadScript();
 }
 
 void Principal::chooseCodePage(QAction* action) {
@@ -455,7 +455,7 @@ void Principal::chooseCodePage(QAction* action) {
         return;
     }
     // The page is kept only once the script reads in it, or in the one the user picks instead.
-    if (script.FilePath().isEmpty())
+    if (script.filePath().isEmpty())
         script.setCodePageSetting(page);
     else if (!script.reloadInCodePage(page)) {
         markCodePage();
@@ -469,13 +469,13 @@ bool Principal::mayClose() {
     ScriptSession& script = *m_session;
     if (!script.writePendingEdit())
         return false;
-    if (!script.bDirty())
+    if (!script.isDirty())
         return true;
     const PromptAnswer answer =
         m_prompter.ask(this, Prompt{interfaceText(texts::SaveBeforeExit), PromptIcon::Question, PromptButtons::YesNo,
                                     PromptAnswer::Yes});
     // The window stays open when the chosen save fails, so no translation is lost.
-    return answer != PromptAnswer::Yes || script.Salvar();
+    return answer != PromptAnswer::Yes || script.save();
 }
 
 void Principal::closeEvent(QCloseEvent* event) {
@@ -483,9 +483,9 @@ void Principal::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_search->ReturnFromSearch();
-    if (!m_session->LastSearch.isEmpty())
-        writeSetting(kLastSearchValue, m_session->LastSearch);
+    m_search->returnToEditor();
+    if (!m_session->m_lastSearch.isEmpty())
+        writeSetting(kLastSearchValue, m_session->m_lastSearch);
     event->accept();
 }
 
@@ -496,25 +496,25 @@ void Principal::commitData(QSessionManager& manager) {
 }
 
 void Principal::setWrapLines(bool wrap) {
-    mnu_WrapLines->setChecked(wrap);
+    m_wrapLinesAction->setChecked(wrap);
     // Positions are bytes of the text either way: stepping, clicking and editing do not change.
-    N->setWrapMode(wrap ? QsciScintilla::WrapCharacter : QsciScintilla::WrapNone);
+    m_view->setWrapMode(wrap ? QsciScintilla::WrapCharacter : QsciScintilla::WrapNone);
 }
 
 void Principal::setNavMode(int item) {
-    m_session->NavMode = static_cast<std::int16_t>(item - 1);
-    mnu_EditMode1->setChecked(item == 1);
-    mnu_EditMode2->setChecked(item == 2);
-    mnu_EditMode3->setChecked(item == 3);
-    writeSetting(kNavModeValue, QString::number(m_session->NavMode));
+    m_session->m_navMode = static_cast<std::int16_t>(item - 1);
+    m_navSecureAction->setChecked(item == 1);
+    m_navNormalAction->setChecked(item == 2);
+    m_navAdvancedAction->setChecked(item == 3);
+    writeSetting(kNavModeValue, QString::number(m_session->m_navMode));
     updateStatus();
 }
 
-void Principal::mnu_Shell_Click() {
+void Principal::onShellTriggered() {
     // The action has already inverted its mark.
     if (m_shell == nullptr)
         return;
-    if (mnu_Shell->isChecked())
+    if (m_shellAction->isChecked())
         m_shell->install();
     else
         m_shell->remove();
@@ -532,12 +532,12 @@ QString Principal::aboutText() const {
 // Modal without a loop of its own: the window takes no input until the picker closes, and the
 // picker deletes itself then.
 void Principal::openColorPicker() {
-    ColorForm = new ColorPick(*EDT, this);
-    ColorForm->setWindowModality(Qt::ApplicationModal);
-    ColorForm->show();
+    m_colorPick = new ColorPick(*m_lineEdit, this);
+    m_colorPick->setWindowModality(Qt::ApplicationModal);
+    m_colorPick->show();
 }
 
-void Principal::mnu_AcercaD_Click() {
+void Principal::onAboutTriggered() {
     m_prompter.ask(this, Prompt{aboutText(), PromptIcon::Information, PromptButtons::Ok});
 }
 

@@ -55,15 +55,15 @@ public:
     static QString commandLinePath(const QStringList& argumentsAfterProgram);
 
     // Runs the layout step for the current size of the client area.
-    void LayoutControls();
+    void layoutControls();
     QString aboutText() const;
 
-    ScriptView* N = nullptr;
-    QLineEdit* EDT = nullptr;
+    ScriptView* m_view = nullptr;
+    QLineEdit* m_lineEdit = nullptr;
     // Under the line editor: where the translator is and how far.
-    QLabel* lblStatus = nullptr;
+    QLabel* m_statusLabel = nullptr;
     // The colour picker while it is open.
-    QPointer<ColorPick> ColorForm;
+    QPointer<ColorPick> m_colorPick;
 
     // The parts, for tests and benchmarks that drive one of them directly.
     ScriptSession& session() const { return *m_session; }
@@ -80,10 +80,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenScript();
-    void mnu_Guardar_Click();
-    void mnu_Shell_Click();
-    void mnu_AcercaD_Click();
+    void openScript();
+    void onSaveTriggered();
+    void onShellTriggered();
+    void onAboutTriggered();
     void openColorPicker();
     void setNavMode(int item);
     void setWrapLines(bool wrap);
@@ -122,28 +122,28 @@ private:
     std::unique_ptr<PoCommands> m_po;
     std::unique_ptr<KeyboardMap> m_keyboard;
 
-    QMenu* mnu_Archivo = nullptr;
-    QAction* mnu_Abrir = nullptr;
-    QAction* mnu_Guardar = nullptr;
-    QAction* mnu_Export = nullptr;
-    QAction* mnu_Import = nullptr;
-    QAction* mnu_ExportPo = nullptr;
-    QAction* mnu_ImportPo = nullptr;
-    QAction* mnu_Salir = nullptr;
-    QMenu* mnu_Edition = nullptr;
-    QAction* mnu_Search = nullptr;
-    QMenu* mnu_View = nullptr;
-    QAction* mnu_WrapLines = nullptr;
-    QMenu* mnu_Opciones = nullptr;
-    QAction* mnu_Shell = nullptr;
-    QMenu* mnu_NavigationMode = nullptr;
-    QAction* mnu_EditMode1 = nullptr;
-    QAction* mnu_EditMode2 = nullptr;
-    QAction* mnu_EditMode3 = nullptr;
-    QMenu* mnu_CodePage = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_importAction = nullptr;
+    QAction* m_exportPoAction = nullptr;
+    QAction* m_importPoAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QAction* m_searchAction = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QAction* m_wrapLinesAction = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+    QAction* m_shellAction = nullptr;
+    QMenu* m_navModeMenu = nullptr;
+    QAction* m_navSecureAction = nullptr;
+    QAction* m_navNormalAction = nullptr;
+    QAction* m_navAdvancedAction = nullptr;
+    QMenu* m_codePageMenu = nullptr;
     QActionGroup* m_codePageGroup = nullptr;
-    QMenu* mnu_Ayuda = nullptr;
-    QAction* mnu_AcercaD = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_aboutAction = nullptr;
 };
 
 } // namespace vexlor

@@ -74,9 +74,9 @@ QIcon spotsIcon() {
 
 } // namespace
 
-ColorPick::ColorPick(QLineEdit& EDT, QWidget* parent)
+ColorPick::ColorPick(QLineEdit& lineEdit, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_editor(EDT) {
+      m_lineEdit(lineEdit) {
     setObjectName(QStringLiteral("ColorPick"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral(" NPC Edit Color"));
@@ -93,7 +93,7 @@ ColorPick::ColorPick(QLineEdit& EDT, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     qApp->installEventFilter(this);
-    Form_Load();
+    readEditor();
 }
 
 ColorPick::~ColorPick() {
@@ -101,84 +101,84 @@ ColorPick::~ColorPick() {
 }
 
 void ColorPick::buildControls() {
-    Command1 = new QPushButton(this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(4, 262, 15, 15);
-    Command1->setIcon(tickIcon());
-    Command1->setIconSize(QSize(kTickSize, kTickSize));
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton->setGeometry(4, 262, 15, 15);
+    m_okButton->setIcon(tickIcon());
+    m_okButton->setIconSize(QSize(kTickSize, kTickSize));
     // Enter is the dialog's, not a default button's.
-    Command1->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &ColorPick::Command1_Click);
+    m_okButton->setAutoDefault(false);
+    connect(m_okButton, &QPushButton::clicked, this, &ColorPick::confirm);
 
-    picBigBox = new PickBoxView(this);
-    picBigBox->setObjectName(QStringLiteral("picBigBox"));
-    picBigBox->setGeometry(2, 2, kPickAreaWidth + 4, kPickAreaHeight + 4);
-    picBigBox->setPixels(m_box.pixels());
-    connect(picBigBox, &PickBoxView::pressed, this, &ColorPick::picBigBox_MouseDown);
-    connect(picBigBox, &PickBoxView::moved, this, &ColorPick::picBigBox_MouseMove);
-    connect(picBigBox, &PickBoxView::released, this, &ColorPick::picBigBox_MouseUp);
+    m_boxView = new PickBoxView(this);
+    m_boxView->setObjectName(QStringLiteral("picBigBox"));
+    m_boxView->setGeometry(2, 2, kPickAreaWidth + 4, kPickAreaHeight + 4);
+    m_boxView->setPixels(m_box.pixels());
+    connect(m_boxView, &PickBoxView::pressed, this, &ColorPick::onBoxPressed);
+    connect(m_boxView, &PickBoxView::moved, this, &ColorPick::onBoxMoved);
+    connect(m_boxView, &PickBoxView::released, this, &ColorPick::onBoxReleased);
 
-    iPreview = new QFrame(this);
-    iPreview->setObjectName(QStringLiteral("iPreview"));
-    iPreview->setGeometry(20, 264, 9, 9);
-    iPreview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    iPreview->setLineWidth(1);
-    iPreview->setAutoFillBackground(true);
-    iPreview->setFocusPolicy(Qt::StrongFocus);
+    m_swatch = new QFrame(this);
+    m_swatch->setObjectName(QStringLiteral("iPreview"));
+    m_swatch->setGeometry(20, 264, 9, 9);
+    m_swatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_swatch->setLineWidth(1);
+    m_swatch->setAutoFillBackground(true);
+    m_swatch->setFocusPolicy(Qt::StrongFocus);
 
-    RFF = new QTextEdit(this);
-    RFF->setObjectName(QStringLiteral("RFF"));
-    RFF->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
+    m_preview = new QTextEdit(this);
+    m_preview->setObjectName(QStringLiteral("RFF"));
+    m_preview->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setBold(true);
-    RFF->setFont(font);
-    RFF->document()->setDefaultFont(font);
-    RFF->document()->setDocumentMargin(0);
-    RFF->setFrameShape(QFrame::NoFrame);
-    RFF->setLineWrapMode(QTextEdit::NoWrap);
-    RFF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RFF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_preview->setFont(font);
+    m_preview->document()->setDefaultFont(font);
+    m_preview->document()->setDocumentMargin(0);
+    m_preview->setFrameShape(QFrame::NoFrame);
+    m_preview->setLineWrapMode(QTextEdit::NoWrap);
+    m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A preview: what is typed there would be inserted nowhere.
-    RFF->setReadOnly(true);
-    RFF->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RFF->setFocusPolicy(Qt::StrongFocus);
+    m_preview->setReadOnly(true);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_preview->setFocusPolicy(Qt::StrongFocus);
 
-    txtHexColor = new QLineEdit(this);
-    txtHexColor->setObjectName(QStringLiteral("txtHexColor"));
-    txtHexColor->setMaxLength(6);
-    txtHexColor->setEnabled(false);
-    txtHexColor->hide();
+    m_hexColor = new QLineEdit(this);
+    m_hexColor->setObjectName(QStringLiteral("txtHexColor"));
+    m_hexColor->setMaxLength(6);
+    m_hexColor->setEnabled(false);
+    m_hexColor->hide();
 
-    setTabOrder(Command1, picBigBox);
-    setTabOrder(picBigBox, iPreview);
-    setTabOrder(iPreview, RFF);
-    Command1->setFocus();
+    setTabOrder(m_okButton, m_boxView);
+    setTabOrder(m_boxView, m_swatch);
+    setTabOrder(m_swatch, m_preview);
+    m_okButton->setFocus();
 }
 
-void ColorPick::Form_Load() {
-    const QString text = m_editor.text();
-    if (m_editor.hasSelectedText()) {
-        m_selectionStart = m_editor.selectionStart();
-        m_selectionLength = m_editor.selectionLength();
+void ColorPick::readEditor() {
+    const QString text = m_lineEdit.text();
+    if (m_lineEdit.hasSelectedText()) {
+        m_selectionStart = m_lineEdit.selectionStart();
+        m_selectionLength = m_lineEdit.selectionLength();
     } else {
-        m_selectionStart = m_editor.cursorPosition();
+        m_selectionStart = m_lineEdit.cursorPosition();
         m_selectionLength = 0;
     }
     m_texts = pickTexts(text.left(m_selectionStart).toStdString(),
                         text.mid(m_selectionStart, m_selectionLength).toStdString(),
                         text.mid(m_selectionStart + m_selectionLength).toStdString());
-    ShowPreview(0);
+    showPreview(0);
     // The opening press at the top-left corner gives the swatch its first colour.
-    picBigBox_MouseDown(QPointF(0, 0));
+    onBoxPressed(QPointF(0, 0));
 }
 
-void ColorPick::ShowPreview(ColorValue color) {
-    RFF->clear();
-    AppendPreviewRun(fromUtf8(m_texts.textBefore), 0);
-    AppendPreviewRun(fromUtf8(m_texts.textSelected), color);
-    AppendPreviewRun(fromUtf8(m_texts.textAfter), 0);
-    QTextCursor cursor = RFF->textCursor();
+void ColorPick::showPreview(ColorValue color) {
+    m_preview->clear();
+    appendPreviewRun(fromUtf8(m_texts.textBefore), 0);
+    appendPreviewRun(fromUtf8(m_texts.textSelected), color);
+    appendPreviewRun(fromUtf8(m_texts.textAfter), 0);
+    QTextCursor cursor = m_preview->textCursor();
     QTextBlockFormat centred = cursor.blockFormat();
     centred.setAlignment(Qt::AlignHCenter);
     cursor.setBlockFormat(centred);
@@ -189,52 +189,52 @@ void ColorPick::ShowPreview(ColorValue color) {
 // them has a taller line: the preview takes the height of the line its text makes, within the
 // dialog's size, so that it never scrolls a part of the line out of sight.
 void ColorPick::fitPreview() {
-    const int line = static_cast<int>(std::ceil(RFF->document()->size().height()));
+    const int line = static_cast<int>(std::ceil(m_preview->document()->size().height()));
     const int height = std::clamp(line, kPreviewHeight, kClientHeight - kBoxBottom);
     const int top = std::min(kPreviewTop, kClientHeight - height);
-    RFF->setGeometry(kPreviewLeft, top, kPreviewWidth, height);
-    RFF->verticalScrollBar()->setValue(0);
+    m_preview->setGeometry(kPreviewLeft, top, kPreviewWidth, height);
+    m_preview->verticalScrollBar()->setValue(0);
 }
 
-void ColorPick::AppendPreviewRun(const QString& text, ColorValue color) {
-    QTextCursor cursor = RFF->textCursor();
+void ColorPick::appendPreviewRun(const QString& text, ColorValue color) {
+    QTextCursor cursor = m_preview->textCursor();
     QTextCharFormat format = cursor.charFormat();
     format.setForeground(toQColor(color));
     cursor.insertText(text, format);
-    RFF->setTextCursor(cursor);
+    m_preview->setTextCursor(cursor);
 }
 
 void ColorPick::setSwatch(ColorValue color) {
-    QPalette palette = iPreview->palette();
+    QPalette palette = m_swatch->palette();
     palette.setColor(QPalette::Window, toQColor(color));
-    iPreview->setPalette(palette);
+    m_swatch->setPalette(palette);
 }
 
-void ColorPick::picBigBox_MouseMove(QPointF point) {
+void ColorPick::onBoxMoved(QPointF point) {
     setSwatch(colorUnderPoint(clampToPickArea(point.x(), point.y())));
 }
 
-void ColorPick::picBigBox_MouseDown(QPointF point) {
+void ColorPick::onBoxPressed(QPointF point) {
     setSwatch(m_box.press(point.x(), point.y()));
-    picBigBox->setPixels(m_box.pixels());
+    m_boxView->setPixels(m_box.pixels());
 }
 
-void ColorPick::picBigBox_MouseUp(QPointF point) {
+void ColorPick::onBoxReleased(QPointF point) {
     const PickBox::Pick pick = m_box.release(point.x(), point.y());
-    ShowPreview(pick.color);
-    txtHexColor->setText(fromUtf8(colorToHexCode(pick.color)));
-    picBigBox->setPixels(m_box.pixels());
+    showPreview(pick.color);
+    m_hexColor->setText(fromUtf8(colorToHexCode(pick.color)));
+    m_boxView->setPixels(m_box.pixels());
 }
 
-void ColorPick::Command1_Click() {
-    const std::optional<std::string> insertion = confirmedText(m_texts, txtHexColor->text().toStdString());
+void ColorPick::confirm() {
+    const std::optional<std::string> insertion = confirmedText(m_texts, m_hexColor->text().toStdString());
     if (insertion) {
         // The selection the preview was made from, whatever focus changes did to it since.
         if (m_selectionLength > 0)
-            m_editor.setSelection(m_selectionStart, m_selectionLength);
+            m_lineEdit.setSelection(m_selectionStart, m_selectionLength);
         else
-            m_editor.setCursorPosition(m_selectionStart);
-        m_editor.insert(fromUtf8(*insertion));
+            m_lineEdit.setCursorPosition(m_selectionStart);
+        m_lineEdit.insert(fromUtf8(*insertion));
     }
     close();
 }
@@ -253,7 +253,7 @@ bool ColorPick::eventFilter(QObject* watched, QEvent* event) {
         if (widget != nullptr && widget->window() == this) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                Command1_Click();
+                confirm();
                 return true;
             }
             if (key == Qt::Key_Escape) {

@@ -22,19 +22,19 @@ class ColorPick final : public QDialog {
     Q_OBJECT
 
 public:
-    ColorPick(QLineEdit& EDT, QWidget* parent);
+    ColorPick(QLineEdit& lineEdit, QWidget* parent);
     ~ColorPick() override;
 
     const PickTexts& texts() const { return m_texts; }
 
     // OK, and Enter anywhere in the dialog.
-    void Command1_Click();
+    void confirm();
 
-    PickBoxView* picBigBox = nullptr;
-    QPushButton* Command1 = nullptr;
-    QFrame* iPreview = nullptr;
-    QTextEdit* RFF = nullptr;
-    QLineEdit* txtHexColor = nullptr;
+    PickBoxView* m_boxView = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QFrame* m_swatch = nullptr;
+    QTextEdit* m_preview = nullptr;
+    QLineEdit* m_hexColor = nullptr;
 
 protected:
     // The dialog sees Enter and Escape before its controls do.
@@ -43,16 +43,16 @@ protected:
 
 private:
     void buildControls();
-    void Form_Load();
-    void ShowPreview(ColorValue color);
-    void AppendPreviewRun(const QString& text, ColorValue color);
+    void readEditor();
+    void showPreview(ColorValue color);
+    void appendPreviewRun(const QString& text, ColorValue color);
     void fitPreview();
     void setSwatch(ColorValue color);
-    void picBigBox_MouseMove(QPointF point);
-    void picBigBox_MouseDown(QPointF point);
-    void picBigBox_MouseUp(QPointF point);
+    void onBoxMoved(QPointF point);
+    void onBoxPressed(QPointF point);
+    void onBoxReleased(QPointF point);
 
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     // The editor's selection when the dialog opened, which OK replaces.
     int m_selectionStart = 0;
     int m_selectionLength = 0;

@@ -23,8 +23,8 @@
 
 namespace vexlor {
 
-FragmentEditor::FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FragmentNavigator& navigator)
-    : m_session(session), m_view(view), m_editor(EDT), m_navigator(navigator) {}
+FragmentEditor::FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FragmentNavigator& navigator)
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_navigator(navigator) {}
 
 QString FragmentEditor::fragmentTextFor(QString editorText) {
     // A quote would end the literal early; it becomes an apostrophe. A line break would split
@@ -36,23 +36,23 @@ QString FragmentEditor::fragmentTextFor(QString editorText) {
 }
 
 bool FragmentEditor::hasPendingEdit() const {
-    if (!m_editor.isVisibleTo(&m_session.window()))
+    if (!m_lineEdit.isVisibleTo(&m_session.window()))
         return false;
     const std::optional<FragmentNavigator::Range> range = m_navigator.currentRange();
     if (!range)
         return false;
     const std::string_view fragment = m_view.textView().substr(static_cast<std::size_t>(range->start),
                                                                static_cast<std::size_t>(range->length));
-    return m_editor.text() != fromUtf8(fragment);
+    return m_lineEdit.text() != fromUtf8(fragment);
 }
 
 bool FragmentEditor::writePendingEdit() {
-    return !hasPendingEdit() || ApplyEdit(false);
+    return !hasPendingEdit() || applyEdit(false);
 }
 
-bool FragmentEditor::ApplyEdit(bool focusEditor) {
+bool FragmentEditor::applyEdit(bool focusEditor) {
     ScriptSession& w = m_session;
-    if (w.Ini == 0 || w.Fin == 0)
+    if (w.m_opening == 0 || w.m_closing == 0)
         return true;
     ScriptView& view = m_view;
     // The edit goes into the current fragment, never into whatever the view has selected.
@@ -62,38 +62,38 @@ bool FragmentEditor::ApplyEdit(bool focusEditor) {
     const std::string fragment(
         view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length)));
     const QString original = fromUtf8(fragment);
-    QString t = fragmentTextFor(m_editor.text());
+    QString t = fragmentTextFor(m_lineEdit.text());
     bool renamed = false;
     if (t != original) {
         // A fragment is never emptied.
         if (t.isEmpty())
             t = QStringLiteral(" ");
         const std::string bytes = t.toStdString();
-        const std::string literal(view.textView().substr(static_cast<std::size_t>(w.Ini),
-                                                         static_cast<std::size_t>(w.Fin - w.Ini - 1)));
+        const std::string literal(view.textView().substr(static_cast<std::size_t>(w.m_opening),
+                                                         static_cast<std::size_t>(w.m_closing - w.m_opening - 1)));
         std::string changed = literal;
-        changed.replace(static_cast<std::size_t>(range->start - w.Ini), static_cast<std::size_t>(range->length), bytes);
+        changed.replace(static_cast<std::size_t>(range->start - w.m_opening), static_cast<std::size_t>(range->length), bytes);
         if (!trailingBackslashesMatch(literal, changed)) {
             w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::TrailingBackslash), PromptIcon::Exclamation,
                                                  PromptButtons::Ok});
-            if (focusEditor && m_editor.isVisibleTo(&w.window()))
-                m_editor.setFocus();
+            if (focusEditor && m_lineEdit.isVisibleTo(&w.window()))
+                m_lineEdit.setFocus();
             return false;
         }
         // The search goes on from where it stood, wherever the edit moves that.
         const std::optional<ScriptView::Spot> searchCursor =
-            w.xIni > 0 && w.xIni <= view.textLength() ? std::optional(view.spotOf(w.xIni)) : std::nullopt;
-        const FragmentClass fragmentClass = view.classAt(w.Ini);
+            w.m_searchStart > 0 && w.m_searchStart <= view.textLength() ? std::optional(view.spotOf(w.m_searchStart)) : std::nullopt;
+        const FragmentClass fragmentClass = view.classAt(w.m_opening);
         if (fragmentClass == FragmentClass::Title) {
-            ReplaceTitle(fragment, t, focusEditor);
+            replaceTitle(fragment, t, focusEditor);
             renamed = true;
         } else {
-            w.UndoText = original;
+            w.m_undoText = original;
             view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
-            w.noteChanged(w.Ini);
+            w.noteChanged(w.m_opening);
         }
         if (searchCursor)
-            w.xIni = view.offsetOf(*searchCursor);
+            w.m_searchStart = view.offsetOf(*searchCursor);
         w.setDirty(true);
     }
     // A rename has already selected the title it goes on with.
@@ -102,16 +102,16 @@ bool FragmentEditor::ApplyEdit(bool focusEditor) {
     return true;
 }
 
-void FragmentEditor::RestoreUndo() {
+void FragmentEditor::restoreUndo() {
     ScriptSession& w = m_session;
-    if (w.Ini == 0 || w.Fin == 0)
+    if (w.m_opening == 0 || w.m_closing == 0)
         return;
-    m_editor.setText(w.UndoText);
-    m_editor.selectAll();
-    m_editor.setVisible(!w.UndoText.isEmpty());
+    m_lineEdit.setText(w.m_undoText);
+    m_lineEdit.selectAll();
+    m_lineEdit.setVisible(!w.m_undoText.isEmpty());
 }
 
-void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor) {
+void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor) {
     ScriptSession& w = m_session;
     ScriptView& view = m_view;
     const std::string newText = newTitle.toStdString();
@@ -143,12 +143,12 @@ void FragmentEditor::ReplaceTitle(const std::string& oldTitle, const QString& ne
             title = findQuotedTitle(view.textView(), newText, title.textStart + title.textLength + 2, equalNoCase);
         if (title)
             first = title;
-        w.Ini = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
+        w.m_opening = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
         // Told only now: the status line reads the current fragment, which the replacements
         // may have moved past the end of a shorter text.
         w.noteChanged(renamed);
     }
-    m_navigator.ShowFragment(focusEditor);
+    m_navigator.showCurrent(focusEditor);
 }
 
 } // namespace vexlor

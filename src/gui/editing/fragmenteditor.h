@@ -16,14 +16,14 @@ class ScriptView;
 // the last change back, and a changed title is replaced wherever it occurs.
 class FragmentEditor final {
 public:
-    FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FragmentNavigator& navigator);
+    FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FragmentNavigator& navigator);
 
     // Enter: writes the editor into the current fragment and loads it again. False when the text
     // is refused; the editor keeps it, still pending.
-    bool ApplyEdit(bool focusEditor = true);
-    void RestoreUndo();
+    bool applyEdit(bool focusEditor = true);
+    void restoreUndo();
     // Renames every `"[oldTitle]"` literal of the script; each keeps its own class.
-    void ReplaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor = true);
+    void replaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor = true);
     // The editor holds a text other than its fragment's, which Enter has not written.
     bool hasPendingEdit() const;
     // Writes such a text as Enter does, leaving the focus where it is; false when it is refused.
@@ -34,7 +34,7 @@ public:
 private:
     ScriptSession& m_session;
     ScriptView& m_view;
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     FragmentNavigator& m_navigator;
 };
 

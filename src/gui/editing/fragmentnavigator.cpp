@@ -25,14 +25,14 @@ bool isFragmentClass(std::optional<FragmentClass> c) {
 
 } // namespace
 
-FragmentNavigator::FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter)
-    : m_session(session), m_view(view), m_editor(EDT), m_prompter(prompter) {
-    connect(&m_editor, &QLineEdit::textChanged, this, &FragmentNavigator::updateBackground);
+FragmentNavigator::FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, Prompter& prompter)
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_prompter(prompter) {
+    connect(&m_lineEdit, &QLineEdit::textChanged, this, &FragmentNavigator::updateBackground);
     updateBackground();
 }
 
 void FragmentNavigator::showEditor(bool shown) {
-    m_editor.setVisible(shown);
+    m_lineEdit.setVisible(shown);
 }
 
 void FragmentNavigator::updateBackground() {
@@ -41,10 +41,10 @@ void FragmentNavigator::updateBackground() {
     const std::string fragment = range ? std::string(m_view.textView().substr(static_cast<std::size_t>(range->start),
                                                                               static_cast<std::size_t>(range->length)))
                                        : m_view.selectedUtf8();
-    const bool same = m_editor.text() == fromUtf8(fragment);
-    QPalette palette = m_editor.palette();
+    const bool same = m_lineEdit.text() == fromUtf8(fragment);
+    QPalette palette = m_lineEdit.palette();
     palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
-    m_editor.setPalette(palette);
+    m_lineEdit.setPalette(palette);
 }
 
 void FragmentNavigator::selectBetween(int opening, int closing, bool byClass) {
@@ -56,8 +56,8 @@ void FragmentNavigator::selectBetween(int opening, int closing, bool byClass) {
 }
 
 std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const {
-    const std::int32_t ini = m_session.Ini;
-    const std::int32_t fin = m_session.Fin;
+    const std::int32_t ini = m_session.m_opening;
+    const std::int32_t fin = m_session.m_closing;
     const std::string_view text = m_view.textView();
     // Both must still be the quotes around one literal, or an edit would land in code.
     if (ini <= 0 || fin <= ini || static_cast<std::size_t>(fin) > text.size() || text[ini - 1] != '"'
@@ -72,42 +72,42 @@ std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const 
     return range;
 }
 
-void FragmentNavigator::reselectCurrent(bool SetEdt) {
+void FragmentNavigator::reselectCurrent(bool selectEditorText) {
     ScriptSession& w = m_session;
-    if (w.Ini + w.Fin == 0)
+    if (w.m_opening + w.m_closing == 0)
         return;
-    selectBetween(w.Ini, w.Fin);
-    if (SetEdt) {
-        m_editor.selectAll();
+    selectBetween(w.m_opening, w.m_closing);
+    if (selectEditorText) {
+        m_lineEdit.selectAll();
         showEditor(m_view.selectionLength() > 0);
     }
 }
 
 void FragmentNavigator::loadCurrent(bool focusEditor) {
     ScriptSession& w = m_session;
-    if (w.Ini > 0) {
-        w.Fin = firstQuoteAfter(m_view.textView(), w.Ini);
-        if (w.Fin > w.Ini) {
-            selectBetween(w.Ini, w.Fin, true);
-            m_editor.setText(fromUtf8(m_view.selectedUtf8()));
+    if (w.m_opening > 0) {
+        w.m_closing = firstQuoteAfter(m_view.textView(), w.m_opening);
+        if (w.m_closing > w.m_opening) {
+            selectBetween(w.m_opening, w.m_closing, true);
+            m_lineEdit.setText(fromUtf8(m_view.selectedUtf8()));
         }
     }
-    m_editor.selectAll();
-    showEditor(!m_editor.text().isEmpty());
+    m_lineEdit.selectAll();
+    showEditor(!m_lineEdit.text().isEmpty());
     setEditorTextColor();
-    if (focusEditor && m_editor.isVisibleTo(&w.window()))
-        m_editor.setFocus();
+    if (focusEditor && m_lineEdit.isVisibleTo(&w.window()))
+        m_lineEdit.setFocus();
 }
 
 void FragmentNavigator::reloadCurrent(bool focusEditor) {
-    if (m_session.Ini <= 0)
+    if (m_session.m_opening <= 0)
         return;
     loadCurrent(focusEditor);
     emit fragmentShown();
 }
 
 void FragmentNavigator::selectClicked() {
-    if (!m_session.bHasEditable)
+    if (!m_session.m_hasEditable)
         return;
     // The click's selection, in terms the edit does not move, and what the user was looking at:
     // a title rename scrolls to the title's first place.
@@ -120,43 +120,43 @@ void FragmentNavigator::selectClicked() {
     }
     m_view.setSelectionOffsets(m_view.offsetOf(anchor), m_view.offsetOf(caret));
     m_view.setScroll(scroll);
-    Seleccionar(true, true, true);
+    selectAtCaret(true, true, true);
 }
 
 void FragmentNavigator::setEditorTextColor() {
     // The current fragment may have moved under an unchanged editor text.
     updateBackground();
-    QPalette palette = m_editor.palette();
+    QPalette palette = m_lineEdit.palette();
     const bool message = m_view.classAtCaret() == FragmentClass::Message;
     palette.setColor(QPalette::Text, message ? QColor(255, 255, 255) : QColor(0, 255, 255));
-    m_editor.setPalette(palette);
+    m_lineEdit.setPalette(palette);
 }
 
-void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool Focus) {
+void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, bool focusEditor) {
     ScriptSession& w = m_session;
-    if (!w.bHasEditable)
+    if (!w.m_hasEditable)
         return;
     ScriptView& view = m_view;
-    QLineEdit& editor = m_editor;
+    QLineEdit& lineEdit = m_lineEdit;
     const std::optional<FragmentClass> atCaret = view.classAtCaret();
 
     if (isFragmentClass(atCaret)) {
-        const std::int32_t oldIni = w.Ini;
+        const std::int32_t oldIni = w.m_opening;
         const std::string_view text = view.textView();
-        w.Ini = lastQuoteAtOrBefore(text, view.selectionStartOffset());
-        if (w.Ini > 0) {
-            w.Fin = firstQuoteAfter(text, w.Ini);
+        w.m_opening = lastQuoteAtOrBefore(text, view.selectionStartOffset());
+        if (w.m_opening > 0) {
+            w.m_closing = firstQuoteAfter(text, w.m_opening);
             // The bracket rule applies whatever the class of the text.
-            selectBetween(w.Ini, w.Fin);
+            selectBetween(w.m_opening, w.m_closing);
         }
-        if (SetEdt) {
-            editor.setText(fromUtf8(view.selectedUtf8()));
-            editor.selectAll();
-            editor.setVisible(!editor.text().isEmpty());
+        if (loadEditor) {
+            lineEdit.setText(fromUtf8(view.selectedUtf8()));
+            lineEdit.selectAll();
+            lineEdit.setVisible(!lineEdit.text().isEmpty());
         }
-        if (w.Ini != oldIni)
-            w.UndoText = editor.text();
-        if (atCaret == FragmentClass::CodeString && ShowContextWarning && w.NavMode < 2) {
+        if (w.m_opening != oldIni)
+            w.m_undoText = lineEdit.text();
+        if (atCaret == FragmentClass::CodeString && showContextWarning && w.m_navMode < 2) {
             m_prompter.ask(&w.window(), Prompt{w.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
                                                PromptButtons::Ok});
         }
@@ -165,64 +165,64 @@ void FragmentNavigator::Seleccionar(bool ShowContextWarning, bool SetEdt, bool F
             m_prompter.ask(&w.window(), Prompt{w.interfaceText(texts::LineWithErrors), PromptIcon::Information,
                                                PromptButtons::Ok});
         }
-        if (w.Ini + w.Fin == 0)
+        if (w.m_opening + w.m_closing == 0)
             return;
-        reselectCurrent(SetEdt);
+        reselectCurrent(loadEditor);
     }
 
     setEditorTextColor();
-    if (Focus && editor.isVisibleTo(&w.window()))
-        editor.setFocus();
+    if (focusEditor && lineEdit.isVisibleTo(&w.window()))
+        lineEdit.setFocus();
     emit fragmentShown();
 }
 
-void FragmentNavigator::NextFragment(int modifierMask) {
-    if (m_session.bHasEditable)
-        StepFragment(true, modifierMask);
+void FragmentNavigator::nextFragment(int modifierMask) {
+    if (m_session.m_hasEditable)
+        step(true, modifierMask);
 }
 
-void FragmentNavigator::PrevFragment(int modifierMask) {
-    if (m_session.bHasEditable)
-        StepFragment(false, modifierMask);
+void FragmentNavigator::previousFragment(int modifierMask) {
+    if (m_session.m_hasEditable)
+        step(false, modifierMask);
 }
 
-void FragmentNavigator::StepFragment(bool forward, int modifierMask) {
+void FragmentNavigator::step(bool forward, int modifierMask) {
     ScriptSession& w = m_session;
     ScriptView& view = m_view;
     const std::string_view text = view.textView();
-    const std::int32_t start = w.Ini;
+    const std::int32_t start = w.m_opening;
     {
         const FrozenView frozen(view);
         const BusyCursor busy;
         // The class of the character after the quote at `position` is the class at offset position.
         const StepResult step = stepFragment(text, start, forward, [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), w.NavMode, modifierMask, w.bHasText, w.bHasCode);
+                && isReachable(view.classAt(position), w.m_navMode, modifierMask, w.m_hasText, w.m_hasCode);
         });
         if (!step.found) {
             // Nothing reachable: the current fragment stays, selected again, so that the next
             // Enter writes into it and nowhere else.
-            w.Ini = start;
-            if (w.Ini + w.Fin != 0)
+            w.m_opening = start;
+            if (w.m_opening + w.m_closing != 0)
                 reselectCurrent(false);
             else if (step.examined >= 0)
                 view.setCaretOffset(std::min<std::int32_t>(step.examined + 1, view.textLength()));
             return;
         }
-        w.Ini = step.opening;
+        w.m_opening = step.opening;
     }
-    ShowFragment();
-    w.xIni = w.Ini;
+    showCurrent();
+    w.m_searchStart = w.m_opening;
 }
 
-void FragmentNavigator::ShowFragment(bool focusEditor) {
+void FragmentNavigator::showCurrent(bool focusEditor) {
     ScriptSession& w = m_session;
     ScriptView& view = m_view;
     {
         const FrozenView frozen(view);
-        view.setCaretOffset(w.Ini);
+        view.setCaretOffset(w.m_opening);
         loadCurrent(focusEditor);
-        w.UndoText = fromUtf8(view.selectedUtf8());
+        w.m_undoText = fromUtf8(view.selectedUtf8());
     }
     view.showSelection();
     emit fragmentShown();

@@ -18,16 +18,16 @@ class FragmentNavigator final : public QObject {
     Q_OBJECT
 
 public:
-    FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter);
+    FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, Prompter& prompter);
 
-    void Seleccionar(bool ShowContextWarning = false, bool SetEdt = false, bool Focus = false);
-    void NextFragment(int modifierMask);
-    void PrevFragment(int modifierMask);
-    void StepFragment(bool forward, int modifierMask);
-    void ShowFragment(bool focusEditor = true);
-    // Selects the current fragment again (titles without their brackets) and, with SetEdt,
+    void selectAtCaret(bool showContextWarning = false, bool loadEditor = false, bool focusEditor = false);
+    void nextFragment(int modifierMask);
+    void previousFragment(int modifierMask);
+    void step(bool forward, int modifierMask);
+    void showCurrent(bool focusEditor = true);
+    // Selects the current fragment again (titles without their brackets) and, with selectEditorText,
     // all of the editor's text, showing the editor only for a non-empty selection.
-    void reselectCurrent(bool SetEdt);
+    void reselectCurrent(bool selectEditorText);
     // After Enter: the current fragment selected again by its class, so that only a title loses
     // its brackets, and loaded into the editor as it now stands.
     void reloadCurrent(bool focusEditor);
@@ -40,7 +40,7 @@ public:
     void updateBackground();
 
     // Where the current fragment's text lies in the view: what an edit replaces. None when no
-    // fragment is current or `Ini` and `Fin` no longer stand on a pair of quotes.
+    // fragment is current or `m_opening` and `m_closing` no longer stand on a pair of quotes.
     struct Range {
         int start = 0;
         int length = 0;
@@ -56,12 +56,12 @@ private:
     // `byClass`, only a title.
     void selectBetween(int opening, int closing, bool byClass = false);
     void showEditor(bool shown);
-    // The fragment at `Ini`, selected by its class, loaded into the editor and shown there.
+    // The fragment at `m_opening`, selected by its class, loaded into the editor and shown there.
     void loadCurrent(bool focusEditor);
 
     ScriptSession& m_session;
     ScriptView& m_view;
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     Prompter& m_prompter;
     // Whether the current fragment is shown without its brackets; decided when it becomes current.
     bool m_withoutBrackets = false;

@@ -3,7 +3,7 @@
 #include "common/codepage.h"
 
 #include "gui/editing/fragmentnavigator.h"
-#include "gui/editing/frmsearch.h"
+#include "gui/editing/searchdialog.h"
 #include "gui/editing/titlefinder.h"
 
 #include "gui/widgets/busycursor.h"
@@ -21,25 +21,25 @@
 
 namespace vexlor {
 
-FragmentSearch::FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter,
+FragmentSearch::FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, Prompter& prompter,
                                FragmentNavigator& navigator, QWidget& window)
-    : m_session(session), m_view(view), m_editor(EDT), m_prompter(prompter), m_navigator(navigator), m_window(window) {
-    m_editor.installEventFilter(this);
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_prompter(prompter), m_navigator(navigator), m_window(window) {
+    m_lineEdit.installEventFilter(this);
 }
 
 FragmentSearch::~FragmentSearch() {
-    m_editor.removeEventFilter(this);
+    m_lineEdit.removeEventFilter(this);
     // The dialog has no owner window; it goes with the search it serves.
     delete m_dialog.data();
 }
 
-frmSearch* FragmentSearch::SearchForm() const {
+SearchDialog* FragmentSearch::dialog() const {
     return m_dialog.data();
 }
 
 bool FragmentSearch::eventFilter(QObject* watched, QEvent* event) {
     // Entering the editor closes the search dialog.
-    if (watched == &m_editor && event->type() == QEvent::FocusIn && m_dialog)
+    if (watched == &m_lineEdit && event->type() == QEvent::FocusIn && m_dialog)
         closeDialog();
     return QObject::eventFilter(watched, event);
 }
@@ -69,40 +69,40 @@ QPoint FragmentSearch::dialogPlace() const {
 
 void FragmentSearch::openDialog() {
     ScriptSession& w = m_session;
-    w.xIni = w.Ini;
+    w.m_searchStart = w.m_opening;
     if (!m_dialog) {
-        m_dialog = new frmSearch(*this, w, m_window);
+        m_dialog = new SearchDialog(*this, w, m_window);
         m_dialog->move(m_lastPosition ? *m_lastPosition : dialogPlace());
     }
-    frmSearch* dialog = m_dialog.data();
+    SearchDialog* dialog = m_dialog.data();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-    dialog->txtSearch->setText(w.LastSearch);
-    dialog->txtSearch->selectAll();
-    dialog->txtSearch->setFocus();
+    dialog->m_searchText->setText(w.m_lastSearch);
+    dialog->m_searchText->selectAll();
+    dialog->m_searchText->setFocus();
 }
 
 void FragmentSearch::searchAgain(int modifierMask) {
-    if (m_session.LastSearch.isEmpty())
+    if (m_session.m_lastSearch.isEmpty())
         openDialog();
     else
-        Buscar(m_session.LastSearch, modifierMask == 0);
+        find(m_session.m_lastSearch, modifierMask == 0);
 }
 
-void FragmentSearch::ReturnFromSearch() {
+void FragmentSearch::returnToEditor() {
     closeDialog();
-    if (m_editor.isVisibleTo(&m_window))
-        m_editor.setFocus();
+    if (m_lineEdit.isVisibleTo(&m_window))
+        m_lineEdit.setFocus();
 }
 
-void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
+void FragmentSearch::find(const QString& searchText, bool forward) {
     ScriptSession& w = m_session;
     // A hit replaces what the editor holds, so a pending edit is written first.
     if (!w.writePendingEdit())
         return;
     ScriptView& view = m_view;
-    const std::string needle = Texto.toStdString();
+    const std::string needle = searchText.toStdString();
     const std::string_view text = view.textView();
     // Most words are found from their occurrences alone; a word that folds beyond ASCII is
     // searched literal by literal.
@@ -112,42 +112,42 @@ void FragmentSearch::Buscar(const QString& Texto, bool bForward) {
         return;
     }
 
-    const std::int32_t start = w.xIni;
+    const std::int32_t start = w.m_searchStart;
     {
         const BusyCursor busy;
         const FrozenView frozen(view);
-        w.LastSearch = Texto;
+        w.m_lastSearch = searchText;
         const auto reachable = [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), w.NavMode, 0, w.bHasText, w.bHasCode);
+                && isReachable(view.classAt(position), w.m_navMode, 0, w.m_hasText, w.m_hasCode);
         };
         const auto isTitle = [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; };
         const SearchResult found =
-            byOccurrences ? searchFragmentOccurrences(text, start, bForward, needle, reachable, isTitle)
-                          : searchFragments(text, start, bForward, needle, reachable, isTitle,
+            byOccurrences ? searchFragmentOccurrences(text, start, forward, needle, reachable, isTitle)
+                          : searchFragments(text, start, forward, needle, reachable, isTitle,
                                             [](std::string_view haystack, std::string_view word) {
                                                 return containsNoCase(haystack, word);
                                             });
         if (found.found) {
             view.selectRange(static_cast<int>(found.start), static_cast<int>(found.length));
-            w.xIni = found.opening;
-            w.Fin = found.closing;
-            w.Ini = w.xIni;
-            w.UndoText = fromUtf8(view.selectedUtf8());
-            m_navigator.Seleccionar(false, true, false);
+            w.m_searchStart = found.opening;
+            w.m_closing = found.closing;
+            w.m_opening = w.m_searchStart;
+            w.m_undoText = fromUtf8(view.selectedUtf8());
+            m_navigator.selectAtCaret(false, true, false);
             // The word found, highlighted in the editor; the focus stays where it was.
-            const QString edited = m_editor.text();
-            const qsizetype at = edited.indexOf(Texto, 0, Qt::CaseInsensitive);
+            const QString edited = m_lineEdit.text();
+            const qsizetype at = edited.indexOf(searchText, 0, Qt::CaseInsensitive);
             if (at >= 0)
-                m_editor.setSelection(static_cast<int>(at), static_cast<int>(Texto.size()));
+                m_lineEdit.setSelection(static_cast<int>(at), static_cast<int>(searchText.size()));
         } else {
             m_prompter.beep();
             // A miss leaves the current fragment current, whatever the scan passed over last.
-            if (w.Ini + w.Fin != 0) {
+            if (w.m_opening + w.m_closing != 0) {
                 m_navigator.reselectCurrent(true);
                 m_navigator.setEditorTextColor();
             }
-            w.xIni = start;
+            w.m_searchStart = start;
         }
     }
     view.showSelection();

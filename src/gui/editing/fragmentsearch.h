@@ -16,7 +16,7 @@ class FragmentNavigator;
 class Prompter;
 class ScriptSession;
 class ScriptView;
-class frmSearch;
+class SearchDialog;
 
 // Finds the next or previous reachable fragment that contains a text, and owns the search
 // dialog while it is open. Entering the line editor closes the dialog.
@@ -24,18 +24,18 @@ class FragmentSearch final : public QObject {
     Q_OBJECT
 
 public:
-    FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& EDT, Prompter& prompter,
+    FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, Prompter& prompter,
                    FragmentNavigator& navigator, QWidget& window);
     ~FragmentSearch() override;
 
-    void Buscar(const QString& Texto, bool bForward = false);
-    void ReturnFromSearch();
+    void find(const QString& searchText, bool forward = false);
+    void returnToEditor();
     // Ctrl+F: the dialog, opened with the last search text.
     void openDialog();
     // F3: the last search again, or the dialog when there was none.
     void searchAgain(int modifierMask);
     // The open search dialog, or none.
-    frmSearch* SearchForm() const;
+    SearchDialog* dialog() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,11 +47,11 @@ private:
 
     ScriptSession& m_session;
     ScriptView& m_view;
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     Prompter& m_prompter;
     FragmentNavigator& m_navigator;
     QWidget& m_window;
-    QPointer<frmSearch> m_dialog;
+    QPointer<SearchDialog> m_dialog;
     std::optional<QPoint> m_lastPosition;
 };
 

@@ -3,7 +3,7 @@
 #include "gui/editing/fragmenteditor.h"
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/fragmentsearch.h"
-#include "gui/editing/frmsearch.h"
+#include "gui/editing/searchdialog.h"
 
 #include "gui/session/scriptsession.h"
 
@@ -17,9 +17,9 @@
 
 namespace vexlor {
 
-KeyboardMap::KeyboardMap(QWidget& window, ScriptSession& session, QLineEdit& EDT, FragmentNavigator& navigator,
+KeyboardMap::KeyboardMap(QWidget& window, ScriptSession& session, QLineEdit& lineEdit, FragmentNavigator& navigator,
                          FragmentEditor& editor, FragmentSearch& search)
-    : m_window(window), m_session(session), m_editor(EDT), m_navigator(navigator), m_fragmentEditor(editor),
+    : m_window(window), m_session(session), m_lineEdit(lineEdit), m_navigator(navigator), m_editor(editor),
       m_search(search) {
     qApp->installEventFilter(this);
 }
@@ -40,26 +40,26 @@ int KeyboardMap::modifierMask(Qt::KeyboardModifiers modifiers) {
 }
 
 bool KeyboardMap::handleKey(int key, int mask) {
-    if (!m_session.bHasEditable)
+    if (!m_session.m_hasEditable)
         return false;
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        m_fragmentEditor.ApplyEdit();
+        m_editor.applyEdit();
         return true;
     case Qt::Key_Escape:
-        m_fragmentEditor.RestoreUndo();
+        m_editor.restoreUndo();
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         // A pending edit is written first, so that stepping never loses it; one that is refused
         // stays where it is, and so does the step.
-        if (m_editor.isVisibleTo(&m_window) && !m_fragmentEditor.ApplyEdit())
+        if (m_lineEdit.isVisibleTo(&m_window) && !m_editor.applyEdit())
             return true;
         if (key == Qt::Key_Up)
-            m_navigator.PrevFragment(mask);
+            m_navigator.previousFragment(mask);
         else
-            m_navigator.NextFragment(mask);
+            m_navigator.nextFragment(mask);
         return true;
     case Qt::Key_F:
         if (mask != kCtrlMask)
@@ -76,7 +76,7 @@ bool KeyboardMap::handleKey(int key, int mask) {
         // The caret may have been moved in the view; the picker works on the fragment the
         // editor holds, not on whatever the caret now stands in.
         m_navigator.reselectCurrent(false);
-        m_navigator.Seleccionar(false, false, false);
+        m_navigator.selectAtCaret(false, false, false);
         emit colorPickerRequested();
         return true;
     default:
@@ -105,7 +105,7 @@ bool KeyboardMap::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     // The search dialog is a window of its own: only the menu commands reach through it.
     if (widget->window() != &m_window) {
-        const QWidget* dialog = m_search.SearchForm();
+        const QWidget* dialog = m_search.dialog();
         if (dialog != nullptr && widget->window() == dialog && triggerCommand(*key))
             return true;
         return QObject::eventFilter(watched, event);

@@ -23,7 +23,7 @@ class KeyboardMap final : public QObject {
     Q_OBJECT
 
 public:
-    KeyboardMap(QWidget& window, ScriptSession& session, QLineEdit& EDT, FragmentNavigator& navigator,
+    KeyboardMap(QWidget& window, ScriptSession& session, QLineEdit& lineEdit, FragmentNavigator& navigator,
                 FragmentEditor& editor, FragmentSearch& search);
     ~KeyboardMap() override;
 
@@ -46,9 +46,9 @@ protected:
 private:
     QWidget& m_window;
     ScriptSession& m_session;
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     FragmentNavigator& m_navigator;
-    FragmentEditor& m_fragmentEditor;
+    FragmentEditor& m_editor;
     FragmentSearch& m_search;
     std::vector<QAction*> m_commands;
 

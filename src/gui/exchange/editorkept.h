@@ -17,24 +17,24 @@ inline QString folderOf(const QString& path) {
 // pending change included, on every way out but a reload of the script.
 class EditorKept final {
 public:
-    EditorKept(QLineEdit& editor, const QWidget& window)
-        : m_editor(editor), m_text(editor.text()), m_shown(editor.isVisibleTo(&window)), m_focused(editor.hasFocus()),
-          m_cursor(editor.cursorPosition()), m_selectionStart(editor.selectionStart()),
-          m_selectionLength(editor.selectionLength()) {
-        m_editor.hide();
+    EditorKept(QLineEdit& lineEdit, const QWidget& window)
+        : m_lineEdit(lineEdit), m_text(lineEdit.text()), m_shown(lineEdit.isVisibleTo(&window)), m_focused(lineEdit.hasFocus()),
+          m_cursor(lineEdit.cursorPosition()), m_selectionStart(lineEdit.selectionStart()),
+          m_selectionLength(lineEdit.selectionLength()) {
+        m_lineEdit.hide();
     }
     ~EditorKept() {
         if (m_reloaded)
             return;
-        if (m_editor.text() != m_text)
-            m_editor.setText(m_text);
+        if (m_lineEdit.text() != m_text)
+            m_lineEdit.setText(m_text);
         if (m_selectionStart >= 0)
-            m_editor.setSelection(m_selectionStart, m_selectionLength);
+            m_lineEdit.setSelection(m_selectionStart, m_selectionLength);
         else
-            m_editor.setCursorPosition(m_cursor);
-        m_editor.setVisible(m_shown);
+            m_lineEdit.setCursorPosition(m_cursor);
+        m_lineEdit.setVisible(m_shown);
         if (m_shown && m_focused)
-            m_editor.setFocus();
+            m_lineEdit.setFocus();
     }
     EditorKept(const EditorKept&) = delete;
     EditorKept& operator=(const EditorKept&) = delete;
@@ -42,7 +42,7 @@ public:
     void reloaded() { m_reloaded = true; }
 
 private:
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     QString m_text;
     bool m_shown;
     bool m_focused;

@@ -22,33 +22,33 @@
 
 namespace vexlor {
 
-GlsCommands::GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs)
-    : m_session(session), m_view(view), m_editor(EDT), m_dialogs(dialogs) {}
+GlsCommands::GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FileDialogs& dialogs)
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_dialogs(dialogs) {}
 
 QString GlsCommands::proposedGlsName(const QString& scriptPath) {
     const qsizetype dot = scriptPath.lastIndexOf(QLatin1Char('.'));
     return scriptPath.left(dot + 1) + QStringLiteral("gls");
 }
 
-void GlsCommands::mnu_Export_Click() {
+void GlsCommands::onExportTriggered() {
     // The file writes the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = QStringLiteral("GLS (*.gls)|*.gls");
-    request.initialFolder = folderOf(m_session.FilePath());
-    request.proposedName = proposedGlsName(m_session.FilePath());
+    request.initialFolder = folderOf(m_session.filePath());
+    request.proposedName = proposedGlsName(m_session.filePath());
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = m_dialogs.saveFile(&m_session.window(), request);
     if (chosen && !chosen->isEmpty())
-        CreateGlsFile(*chosen);
+        createGlsFile(*chosen);
 }
 
-void GlsCommands::CreateGlsFile(const QString& path) {
+void GlsCommands::createGlsFile(const QString& path) {
     ScriptSession& w = m_session;
     QString failure;
-    const EditorKept editor(m_editor, w.window());
+    const EditorKept kept(m_lineEdit, w.window());
     {
         const BusyCursor busy;
         const std::string records = exportGls(m_view.textView(), w.commandLists());
@@ -64,7 +64,7 @@ void GlsCommands::CreateGlsFile(const QString& path) {
     w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
 }
 
-void GlsCommands::mnu_Import_Click() {
+void GlsCommands::onImportTriggered() {
     // The file reads into the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
@@ -76,14 +76,14 @@ void GlsCommands::mnu_Import_Click() {
     FileDialogRequest request;
     request.title = QStringLiteral("Export");
     request.filter = QStringLiteral("Translator File (*.gls)|*.gls");
-    request.initialFolder = folderOf(w.FilePath());
-    request.proposedName = proposedGlsName(w.FilePath());
+    request.initialFolder = folderOf(w.filePath());
+    request.proposedName = proposedGlsName(w.filePath());
     const std::optional<QString> chosen = m_dialogs.openFile(&w.window(), request);
     if (chosen && !chosen->isEmpty())
-        ImportGlsFile(*chosen);
+        importGlsFile(*chosen);
 }
 
-void GlsCommands::ImportGlsFile(const QString& path) {
+void GlsCommands::importGlsFile(const QString& path) {
     ScriptSession& w = m_session;
     const auto error = [&w](const QString& description) { w.showError(description); };
 
@@ -93,7 +93,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
         return;
     }
 
-    EditorKept editor(m_editor, w.window());
+    EditorKept kept(m_lineEdit, w.window());
     const std::string& glsText = gls.text;
     MergeResult merged;
     QString failure;
@@ -146,7 +146,7 @@ void GlsCommands::ImportGlsFile(const QString& path) {
 
     if (!w.writeImportAndReload(m_view.textView(), merged.text, literalReplacements(merged)))
         return;
-    editor.reloaded();
+    kept.reloaded();
     QString finished = w.interfaceText(texts::ImportFinish);
     if (merged.quotesTurned != 0) {
         finished += QStringLiteral("\r\n\r\n")

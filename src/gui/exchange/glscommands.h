@@ -14,12 +14,12 @@ class ScriptView;
 // translated file merged back into the script, which is saved and loaded again.
 class GlsCommands final {
 public:
-    GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs);
+    GlsCommands(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FileDialogs& dialogs);
 
-    void mnu_Export_Click();
-    void mnu_Import_Click();
-    void CreateGlsFile(const QString& path);
-    void ImportGlsFile(const QString& path);
+    void onExportTriggered();
+    void onImportTriggered();
+    void createGlsFile(const QString& path);
+    void importGlsFile(const QString& path);
 
     // The script's path up to and including its last full stop, then "gls".
     static QString proposedGlsName(const QString& scriptPath);
@@ -27,7 +27,7 @@ public:
 private:
     ScriptSession& m_session;
     ScriptView& m_view;
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     FileDialogs& m_dialogs;
 };
 

@@ -37,37 +37,37 @@ std::size_t lineNumberAt(std::string_view text, std::size_t offset) {
 
 } // namespace
 
-PoCommands::PoCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs)
-    : m_session(session), m_view(view), m_editor(EDT), m_dialogs(dialogs) {}
+PoCommands::PoCommands(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FileDialogs& dialogs)
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_dialogs(dialogs) {}
 
 QString PoCommands::proposedPoName(const QString& scriptPath) {
     return besideScript(scriptPath, QStringLiteral(".po"));
 }
 
-void PoCommands::mnu_ExportPo_Click() {
+void PoCommands::onExportTriggered() {
     // The file writes the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = kPoFilter;
-    request.initialFolder = folderOf(m_session.FilePath());
-    request.proposedName = proposedPoName(m_session.FilePath());
+    request.initialFolder = folderOf(m_session.filePath());
+    request.proposedName = proposedPoName(m_session.filePath());
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = m_dialogs.saveFile(&m_session.window(), request);
     if (chosen && !chosen->isEmpty())
-        CreatePoFile(*chosen);
+        createPoFile(*chosen);
 }
 
-void PoCommands::CreatePoFile(const QString& path) {
+void PoCommands::createPoFile(const QString& path) {
     ScriptSession& w = m_session;
     QString failure;
-    const EditorKept editor(m_editor, w.window());
+    const EditorKept kept(m_lineEdit, w.window());
     {
         const BusyCursor busy;
         // The view's own text, edits included; it is UTF-8 whatever the script's code page, and
         // so is the PO file.
-        const QString fileName = QFileInfo(w.FilePath()).fileName();
+        const QString fileName = QFileInfo(w.filePath()).fileName();
         const std::vector<PoEntry> entries = poEntriesOf(m_view.textView(), w.commandLists(), fileName.toStdString());
         const PoFileText po = poFileText(entries, fileName, QString());
         failure = po.ok ? writeWholeFile(path, po.bytes) : po.error;
@@ -79,7 +79,7 @@ void PoCommands::CreatePoFile(const QString& path) {
     w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::POCreated), PromptIcon::Information, PromptButtons::Ok});
 }
 
-void PoCommands::mnu_ImportPo_Click() {
+void PoCommands::onImportTriggered() {
     // The file reads into the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
@@ -91,14 +91,14 @@ void PoCommands::mnu_ImportPo_Click() {
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = kPoFilter;
-    request.initialFolder = folderOf(w.FilePath());
-    request.proposedName = proposedPoName(w.FilePath());
+    request.initialFolder = folderOf(w.filePath());
+    request.proposedName = proposedPoName(w.filePath());
     const std::optional<QString> chosen = m_dialogs.openFile(&w.window(), request);
     if (chosen && !chosen->isEmpty())
-        ImportPoFile(*chosen);
+        importPoFile(*chosen);
 }
 
-void PoCommands::ImportPoFile(const QString& path) {
+void PoCommands::importPoFile(const QString& path) {
     ScriptSession& w = m_session;
     const auto error = [&w](const QString& description) { w.showError(description); };
     const QString shownPath = QDir::toNativeSeparators(path);
@@ -109,14 +109,14 @@ void PoCommands::ImportPoFile(const QString& path) {
         return;
     }
 
-    EditorKept editor(m_editor, w.window());
+    EditorKept kept(m_lineEdit, w.window());
     // The view's text, edits included, is what the translations go into, as a GLS import does.
     const std::string_view view = m_view.textView();
     PoImportPlan plan;
     QString failure;
     {
         const BusyCursor busy;
-        const std::string fileName = QFileInfo(w.FilePath()).fileName().toStdString();
+        const std::string fileName = QFileInfo(w.filePath()).fileName().toStdString();
         plan = planPoImport(view, w.commandLists(), fileName, po.entries, false);
         PoMessageKeys messages;
         if (!po.utf8Keys.empty())
@@ -186,7 +186,7 @@ void PoCommands::ImportPoFile(const QString& path) {
     }
     if (!w.writeImportAndReload(view, translated, plan.replacements))
         return;
-    editor.reloaded();
+    kept.reloaded();
     finished();
 }
 

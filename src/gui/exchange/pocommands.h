@@ -15,12 +15,12 @@ class ScriptView;
 // into the script, which is saved and loaded again.
 class PoCommands final {
 public:
-    PoCommands(ScriptSession& session, ScriptView& view, QLineEdit& EDT, FileDialogs& dialogs);
+    PoCommands(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FileDialogs& dialogs);
 
-    void mnu_ExportPo_Click();
-    void mnu_ImportPo_Click();
-    void CreatePoFile(const QString& path);
-    void ImportPoFile(const QString& path);
+    void onExportTriggered();
+    void onImportTriggered();
+    void createPoFile(const QString& path);
+    void importPoFile(const QString& path);
 
     // The script's path with its extension replaced by "po" (added when it has none).
     static QString proposedPoName(const QString& scriptPath);
@@ -28,7 +28,7 @@ public:
 private:
     ScriptSession& m_session;
     ScriptView& m_view;
-    QLineEdit& m_editor;
+    QLineEdit& m_lineEdit;
     FileDialogs& m_dialogs;
 };
 

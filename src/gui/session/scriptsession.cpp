@@ -84,7 +84,7 @@ ScriptReadResult ScriptSession::readScript(bool& cancelled) {
     }
 }
 
-void ScriptSession::LoadScript() {
+void ScriptSession::loadScript() {
     bool cancelled = false;
     loadRead(readScript(cancelled));
 }
@@ -105,13 +105,13 @@ bool ScriptSession::reloadInCodePage(const QString& page) {
 }
 
 void ScriptSession::loadRead(ScriptReadResult read) {
-    UndoText.clear();
+    m_undoText.clear();
     m_changed.clear();
     m_index = FragmentIndex{};
-    bHasEditable = false;
+    m_hasEditable = false;
     setDirty(false);
-    bHasText = false;
-    bHasCode = false;
+    m_hasText = false;
+    m_hasCode = false;
 
     QString failure;
     PassResults results;
@@ -137,8 +137,8 @@ void ScriptSession::loadRead(ScriptReadResult read) {
             // The view does not repaint while a large script goes in.
             const FrozenView frozen(m_view);
             const BusyCursor busy;
-            Ini = 0;
-            Fin = 0;
+            m_opening = 0;
+            m_closing = 0;
             // Held once from here on where the file's bytes are the view text, before the view
             // takes its own copy.
             setLoadedViewText(read.file, std::move(viewText));
@@ -156,18 +156,18 @@ void ScriptSession::loadRead(ScriptReadResult read) {
         }
     }
 
-    bHasText = results.bHasText;
-    bHasCode = results.bHasCode;
-    bHasEditable = bHasText || bHasCode;
+    m_hasText = results.bHasText;
+    m_hasCode = results.bHasCode;
+    m_hasEditable = m_hasText || m_hasCode;
     emit loaded();
 
     if (!failure.isEmpty()) {
         showError(failure);
         return;
     }
-    if (!bHasText && bHasCode)
+    if (!m_hasText && m_hasCode)
         m_prompter.ask(&m_window, Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
-    else if (!bHasEditable)
+    else if (!m_hasEditable)
         m_prompter.ask(&m_window, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
     if (results.InvalidLines > 0) {
         m_prompter.ask(&m_window, Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileWithErrors),
@@ -196,14 +196,14 @@ void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
 
 QString ScriptSession::statusText() const {
     const std::string changed = std::to_string(m_changed.size());
-    if (Ini <= 0 || !bHasEditable)
+    if (m_opening <= 0 || !m_hasEditable)
         return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed));
-    const FragmentPlace place = placeAt(Ini);
-    const FragmentClass kind = m_view.classAt(Ini);
+    const FragmentPlace place = placeAt(m_opening);
+    const FragmentClass kind = m_view.classAt(m_opening);
     // The mode's reach, as a step without modifiers has it, and the kind of the current fragment
     // (a title reached with Shift counts among the titles).
     const auto reached = [this, kind](FragmentClass c) {
-        return c == kind || isReachable(c, NavMode, 0, bHasText, bHasCode);
+        return c == kind || isReachable(c, m_navMode, 0, m_hasText, m_hasCode);
     };
     const FragmentIndex::Count count = m_index.count(place, reached);
     const TextEntry& word = kind == FragmentClass::Title      ? texts::StatusTitle
@@ -230,8 +230,8 @@ bool ScriptSession::offerCodePages(const QByteArray& bytes, const QStringList& r
     return true;
 }
 
-bool ScriptSession::Salvar() {
-    if (!bHasEditable) {
+bool ScriptSession::save() {
+    if (!m_hasEditable) {
         m_prompter.beep();
         return false;
     }
@@ -296,7 +296,7 @@ bool ScriptSession::writeImportAndReload(std::string_view currentView, std::stri
     }
     if (!writeScriptFile(encoded.bytes))
         return false;
-    LoadScript();
+    loadScript();
     return true;
 }
 
@@ -312,7 +312,7 @@ bool ScriptSession::settleUnsavedChanges() {
         return false;
     // A save that fails keeps the edits: the command stops rather than throw them away.
     if (answer == PromptAnswer::Yes)
-        return Salvar();
+        return save();
     return true;
 }
 

@@ -32,25 +32,25 @@ public:
     // `window` is the parent of the message boxes; `view` holds the script's text.
     ScriptSession(SettingsStore& store, Prompter& prompter, ScriptView& view, QWidget& window);
 
-    const QString& FilePath() const { return m_filePath; }
+    const QString& filePath() const { return m_filePath; }
     void setFilePath(const QString& path);
-    bool bDirty() const { return m_dirty; }
+    bool isDirty() const { return m_dirty; }
     void setDirty(bool dirty);
 
     // The state of the open script, as every part of the window reads and sets it.
-    bool bHasText = false;
-    bool bHasCode = false;
-    bool bHasEditable = false;
-    std::int16_t NavMode = 0;
-    std::string AllowedCommands{kDefaultAllowedCommands};
-    std::string SpecialAllowedCommands{kDefaultSpecialAllowedCommands};
-    QString LastSearch;
-    std::int32_t Ini = 0;
-    std::int32_t xIni = 0;
-    std::int32_t Fin = 0;
-    QString UndoText;
+    bool m_hasText = false;
+    bool m_hasCode = false;
+    bool m_hasEditable = false;
+    std::int16_t m_navMode = 0;
+    std::string m_allowedCommands{kDefaultAllowedCommands};
+    std::string m_specialAllowedCommands{kDefaultSpecialAllowedCommands};
+    QString m_lastSearch;
+    std::int32_t m_opening = 0;
+    std::int32_t m_searchStart = 0;
+    std::int32_t m_closing = 0;
+    QString m_undoText;
 
-    CommandLists commandLists() const { return CommandLists{AllowedCommands, SpecialAllowedCommands}; }
+    CommandLists commandLists() const { return CommandLists{m_allowedCommands, m_specialAllowedCommands}; }
     // The stored code page ("" for the system's) and the one scripts are read in.
     const QString& codePageSetting() const { return m_codePage; }
     void setCodePageSetting(const QString& page) { m_codePage = page; }
@@ -58,8 +58,8 @@ public:
     // The script as read from its file, for writing back what nobody changed as it was.
     const ScriptFile& scriptFile() const { return m_scriptFile; }
 
-    // Reads `FilePath` into the view; emits `loaded` before it reports what it found.
-    void LoadScript();
+    // Reads `filePath` into the view; emits `loaded` before it reports what it found.
+    void loadScript();
     // Reads the script again in another code page. When it does not read there and the user
     // cancels the choice of a page it reads in, or it cannot be read at all, the page in use and
     // the script stay as they were; false then.
@@ -70,7 +70,7 @@ public:
     bool writePendingEdit() { return !m_pendingEditWriter || m_pendingEditWriter(); }
     void setPendingEditWriter(std::function<bool()> writer) { m_pendingEditWriter = std::move(writer); }
     // Writes the view over the script file; false when nothing was written.
-    bool Salvar();
+    bool save();
     // Asks to save pending changes; false when the caller must not go on.
     bool settleUnsavedChanges();
     // Writes `bytes` over the script file. When another program changed it since it was read
@@ -116,7 +116,7 @@ private:
     // A script that does not read in the chosen page: the pages it reads in, for the user to
     // pick from; true when one was picked and stored.
     bool offerCodePages(const QByteArray& bytes, const QStringList& readsAs);
-    // Reads `FilePath` in the code page in use, or in the one the user picks when it does not
+    // Reads `filePath` in the code page in use, or in the one the user picks when it does not
     // read there; `cancelled` when the user picked none.
     ScriptReadResult readScript(bool& cancelled);
     // Puts what was read into the view, or reports why it could not be read.

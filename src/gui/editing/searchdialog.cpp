@@ -1,4 +1,4 @@
-#include "frmsearch.h"
+#include "searchdialog.h"
 
 #include "gui/editing/fragmentsearch.h"
 
@@ -13,7 +13,7 @@
 
 namespace vexlor {
 
-frmSearch::frmSearch(FragmentSearch& search, const ScriptSession& session, const QWidget& window)
+SearchDialog::SearchDialog(FragmentSearch& search, const ScriptSession& session, const QWidget& window)
     : QWidget(nullptr, Qt::Tool), m_search(search) {
     setObjectName(QStringLiteral("frmSearch"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -25,9 +25,9 @@ frmSearch::frmSearch(FragmentSearch& search, const ScriptSession& session, const
     caption.remove(QLatin1Char('&'));
     setWindowTitle(QStringLiteral(" ") + caption);
 
-    txtSearch = new QLineEdit(this);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setGeometry(0, 0, x(3435), y(285));
+    m_searchText = new QLineEdit(this);
+    m_searchText->setObjectName(QStringLiteral("txtSearch"));
+    m_searchText->setGeometry(0, 0, x(3435), y(285));
 
     const auto button = [&](const char* name, const TextEntry& text, int left) {
         auto* b = new QPushButton(session.interfaceText(text), this);
@@ -37,42 +37,42 @@ frmSearch::frmSearch(FragmentSearch& search, const ScriptSession& session, const
         b->installEventFilter(this);
         return b;
     };
-    btnPrevious = button("btn_Search_1", texts::btnPrev, 30);
-    btnNext = button("btn_Search_0", texts::btnNext, 1170);
-    CancelButton = button("CancelButton", texts::btnClose, 2310);
-    txtSearch->installEventFilter(this);
+    m_previousButton = button("btn_Search_1", texts::btnPrev, 30);
+    m_nextButton = button("btn_Search_0", texts::btnNext, 1170);
+    m_closeButton = button("CancelButton", texts::btnClose, 2310);
+    m_searchText->installEventFilter(this);
 
-    connect(btnNext, &QPushButton::clicked, this, [this] { m_search.Buscar(txtSearch->text(), true); });
-    connect(btnPrevious, &QPushButton::clicked, this, [this] { m_search.Buscar(txtSearch->text(), false); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { m_search.ReturnFromSearch(); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { m_search.find(m_searchText->text(), true); });
+    connect(m_previousButton, &QPushButton::clicked, this, [this] { m_search.find(m_searchText->text(), false); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_search.returnToEditor(); });
 }
 
-bool frmSearch::handleKey(int key) {
+bool SearchDialog::handleKey(int key) {
     if (key == Qt::Key_Escape) {
-        m_search.ReturnFromSearch();
+        m_search.returnToEditor();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!txtSearch->text().isEmpty())
-            m_search.Buscar(txtSearch->text(), true);
+        if (!m_searchText->text().isEmpty())
+            m_search.find(m_searchText->text(), true);
         return true;
     }
     return false;
 }
 
-bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
+bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     // The dialog sees Enter and Escape before its controls do.
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
-bool frmSearch::event(QEvent* event) {
+bool SearchDialog::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
         return true;
     // Leaving the dialog window closes it, as the Close button does.
-    if (event->type() == QEvent::WindowDeactivate && m_search.SearchForm() == this)
-        m_search.ReturnFromSearch();
+    if (event->type() == QEvent::WindowDeactivate && m_search.dialog() == this)
+        m_search.returnToEditor();
     return QWidget::event(event);
 }
 

@@ -11,17 +11,17 @@ class FragmentSearch;
 class ScriptSession;
 
 // The search dialog: modeless and without an owner, so the main window keeps working.
-class frmSearch final : public QWidget {
+class SearchDialog final : public QWidget {
     Q_OBJECT
 
 public:
     // Laid out in the twips of `window`, which it is shown over.
-    frmSearch(FragmentSearch& search, const ScriptSession& session, const QWidget& window);
+    SearchDialog(FragmentSearch& search, const ScriptSession& session, const QWidget& window);
 
-    QLineEdit* txtSearch = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnPrevious = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QLineEdit* m_searchText = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_previousButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
