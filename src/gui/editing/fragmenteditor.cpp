@@ -51,8 +51,7 @@ bool FragmentEditor::writePendingEdit() {
 }
 
 bool FragmentEditor::applyEdit(bool focusEditor) {
-    ScriptSession& w = m_session;
-    if (w.m_opening == 0 || w.m_closing == 0)
+    if (m_session.m_opening == 0 || m_session.m_closing == 0)
         return true;
     ScriptView& view = m_view;
     // The edit goes into the current fragment, never into whatever the view has selected.
@@ -69,32 +68,37 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
         if (t.isEmpty())
             t = QStringLiteral(" ");
         const std::string bytes = t.toStdString();
-        const std::string literal(view.textView().substr(static_cast<std::size_t>(w.m_opening),
-                                                         static_cast<std::size_t>(w.m_closing - w.m_opening - 1)));
+        const std::string literal(
+            view.textView().substr(static_cast<std::size_t>(m_session.m_opening),
+                                   static_cast<std::size_t>(m_session.m_closing - m_session.m_opening - 1)));
         std::string changed = literal;
-        changed.replace(static_cast<std::size_t>(range->start - w.m_opening), static_cast<std::size_t>(range->length), bytes);
+        changed.replace(static_cast<std::size_t>(range->start - m_session.m_opening),
+                        static_cast<std::size_t>(range->length), bytes);
         if (!trailingBackslashesMatch(literal, changed)) {
-            w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::TrailingBackslash), PromptIcon::Exclamation,
-                                                 PromptButtons::Ok});
-            if (focusEditor && m_lineEdit.isVisibleTo(&w.window()))
+            m_session.prompter().ask(
+                &m_session.window(),
+                Prompt{m_session.interfaceText(texts::TrailingBackslash), PromptIcon::Exclamation, PromptButtons::Ok});
+            if (focusEditor && m_lineEdit.isVisibleTo(&m_session.window()))
                 m_lineEdit.setFocus();
             return false;
         }
         // The search goes on from where it stood, wherever the edit moves that.
-        const std::optional<ScriptView::Spot> searchCursor =
-            w.m_searchStart > 0 && w.m_searchStart <= view.textLength() ? std::optional(view.spotOf(w.m_searchStart)) : std::nullopt;
-        const FragmentClass fragmentClass = view.classAt(w.m_opening);
+        const std::optional<ScriptView::Spot> searchCursor
+            = m_session.m_searchStart > 0 && m_session.m_searchStart <= view.textLength()
+            ? std::optional(view.spotOf(m_session.m_searchStart))
+            : std::nullopt;
+        const FragmentClass fragmentClass = view.classAt(m_session.m_opening);
         if (fragmentClass == FragmentClass::Title) {
             replaceTitle(fragment, t, focusEditor);
             renamed = true;
         } else {
-            w.m_undoText = original;
+            m_session.m_undoText = original;
             view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
-            w.noteChanged(w.m_opening);
+            m_session.noteChanged(m_session.m_opening);
         }
         if (searchCursor)
-            w.m_searchStart = view.offsetOf(*searchCursor);
-        w.setDirty(true);
+            m_session.m_searchStart = view.offsetOf(*searchCursor);
+        m_session.setDirty(true);
     }
     // A rename has already selected the title it goes on with.
     if (!renamed)
@@ -103,16 +107,14 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
 }
 
 void FragmentEditor::restoreUndo() {
-    ScriptSession& w = m_session;
-    if (w.m_opening == 0 || w.m_closing == 0)
+    if (m_session.m_opening == 0 || m_session.m_closing == 0)
         return;
-    m_lineEdit.setText(w.m_undoText);
+    m_lineEdit.setText(m_session.m_undoText);
     m_lineEdit.selectAll();
-    m_lineEdit.setVisible(!w.m_undoText.isEmpty());
+    m_lineEdit.setVisible(!m_session.m_undoText.isEmpty());
 }
 
 void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor) {
-    ScriptSession& w = m_session;
     ScriptView& view = m_view;
     const std::string newText = newTitle.toStdString();
     {
@@ -133,7 +135,7 @@ void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& ne
                 continue;
             // The opening quote stands just before the "[": position start - 1, from 1. Its place
             // stays the same through the replacements.
-            renamed.push_back(w.placeAt(start - 1));
+            renamed.push_back(m_session.placeAt(start - 1));
             view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
         }
         // The renamed title to go on with is the first one that is a title, not a code string.
@@ -143,10 +145,10 @@ void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& ne
             title = findQuotedTitle(view.textView(), newText, title.textStart + title.textLength + 2, equalNoCase);
         if (title)
             first = title;
-        w.m_opening = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
+        m_session.m_opening = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
         // Told only now: the status line reads the current fragment, which the replacements
         // may have moved past the end of a shorter text.
-        w.noteChanged(renamed);
+        m_session.noteChanged(renamed);
     }
     m_navigator.showCurrent(focusEditor);
 }

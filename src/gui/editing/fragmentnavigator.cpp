@@ -73,10 +73,9 @@ std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const 
 }
 
 void FragmentNavigator::reselectCurrent(bool selectEditorText) {
-    ScriptSession& w = m_session;
-    if (w.m_opening + w.m_closing == 0)
+    if (m_session.m_opening + m_session.m_closing == 0)
         return;
-    selectBetween(w.m_opening, w.m_closing);
+    selectBetween(m_session.m_opening, m_session.m_closing);
     if (selectEditorText) {
         m_lineEdit.selectAll();
         showEditor(m_view.selectionLength() > 0);
@@ -84,18 +83,17 @@ void FragmentNavigator::reselectCurrent(bool selectEditorText) {
 }
 
 void FragmentNavigator::loadCurrent(bool focusEditor) {
-    ScriptSession& w = m_session;
-    if (w.m_opening > 0) {
-        w.m_closing = firstQuoteAfter(m_view.textView(), w.m_opening);
-        if (w.m_closing > w.m_opening) {
-            selectBetween(w.m_opening, w.m_closing, true);
+    if (m_session.m_opening > 0) {
+        m_session.m_closing = firstQuoteAfter(m_view.textView(), m_session.m_opening);
+        if (m_session.m_closing > m_session.m_opening) {
+            selectBetween(m_session.m_opening, m_session.m_closing, true);
             m_lineEdit.setText(fromUtf8(m_view.selectedUtf8()));
         }
     }
     m_lineEdit.selectAll();
     showEditor(!m_lineEdit.text().isEmpty());
     setEditorTextColor();
-    if (focusEditor && m_lineEdit.isVisibleTo(&w.window()))
+    if (focusEditor && m_lineEdit.isVisibleTo(&m_session.window()))
         m_lineEdit.setFocus();
 }
 
@@ -133,45 +131,46 @@ void FragmentNavigator::setEditorTextColor() {
 }
 
 void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, bool focusEditor) {
-    ScriptSession& w = m_session;
-    if (!w.m_hasEditable)
+    if (!m_session.m_hasEditable)
         return;
     ScriptView& view = m_view;
     QLineEdit& lineEdit = m_lineEdit;
     const std::optional<FragmentClass> atCaret = view.classAtCaret();
 
     if (isFragmentClass(atCaret)) {
-        const std::int32_t oldIni = w.m_opening;
+        const std::int32_t oldIni = m_session.m_opening;
         const std::string_view text = view.textView();
-        w.m_opening = lastQuoteAtOrBefore(text, view.selectionStartOffset());
-        if (w.m_opening > 0) {
-            w.m_closing = firstQuoteAfter(text, w.m_opening);
+        m_session.m_opening = lastQuoteAtOrBefore(text, view.selectionStartOffset());
+        if (m_session.m_opening > 0) {
+            m_session.m_closing = firstQuoteAfter(text, m_session.m_opening);
             // The bracket rule applies whatever the class of the text.
-            selectBetween(w.m_opening, w.m_closing);
+            selectBetween(m_session.m_opening, m_session.m_closing);
         }
         if (loadEditor) {
             lineEdit.setText(fromUtf8(view.selectedUtf8()));
             lineEdit.selectAll();
             lineEdit.setVisible(!lineEdit.text().isEmpty());
         }
-        if (w.m_opening != oldIni)
-            w.m_undoText = lineEdit.text();
-        if (atCaret == FragmentClass::CodeString && showContextWarning && w.m_navMode < 2) {
-            m_prompter.ask(&w.window(), Prompt{w.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
-                                               PromptButtons::Ok});
+        if (m_session.m_opening != oldIni)
+            m_session.m_undoText = lineEdit.text();
+        if (atCaret == FragmentClass::CodeString && showContextWarning && m_session.m_navMode < 2) {
+            m_prompter.ask(&m_session.window(),
+                           Prompt{m_session.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
+                                  PromptButtons::Ok});
         }
     } else {
         if (atCaret == FragmentClass::InvalidLine) {
-            m_prompter.ask(&w.window(), Prompt{w.interfaceText(texts::LineWithErrors), PromptIcon::Information,
-                                               PromptButtons::Ok});
+            m_prompter.ask(
+                &m_session.window(),
+                Prompt{m_session.interfaceText(texts::LineWithErrors), PromptIcon::Information, PromptButtons::Ok});
         }
-        if (w.m_opening + w.m_closing == 0)
+        if (m_session.m_opening + m_session.m_closing == 0)
             return;
         reselectCurrent(loadEditor);
     }
 
     setEditorTextColor();
-    if (focusEditor && lineEdit.isVisibleTo(&w.window()))
+    if (focusEditor && lineEdit.isVisibleTo(&m_session.window()))
         lineEdit.setFocus();
     emit fragmentShown();
 }
@@ -187,42 +186,41 @@ void FragmentNavigator::previousFragment(int modifierMask) {
 }
 
 void FragmentNavigator::step(bool forward, int modifierMask) {
-    ScriptSession& w = m_session;
     ScriptView& view = m_view;
     const std::string_view text = view.textView();
-    const std::int32_t start = w.m_opening;
+    const std::int32_t start = m_session.m_opening;
     {
         const FrozenView frozen(view);
         const BusyCursor busy;
         // The class of the character after the quote at `position` is the class at offset position.
         const StepResult step = stepFragment(text, start, forward, [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), w.m_navMode, modifierMask, w.m_hasText, w.m_hasCode);
+                && isReachable(view.classAt(position), m_session.m_navMode, modifierMask, m_session.m_hasText,
+                               m_session.m_hasCode);
         });
         if (!step.found) {
             // Nothing reachable: the current fragment stays, selected again, so that the next
             // Enter writes into it and nowhere else.
-            w.m_opening = start;
-            if (w.m_opening + w.m_closing != 0)
+            m_session.m_opening = start;
+            if (m_session.m_opening + m_session.m_closing != 0)
                 reselectCurrent(false);
             else if (step.examined >= 0)
                 view.setCaretOffset(std::min<std::int32_t>(step.examined + 1, view.textLength()));
             return;
         }
-        w.m_opening = step.opening;
+        m_session.m_opening = step.opening;
     }
     showCurrent();
-    w.m_searchStart = w.m_opening;
+    m_session.m_searchStart = m_session.m_opening;
 }
 
 void FragmentNavigator::showCurrent(bool focusEditor) {
-    ScriptSession& w = m_session;
     ScriptView& view = m_view;
     {
         const FrozenView frozen(view);
-        view.setCaretOffset(w.m_opening);
+        view.setCaretOffset(m_session.m_opening);
         loadCurrent(focusEditor);
-        w.m_undoText = fromUtf8(view.selectedUtf8());
+        m_session.m_undoText = fromUtf8(view.selectedUtf8());
     }
     view.showSelection();
     emit fragmentShown();

@@ -68,17 +68,16 @@ QPoint FragmentSearch::dialogPlace() const {
 }
 
 void FragmentSearch::openDialog() {
-    ScriptSession& w = m_session;
-    w.m_searchStart = w.m_opening;
+    m_session.m_searchStart = m_session.m_opening;
     if (!m_dialog) {
-        m_dialog = new SearchDialog(*this, w, m_window);
+        m_dialog = new SearchDialog(*this, m_session, m_window);
         m_dialog->move(m_lastPosition ? *m_lastPosition : dialogPlace());
     }
     SearchDialog* dialog = m_dialog.data();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-    dialog->m_searchText->setText(w.m_lastSearch);
+    dialog->m_searchText->setText(m_session.m_lastSearch);
     dialog->m_searchText->selectAll();
     dialog->m_searchText->setFocus();
 }
@@ -97,9 +96,8 @@ void FragmentSearch::returnToEditor() {
 }
 
 void FragmentSearch::find(const QString& searchText, bool forward) {
-    ScriptSession& w = m_session;
     // A hit replaces what the editor holds, so a pending edit is written first.
-    if (!w.writePendingEdit())
+    if (!m_session.writePendingEdit())
         return;
     ScriptView& view = m_view;
     const std::string needle = searchText.toStdString();
@@ -112,14 +110,15 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
         return;
     }
 
-    const std::int32_t start = w.m_searchStart;
+    const std::int32_t start = m_session.m_searchStart;
     {
         const BusyCursor busy;
         const FrozenView frozen(view);
-        w.m_lastSearch = searchText;
+        m_session.m_lastSearch = searchText;
         const auto reachable = [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), w.m_navMode, 0, w.m_hasText, w.m_hasCode);
+                && isReachable(view.classAt(position), m_session.m_navMode, 0, m_session.m_hasText,
+                               m_session.m_hasCode);
         };
         const auto isTitle = [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; };
         const SearchResult found =
@@ -130,10 +129,10 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
                                             });
         if (found.found) {
             view.selectRange(static_cast<int>(found.start), static_cast<int>(found.length));
-            w.m_searchStart = found.opening;
-            w.m_closing = found.closing;
-            w.m_opening = w.m_searchStart;
-            w.m_undoText = fromUtf8(view.selectedUtf8());
+            m_session.m_searchStart = found.opening;
+            m_session.m_closing = found.closing;
+            m_session.m_opening = m_session.m_searchStart;
+            m_session.m_undoText = fromUtf8(view.selectedUtf8());
             m_navigator.selectAtCaret(false, true, false);
             // The word found, highlighted in the editor; the focus stays where it was.
             const QString edited = m_lineEdit.text();
@@ -143,11 +142,11 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
         } else {
             m_prompter.beep();
             // A miss leaves the current fragment current, whatever the scan passed over last.
-            if (w.m_opening + w.m_closing != 0) {
+            if (m_session.m_opening + m_session.m_closing != 0) {
                 m_navigator.reselectCurrent(true);
                 m_navigator.setEditorTextColor();
             }
-            w.m_searchStart = start;
+            m_session.m_searchStart = start;
         }
     }
     view.showSelection();

@@ -46,60 +46,60 @@ void GlsCommands::onExportTriggered() {
 }
 
 void GlsCommands::createGlsFile(const QString& path) {
-    ScriptSession& w = m_session;
     QString failure;
-    const EditorKept kept(m_lineEdit, w.window());
+    const EditorKept kept(m_lineEdit, m_session.window());
     {
         const BusyCursor busy;
-        const std::string records = exportGls(m_view.textView(), w.commandLists());
+        const std::string records = exportGls(m_view.textView(), m_session.commandLists());
         // The records are the view's own text, edits included, so they may hold a character
         // the code page has no byte for.
-        const EncodeResult encoded = encodeText(fromUtf8(records), w.effectiveScriptCodePage());
+        const EncodeResult encoded = encodeText(fromUtf8(records), m_session.effectiveScriptCodePage());
         failure = encoded.ok ? writeWholeFile(path, encoded.bytes) : encoded.error;
     }
     if (!failure.isEmpty()) {
-        w.showError(failure);
+        m_session.showError(failure);
         return;
     }
-    w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
+    m_session.prompter().ask(
+        &m_session.window(),
+        Prompt{m_session.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
 }
 
 void GlsCommands::onImportTriggered() {
     // The file reads into the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
-    ScriptSession& w = m_session;
-    const PromptAnswer answer = w.prompter().ask(
-        &w.window(), Prompt{w.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});
+    const PromptAnswer answer = m_session.prompter().ask(
+        &m_session.window(),
+        Prompt{m_session.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});
     if (answer != PromptAnswer::Ok)
         return;
     FileDialogRequest request;
     request.title = QStringLiteral("Export");
     request.filter = QStringLiteral("Translator File (*.gls)|*.gls");
-    request.initialFolder = folderOf(w.filePath());
-    request.proposedName = proposedGlsName(w.filePath());
-    const std::optional<QString> chosen = m_dialogs.openFile(&w.window(), request);
+    request.initialFolder = folderOf(m_session.filePath());
+    request.proposedName = proposedGlsName(m_session.filePath());
+    const std::optional<QString> chosen = m_dialogs.openFile(&m_session.window(), request);
     if (chosen && !chosen->isEmpty())
         importGlsFile(*chosen);
 }
 
 void GlsCommands::importGlsFile(const QString& path) {
-    ScriptSession& w = m_session;
-    const auto error = [&w](const QString& description) { w.showError(description); };
+    const auto error = [this](const QString& description) { m_session.showError(description); };
 
-    const Utf8DecodeResult gls = readGlsFile(path, w.effectiveScriptCodePage());
+    const Utf8DecodeResult gls = readGlsFile(path, m_session.effectiveScriptCodePage());
     if (!gls.ok) {
         error(QStringLiteral("%1 (%2)").arg(gls.error, QDir::toNativeSeparators(path)));
         return;
     }
 
-    EditorKept kept(m_lineEdit, w.window());
+    EditorKept kept(m_lineEdit, m_session.window());
     const std::string& glsText = gls.text;
     MergeResult merged;
     QString failure;
     {
         const BusyCursor busy;
-        merged = mergeGls(m_view.textView(), glsText, w.commandLists());
+        merged = mergeGls(m_view.textView(), glsText, m_session.commandLists());
         if (merged.outcome == MergeOutcome::EmptyGls) {
             failure = QStringLiteral("the GLS file is empty (%1)").arg(QDir::toNativeSeparators(path));
         } else if (merged.outcome == MergeOutcome::MissingRecord) {
@@ -109,10 +109,10 @@ void GlsCommands::importGlsFile(const QString& path) {
         } else if (merged.outcome == MergeOutcome::TrailingBackslash) {
             failure = QStringLiteral("GLS file line %1 (%2), the record for line %3 of the script: %4")
                           .arg(QString::number(merged.glsLine), QDir::toNativeSeparators(path),
-                               QString::number(merged.scriptLine), w.interfaceText(texts::TrailingBackslash));
+                               QString::number(merged.scriptLine), m_session.interfaceText(texts::TrailingBackslash));
         } else if (merged.ok()) {
             // A record the code page cannot hold is refused before anything is written.
-            failure = unwritableRecord(merged, w.effectiveScriptCodePage());
+            failure = unwritableRecord(merged, m_session.effectiveScriptCodePage());
             if (!failure.isEmpty())
                 failure.prepend(QStringLiteral("GLS file "));
             else if (const std::optional<LongLine> line = firstLineLongerThan(merged.text, ScriptView::kLongestLine)) {
@@ -134,9 +134,10 @@ void GlsCommands::importGlsFile(const QString& path) {
 
     if (merged.outcome == MergeOutcome::BadRecord) {
         // Nothing was written: the view keeps its edits and the editor comes back as it was.
-        w.prompter().ask(&w.window(), Prompt{fromUtf8(replacePlaceholder(getText(w.store(), texts::BadGLSFile),
-                                                                         std::to_string(merged.glsLine))),
-                                             PromptIcon::Critical, PromptButtons::Ok});
+        m_session.prompter().ask(&m_session.window(),
+                                 Prompt{fromUtf8(replacePlaceholder(getText(m_session.store(), texts::BadGLSFile),
+                                                                    std::to_string(merged.glsLine))),
+                                        PromptIcon::Critical, PromptButtons::Ok});
         return;
     }
     if (!failure.isEmpty()) {
@@ -144,15 +145,16 @@ void GlsCommands::importGlsFile(const QString& path) {
         return;
     }
 
-    if (!w.writeImportAndReload(m_view.textView(), merged.text, literalReplacements(merged)))
+    if (!m_session.writeImportAndReload(m_view.textView(), merged.text, literalReplacements(merged)))
         return;
     kept.reloaded();
-    QString finished = w.interfaceText(texts::ImportFinish);
+    QString finished = m_session.interfaceText(texts::ImportFinish);
     if (merged.quotesTurned != 0) {
         finished += QStringLiteral("\r\n\r\n")
-            + fromUtf8(replacePlaceholder(getText(w.store(), texts::GLSQuotesTurned), std::to_string(merged.quotesTurned)));
+            + fromUtf8(replacePlaceholder(getText(m_session.store(), texts::GLSQuotesTurned),
+                                          std::to_string(merged.quotesTurned)));
     }
-    w.prompter().ask(&w.window(), Prompt{finished, PromptIcon::Information, PromptButtons::Ok});
+    m_session.prompter().ask(&m_session.window(), Prompt{finished, PromptIcon::Information, PromptButtons::Ok});
 }
 
 } // namespace vexlor

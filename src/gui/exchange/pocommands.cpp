@@ -60,47 +60,48 @@ void PoCommands::onExportTriggered() {
 }
 
 void PoCommands::createPoFile(const QString& path) {
-    ScriptSession& w = m_session;
     QString failure;
-    const EditorKept kept(m_lineEdit, w.window());
+    const EditorKept kept(m_lineEdit, m_session.window());
     {
         const BusyCursor busy;
         // The view's own text, edits included; it is UTF-8 whatever the script's code page, and
         // so is the PO file.
-        const QString fileName = QFileInfo(w.filePath()).fileName();
-        const std::vector<PoEntry> entries = poEntriesOf(m_view.textView(), w.commandLists(), fileName.toStdString());
+        const QString fileName = QFileInfo(m_session.filePath()).fileName();
+        const std::vector<PoEntry> entries
+            = poEntriesOf(m_view.textView(), m_session.commandLists(), fileName.toStdString());
         const PoFileText po = poFileText(entries, fileName, QString());
         failure = po.ok ? writeWholeFile(path, po.bytes) : po.error;
     }
     if (!failure.isEmpty()) {
-        w.showError(failure);
+        m_session.showError(failure);
         return;
     }
-    w.prompter().ask(&w.window(), Prompt{w.interfaceText(texts::POCreated), PromptIcon::Information, PromptButtons::Ok});
+    m_session.prompter().ask(
+        &m_session.window(),
+        Prompt{m_session.interfaceText(texts::POCreated), PromptIcon::Information, PromptButtons::Ok});
 }
 
 void PoCommands::onImportTriggered() {
     // The file reads into the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
-    ScriptSession& w = m_session;
-    const PromptAnswer answer = w.prompter().ask(
-        &w.window(), Prompt{w.interfaceText(texts::ImportPOWarning), PromptIcon::Question, PromptButtons::OkCancel});
+    const PromptAnswer answer = m_session.prompter().ask(
+        &m_session.window(),
+        Prompt{m_session.interfaceText(texts::ImportPOWarning), PromptIcon::Question, PromptButtons::OkCancel});
     if (answer != PromptAnswer::Ok)
         return;
     FileDialogRequest request;
     request.title = QStringLiteral("Vexlor");
     request.filter = kPoFilter;
-    request.initialFolder = folderOf(w.filePath());
-    request.proposedName = proposedPoName(w.filePath());
-    const std::optional<QString> chosen = m_dialogs.openFile(&w.window(), request);
+    request.initialFolder = folderOf(m_session.filePath());
+    request.proposedName = proposedPoName(m_session.filePath());
+    const std::optional<QString> chosen = m_dialogs.openFile(&m_session.window(), request);
     if (chosen && !chosen->isEmpty())
         importPoFile(*chosen);
 }
 
 void PoCommands::importPoFile(const QString& path) {
-    ScriptSession& w = m_session;
-    const auto error = [&w](const QString& description) { w.showError(description); };
+    const auto error = [this](const QString& description) { m_session.showError(description); };
     const QString shownPath = QDir::toNativeSeparators(path);
 
     const PoFileRead po = readPoFile(path);
@@ -109,24 +110,24 @@ void PoCommands::importPoFile(const QString& path) {
         return;
     }
 
-    EditorKept kept(m_lineEdit, w.window());
+    EditorKept kept(m_lineEdit, m_session.window());
     // The view's text, edits included, is what the translations go into, as a GLS import does.
     const std::string_view view = m_view.textView();
     PoImportPlan plan;
     QString failure;
     {
         const BusyCursor busy;
-        const std::string fileName = QFileInfo(w.filePath()).fileName().toStdString();
-        plan = planPoImport(view, w.commandLists(), fileName, po.entries, false);
+        const std::string fileName = QFileInfo(m_session.filePath()).fileName().toStdString();
+        plan = planPoImport(view, m_session.commandLists(), fileName, po.entries, false);
         PoMessageKeys messages;
         if (!po.utf8Keys.empty())
-            addPoMessageKeys(view, w.commandLists(), fileName, messages);
+            addPoMessageKeys(view, m_session.commandLists(), fileName, messages);
         if (const QString misread = poCharsetMismatch(po, messages); !misread.isEmpty()) {
             failure = QStringLiteral("%1 (%2)").arg(misread, shownPath);
         } else if (plan.outcome == PoImportOutcome::TrailingBackslash) {
             failure = QStringLiteral("PO file %1 (%2), the translation for line %3 of the script: %4")
                           .arg(poEntryPlace(po.entries[plan.failedEntry]), shownPath, QString::number(plan.scriptLine),
-                               w.interfaceText(texts::TrailingBackslash));
+                               m_session.interfaceText(texts::TrailingBackslash));
         } else if (plan.outcome == PoImportOutcome::ControlCharacter) {
             failure = QStringLiteral("PO file %1: the translation holds %2, which would go into line %3 of the script (%4)")
                           .arg(poEntryPlace(po.entries[plan.failedEntry]), controlCharacterName(plan.controlCharacter),
@@ -137,7 +138,8 @@ void PoCommands::importPoFile(const QString& path) {
                           .arg(poEntryPlace(po.entries[plan.failedEntry]))
                           .arg(plan.scriptLine)
                           .arg(shownPath);
-        } else if (const QString unwritable = unwritableTranslation(plan, po.entries, w.effectiveScriptCodePage());
+        } else if (const QString unwritable
+                   = unwritableTranslation(plan, po.entries, m_session.effectiveScriptCodePage());
                    !unwritable.isEmpty()) {
             failure = QStringLiteral("PO file %1 (%2)").arg(unwritable, shownPath);
         }
@@ -147,9 +149,9 @@ void PoCommands::importPoFile(const QString& path) {
         error(failure);
         return;
     }
-    const auto finished = [&w, &plan] {
-        w.prompter().ask(&w.window(),
-                         Prompt{fromUtf8(replacePlaceholders(getText(w.store(), texts::POImportFinish),
+    const auto finished = [this, &plan] {
+        m_session.prompter().ask(&m_session.window(),
+                         Prompt{fromUtf8(replacePlaceholders(getText(m_session.store(), texts::POImportFinish),
                                                              {std::to_string(plan.translated), std::to_string(plan.untranslated),
                                                               std::to_string(plan.fuzzySkipped)})),
                                 PromptIcon::Information, PromptButtons::Ok});
@@ -184,7 +186,7 @@ void PoCommands::importPoFile(const QString& path) {
                        QString::number(line->length), QString::number(ScriptView::kLongestLine)));
         return;
     }
-    if (!w.writeImportAndReload(view, translated, plan.replacements))
+    if (!m_session.writeImportAndReload(view, translated, plan.replacements))
         return;
     kept.reloaded();
     finished();
