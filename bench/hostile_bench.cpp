@@ -109,7 +109,7 @@ void LongLineLoad(benchmark::State& state) {
         w.session().loadScript();
         settle();
     }
-    if (w.session().m_hasEditable)
+    if (w.session().hasEditable())
         state.SkipWithError("a line longer than the view shows was loaded");
 }
 
@@ -123,7 +123,7 @@ void LongestLineLoad(benchmark::State& state) {
         w.session().loadScript();
         settle();
     }
-    if (!w.session().m_hasEditable)
+    if (!w.session().hasEditable())
         state.SkipWithError("the script did not load");
 }
 
@@ -149,7 +149,7 @@ void ManyQuotesSteps(benchmark::State& state) {
             w.navigator().nextFragment(0);
         settle();
     }
-    if (w.session().m_opening == 0)
+    if (w.navigator().current().opening.value == 0)
         state.SkipWithError("no fragment was reached");
 }
 
@@ -174,7 +174,7 @@ void BinaryLoad(benchmark::State& state) {
         w.session().loadScript();
         settle();
     }
-    if (w.session().m_hasEditable)
+    if (w.session().hasEditable())
         state.SkipWithError("random bytes were taken for a script");
 }
 

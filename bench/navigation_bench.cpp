@@ -90,10 +90,10 @@ private:
 
 void Step(benchmark::State& state) {
     Window w(crossingScript());
-    const std::int32_t only = w.window->session().m_opening;
+    const std::int32_t only = w.window->navigator().current().opening.value;
     for (auto _ : state)
         w.window->navigator().nextFragment(0);
-    if (only == 0 || w.window->session().m_opening != only)
+    if (only == 0 || w.window->navigator().current().opening.value != only)
         state.SkipWithError("the step did not stay on the only message");
 }
 BENCHMARK(Step)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -110,7 +110,7 @@ void SearchMiss(benchmark::State& state) {
     // In the script, in code only: every quote is visited and every message tested.
     const QString word = QStringLiteral("bc_map");
     for (auto _ : state) {
-        w.window->session().m_searchStart = 0;
+        w.window->navigator().setSearchStart(OneBasedQuotePosition{0});
         w.window->search().find(word, true);
     }
     if (w.prompter.beeps != static_cast<int>(state.iterations()))

@@ -182,7 +182,7 @@ void Load(benchmark::State& state, Bench& bench) {
         window.session().loadScript();
         settle();
     }
-    if (!window.session().m_hasEditable || window.m_view->textLength() == 0)
+    if (!window.session().hasEditable() || window.m_view->textLength() == 0)
         state.SkipWithError("the script did not load");
     checkPainted(state, counter.paints);
     setProcessed(state, bench.fileSize());
@@ -204,7 +204,7 @@ void Load_Floor(benchmark::State& state, Bench& bench) {
 
 void Save(benchmark::State& state, Bench& bench) {
     Principal& window = bench.saveWindow();
-    if (!window.session().m_hasEditable) {
+    if (!window.session().hasEditable()) {
         state.SkipWithError("the script did not load");
         return;
     }
@@ -222,7 +222,7 @@ void Save_Floor(benchmark::State& state, Bench& bench);
 // A save after one message changed, so that the lines are looked at and the edit encoded.
 void SaveEdited(benchmark::State& state, Bench& bench) {
     Principal& window = bench.saveWindow();
-    if (!window.session().m_hasEditable || window.session().m_opening == 0) {
+    if (!window.session().hasEditable() || window.navigator().current().opening.value == 0) {
         state.SkipWithError("the script did not load");
         return;
     }
@@ -338,7 +338,7 @@ int measureLoadMemory(int argc, char* argv[], MemoryFigure figure) {
     settle();
     const long long peak = statusBytes("VmHWM").value_or(0);
     const bool loaded = view ? view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == static_cast<long>(fileSize)
-                             : window->session().m_hasEditable;
+                             : window->session().hasEditable();
     if (!loaded) {
         std::fprintf(stderr, "the script did not load\n");
         return 1;

@@ -954,9 +954,12 @@ void Session::trigger(const char* name) {
 
 QString Session::fragmentText(bool inner) const {
     const std::string_view text = w->m_view->textView();
-    if (w->session().m_opening <= 0 || w->session().m_closing <= w->session().m_opening || static_cast<std::size_t>(w->session().m_closing) > text.size())
+    const std::int32_t opening = w->navigator().current().opening.value;
+    const std::int32_t closing = w->navigator().current().closing.value;
+    if (opening <= 0 || closing <= opening || static_cast<std::size_t>(closing) > text.size())
         return {};
-    std::string_view fragment = text.substr(static_cast<std::size_t>(w->session().m_opening), static_cast<std::size_t>(w->session().m_closing - w->session().m_opening - 1));
+    std::string_view fragment =
+        text.substr(static_cast<std::size_t>(opening), static_cast<std::size_t>(closing - opening - 1));
     if (inner && fragment.size() >= 2 && fragment.front() == '[' && fragment.back() == ']')
         fragment = fragment.substr(1, fragment.size() - 2);
     return fromUtf8(fragment);
@@ -1069,8 +1072,9 @@ void Session::perform(const Action& a) {
     case ActionKind::Rename: {
         activateMain();
         const auto onTitle = [this] {
-            return w->session().m_opening > 0 && static_cast<std::size_t>(w->session().m_opening) < w->m_view->textView().size()
-                && w->m_view->classAt(w->session().m_opening) == FragmentClass::Title;
+            const std::int32_t opening = w->navigator().current().opening.value;
+            return opening > 0 && static_cast<std::size_t>(opening) < w->m_view->textView().size()
+                && w->m_view->classAt(opening) == FragmentClass::Title;
         };
         int steps = 0;
         for (; steps < kRenameSteps && !onTitle(); ++steps) {
@@ -1081,7 +1085,7 @@ void Session::perform(const Action& a) {
             m_landing = QStringLiteral("%1 x Shift+Down reached no title").arg(steps);
             break;
         }
-        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->session().m_opening));
+        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->navigator().current().opening.value));
         QTest::keyClick(w->m_lineEdit, Qt::Key_A, Qt::ControlModifier);
         typeInto(w->m_lineEdit, a.text, false);
         QTest::keyClick(w->m_lineEdit, Qt::Key_Return);
@@ -1288,7 +1292,7 @@ bool Session::check(const Action& a, const Before& before) {
         if (changed && !before.touched && stepKey)
             return fail(QStringLiteral("WriteWithoutTyping"),
                         QStringLiteral("nothing was typed, yet ") + describeChange(before.view, after));
-        if (stepKey && !changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().m_hasEditable) {
+        if (stepKey && !changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().hasEditable()) {
             const QString t = written(before.editor);
             const std::string_view text = before.view;
             std::string_view fragment = text.substr(static_cast<std::size_t>(before.ini), static_cast<std::size_t>(before.fin - before.ini - 1));
@@ -1346,8 +1350,8 @@ Outcome Session::run(const std::vector<Action>& actions) {
         const Action& a = actions[i];
         Before before;
         before.view = std::string(w->m_view->textView());
-        before.ini = w->session().m_opening;
-        before.fin = w->session().m_closing;
+        before.ini = w->navigator().current().opening.value;
+        before.fin = w->navigator().current().closing.value;
         before.editor = w->m_lineEdit->text();
         before.title = before.ini > 0 && static_cast<std::size_t>(before.ini) < before.view.size()
             && w->m_view->classAt(before.ini) == FragmentClass::Title;
@@ -1365,8 +1369,8 @@ Outcome Session::run(const std::vector<Action>& actions) {
         if (m_trace) {
             QWidget* focus = QApplication::focusWidget();
             std::cout << "     [" << m_landing.toStdString() << "] focus="
-                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->session().m_opening
-                      << " Fin=" << w->session().m_closing << " sel=" << w->m_view->selectionStartOffset() << "+" << w->m_view->selectionLength()
+                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->navigator().current().opening.value
+                      << " Fin=" << w->navigator().current().closing.value << " sel=" << w->m_view->selectionStartOffset() << "+" << w->m_view->selectionLength()
                       << " selections=" << w->m_view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS)
                       << " EDT" << (w->m_lineEdit->isVisible() ? "" : "(hidden)") << "="
                       << quoted(w->m_lineEdit->text()).toStdString() << (m_touched ? " touched" : "")
@@ -1383,7 +1387,7 @@ Outcome Session::run(const std::vector<Action>& actions) {
         const QByteArray disk = m_disk;
         Before before;
         before.view = std::string(w->m_view->textView());
-        before.ini = w->session().m_opening;
+        before.ini = w->navigator().current().opening.value;
         before.editor = w->m_lineEdit->text();
         before.prompts = prompts;
         trigger("mnu_Guardar");

@@ -201,7 +201,7 @@ TEST_F(Gls, RecordTheWindowCouldNotShowIsRefused) {
                   .toStdString());
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
     EXPECT_EQ(std::string{w->m_view->textView()}, view);
-    EXPECT_TRUE(w->session().m_hasEditable);
+    EXPECT_TRUE(w->session().hasEditable());
 }
 
 TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {

@@ -81,8 +81,8 @@ TEST_F(Navigation, LoadingLandsOnTheFirstReachableFragment) {
     EXPECT_EQ(current(), QStringLiteral("Hello traveller"));
     EXPECT_EQ(editor(), QStringLiteral("Hello traveller"));
     EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
-    EXPECT_EQ(w->session().m_searchStart, w->session().m_opening);
-    EXPECT_EQ(w->session().m_undoText, QStringLiteral("Hello traveller"));
+    EXPECT_EQ(w->navigator().searchStart().value, w->navigator().current().opening.value);
+    EXPECT_EQ(w->navigator().current().undoText, QStringLiteral("Hello traveller"));
     EXPECT_EQ(editorText(), QColor(255, 255, 255));
     EXPECT_EQ(editorBackground(), kBlack);
 }
@@ -134,23 +134,23 @@ TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
 
 TEST_F(Navigation, TitlesOnlyScriptIsInert) {
     load("mes \"[A]\";\r\nmes \"[B]\";\r\n");
-    EXPECT_FALSE(w->session().m_hasEditable);
+    EXPECT_FALSE(w->session().hasEditable());
     w->m_view->setFocus();
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     clickAt(at("A"));
-    EXPECT_EQ(w->session().m_opening, 0);
-    EXPECT_EQ(w->session().m_closing, 0);
+    EXPECT_EQ(w->navigator().current().opening.value, 0);
+    EXPECT_EQ(w->navigator().current().closing.value, 0);
     EXPECT_FALSE(w->m_lineEdit->isVisible());
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
 TEST_F(Navigation, SingleFragmentStaysCurrentAndTheViewComesBack) {
     load("L_A:\r\nmes \"Only\";\r\nend;\r\n");
-    const int ini = w->session().m_opening;
+    const int ini = w->navigator().current().opening.value;
     w->m_lineEdit->setText(QStringLiteral("Only"));
     key(Qt::Key_Down);
-    EXPECT_EQ(w->session().m_opening, ini);
+    EXPECT_EQ(w->navigator().current().opening.value, ini);
     EXPECT_EQ(editor(), QStringLiteral("Only"));
     EXPECT_TRUE(w->m_view->updatesEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -165,9 +165,9 @@ TEST_F(Navigation, ClickSelectsTheFragmentUnderTheCaret) {
     EXPECT_EQ(current(), S);
     EXPECT_EQ(editor(), S);
     EXPECT_EQ(w->focusWidget(), w->m_lineEdit);
-    EXPECT_EQ(w->session().m_undoText, S);
+    EXPECT_EQ(w->navigator().current().undoText, S);
     // A click does not move the search cursor.
-    EXPECT_NE(w->session().m_searchStart, w->session().m_opening);
+    EXPECT_NE(w->navigator().searchStart().value, w->navigator().current().opening.value);
 
     // A title is selected without its brackets.
     clickAt(at("Guard") + 2);
@@ -330,7 +330,7 @@ TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
     const BackslashCase& c = GetParam();
     load(QByteArray(c.script) + "mes \"Next\";\r\n");
     const std::string before{w->m_view->textView()};
-    const std::int32_t ini = w->session().m_opening;
+    const std::int32_t ini = w->navigator().current().opening.value;
     for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Down}) {
         w->m_lineEdit->setText(QString::fromUtf8(c.typed));
         prompter.prompts.clear();
@@ -346,7 +346,7 @@ TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
         EXPECT_EQ(std::string{w->m_view->textView()}, before);
         EXPECT_EQ(editor(), QString::fromUtf8(c.typed));
         EXPECT_EQ(editorBackground(), kDarkRed);
-        EXPECT_EQ(w->session().m_opening, ini);
+        EXPECT_EQ(w->navigator().current().opening.value, ini);
         EXPECT_FALSE(w->session().isDirty());
     }
 }
@@ -376,9 +376,9 @@ TEST_F(Navigation, TitleIsReplacedEverywhereWithoutRegardToCase) {
     expected += "mes \"The Guard is here, not [Guard] quoted\";\r\n";
     EXPECT_EQ(std::string{w->m_view->textView()}, expected.toStdString());
     // The new title is current at its first occurrence.
-    EXPECT_EQ(w->session().m_opening, 5);
+    EXPECT_EQ(w->navigator().current().opening.value, 5);
     EXPECT_EQ(current(), QStringLiteral("Wache"));
-    EXPECT_EQ(w->session().m_undoText, QStringLiteral("Wache"));
+    EXPECT_EQ(w->navigator().current().undoText, QStringLiteral("Wache"));
     EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(w->m_view->classAt(7), FragmentClass::Title);
 }
@@ -478,7 +478,7 @@ TEST_F(Navigation, WithNoCurrentFragmentEnterWritesNothing) {
     // A title makes the script editable, but Secure mode reaches none.
     const QByteArray script = "mes \"[Guard]\";\r\nend;\r\n";
     load(script);
-    ASSERT_EQ(w->session().m_opening, 0);
+    ASSERT_EQ(w->navigator().current().opening.value, 0);
     w->m_lineEdit->setText(QStringLiteral("typed"));
     key(Qt::Key_Return);
     key(Qt::Key_Down);
@@ -527,7 +527,7 @@ TEST_F(Navigation, RenamingATitleChangesLiteralsOnly) {
     EXPECT_EQ(w->m_view->classAt(static_cast<int>(text.find("Wache"))), FragmentClass::Title);
     EXPECT_EQ(w->m_view->classAt(static_cast<int>(text.find("Guard", 30))), FragmentClass::InvalidLine);
     EXPECT_EQ(w->m_view->classAtCaret(), FragmentClass::Title);
-    EXPECT_EQ(w->session().m_opening, static_cast<int>(text.find("[Wache]")));
+    EXPECT_EQ(w->navigator().current().opening.value, static_cast<int>(text.find("[Wache]")));
 }
 
 // The status line is told of a rename once the current title stands where the shorter text puts
@@ -537,11 +537,11 @@ TEST_F(Navigation, RenamingTheLastTitleShorterKeepsTheStatusLineInTheText) {
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
-    ASSERT_EQ(w->m_view->lineOf(w->session().m_opening), 3);
+    ASSERT_EQ(w->m_view->lineOf(w->navigator().current().opening.value), 3);
     w->m_lineEdit->setText(QStringLiteral("W"));
     key(Qt::Key_Return);
     EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"Hi\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\n");
-    EXPECT_EQ(w->session().m_opening, 16);
+    EXPECT_EQ(w->navigator().current().opening.value, 16);
     EXPECT_TRUE(w->m_statusLabel->text().startsWith(QStringLiteral("Line 2"))) << w->m_statusLabel->text().toStdString();
 }
 
@@ -628,14 +628,14 @@ TEST_F(Search, FindsForwardAndBackwardWithoutWrapping) {
     load(kScript);
     w->search().find(QStringLiteral("message"), true);
     EXPECT_EQ(current(), S);
-    EXPECT_EQ(w->session().m_lastSearch, QStringLiteral("message"));
+    EXPECT_EQ(w->session().lastSearch(), QStringLiteral("message"));
     EXPECT_EQ(w->m_lineEdit->selectedText(), QStringLiteral("message"));
     EXPECT_EQ(prompter.beeps, 0);
     // No further hit forward: a beep, the cursor back, the fragment kept.
-    const int cursor = w->session().m_searchStart;
+    const int cursor = w->navigator().searchStart().value;
     w->search().find(QStringLiteral("message"), true);
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(w->session().m_searchStart, cursor);
+    EXPECT_EQ(w->navigator().searchStart().value, cursor);
     EXPECT_EQ(current(), S);
     EXPECT_EQ(w->m_lineEdit->selectedText(), S);
     // Backward from the first message there is nothing either.
@@ -652,18 +652,19 @@ TEST_F(Search, IgnoresCaseAndSkipsWhatTheModeDoesNotReach) {
     EXPECT_EQ(current(), T);
     EXPECT_EQ(w->m_lineEdit->selectedText(), QStringLiteral("GATE"));
     // In the script, but only in a title or a code string: the scan ends in a beep.
-    w->session().m_opening = w->session().m_searchStart = 0;
+    w->navigator().moveTo(OneBasedQuotePosition{0});
+    w->navigator().setSearchStart(OneBasedQuotePosition{0});
     w->search().find(QStringLiteral("code"), true);
     EXPECT_EQ(prompter.beeps, 1);
     // Nowhere at all: a beep and the last search untouched.
     w->search().find(QStringLiteral("zebra"), true);
     EXPECT_EQ(prompter.beeps, 2);
-    EXPECT_EQ(w->session().m_lastSearch, QStringLiteral("code"));
+    EXPECT_EQ(w->session().lastSearch(), QStringLiteral("code"));
 }
 
 TEST_F(Search, TitlesAreSearchedWithoutTheirBrackets) {
     load(kScript, 1);
-    w->session().m_searchStart = 0;
+    w->navigator().setSearchStart(OneBasedQuotePosition{0});
     w->search().find(QStringLiteral("]"), true);
     EXPECT_EQ(prompter.beeps, 1);
     w->search().find(QStringLiteral("uar"), true);
@@ -672,10 +673,10 @@ TEST_F(Search, TitlesAreSearchedWithoutTheirBrackets) {
 
 TEST_F(Search, BackwardFromCursorZeroMissesAtOnce) {
     load(kScript);
-    w->session().m_searchStart = 0;
+    w->navigator().setSearchStart(OneBasedQuotePosition{0});
     w->search().find(QStringLiteral("Hello"), false);
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(w->session().m_searchStart, 0);
+    EXPECT_EQ(w->navigator().searchStart().value, 0);
 }
 
 TEST_F(Search, DialogKeysAndF3) {
@@ -710,14 +711,14 @@ TEST_F(Search, DialogKeysAndF3) {
 
 TEST_F(Search, F3WithoutAPreviousSearchOpensTheDialog) {
     load(kScript);
-    w->session().m_lastSearch.clear();
+    w->session().setLastSearch(QString());
     key(Qt::Key_F3);
     ASSERT_NE(dialog(), nullptr);
     // Next with an empty box steps to the next reachable fragment and empties the last search.
-    w->session().m_lastSearch = QStringLiteral("x");
+    w->session().setLastSearch(QStringLiteral("x"));
     dialog()->m_nextButton->click();
     EXPECT_EQ(current(), S);
-    EXPECT_TRUE(w->session().m_lastSearch.isEmpty());
+    EXPECT_TRUE(w->session().lastSearch().isEmpty());
     // The editor receiving the focus closes the dialog.
     QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(w->m_lineEdit, &focusIn);
@@ -765,12 +766,12 @@ TEST_F(Search, DialogHidesNeitherTheCurrentLineNorTheEditor) {
 
 TEST_F(Search, MenuCommandOpensTheDialogAtTheCurrentFragment) {
     load(kScript);
-    w->session().m_lastSearch = QStringLiteral("gate");
+    w->session().setLastSearch(QStringLiteral("gate"));
     w->findChild<QAction*>(QStringLiteral("mnu_Search"))->trigger();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->m_searchText->text(), QStringLiteral("gate"));
     EXPECT_EQ(dialog()->m_searchText->selectedText(), QStringLiteral("gate"));
-    EXPECT_EQ(w->session().m_searchStart, w->session().m_opening);
+    EXPECT_EQ(w->navigator().searchStart().value, w->navigator().current().opening.value);
     dialog()->m_closeButton->click();
     EXPECT_EQ(w->search().dialog(), nullptr);
 }

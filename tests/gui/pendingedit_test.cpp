@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LossCase{"F3",
                  [](PendingEdit& t) {
-                     t.w->session().m_lastSearch = QStringLiteral("goes");
+                     t.w->session().setLastSearch(QStringLiteral("goes"));
                      QTest::keyClick(t.w->m_lineEdit, Qt::Key_F3);
                  },
                  [](PendingEdit& t) { EXPECT_EQ(t.w->m_lineEdit->text(), QStringLiteral("Who goes there?")); }},
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QTest::keyClick(t.w->m_lineEdit, Qt::Key_Down);
                      t.w->m_lineEdit->selectAll();
                      QTest::keyClicks(t.w->m_lineEdit, QStringLiteral("Pasa"));
-                     t.w->session().m_lastSearch = QStringLiteral("goes");
+                     t.w->session().setLastSearch(QStringLiteral("goes"));
                      QTest::keyClick(t.w->m_lineEdit, Qt::Key_F3, Qt::ShiftModifier);
                  },
                  [](PendingEdit& t) {
@@ -224,7 +224,7 @@ TEST_F(PendingEdit, CancelledCodePageChoiceKeepsEverything) {
     EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("mnu_CodePage_windows-1252"))->isChecked());
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("mnu_CodePage_UTF-8"))->isChecked());
     EXPECT_EQ(w->session().codePageSetting(), QStringLiteral("windows-1252"));
-    EXPECT_TRUE(w->session().m_hasEditable);
+    EXPECT_TRUE(w->session().hasEditable());
     EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(view(), "mes \"Alto\";\r\nmes \"Bye\";\r\n");
     EXPECT_EQ(w->m_lineEdit->text(), kTyped);

@@ -64,10 +64,10 @@ class WindowLoad : public Window, public testing::WithParamInterface<LoadCase> {
 TEST_P(WindowLoad, SetsFlagsMenusAndReports) {
     const auto& c = GetParam();
     Principal& w = open(QStringLiteral("s.txt"), c.bytes);
-    EXPECT_EQ(w.session().m_hasText, c.hasText);
-    EXPECT_EQ(w.session().m_hasCode, c.hasCode);
+    EXPECT_EQ(w.session().hasText(), c.hasText);
+    EXPECT_EQ(w.session().hasCode(), c.hasCode);
     const bool editable = c.hasText || c.hasCode;
-    EXPECT_EQ(w.session().m_hasEditable, editable);
+    EXPECT_EQ(w.session().hasEditable(), editable);
     EXPECT_FALSE(w.session().isDirty());
     for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_Search"})
         EXPECT_EQ(enabled(name), editable) << name;
@@ -97,7 +97,7 @@ TEST_F(Window, LoadShowsTheWholeScriptWithCrLfAfterEveryLine) {
     // A second load of the same file gives the same view and flags.
     w.session().loadScript();
     EXPECT_EQ(w.m_view->textView(), "mes \"a\";\r\nmes \"b\";\r\n");
-    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(w.session().hasText());
 }
 
 TEST_F(Window, TranslatedReportPlacesTheCountAnywhere) {
@@ -119,7 +119,7 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
         openThroughTheMenu(name);
         prompter.prompts.erase(prompter.prompts.begin(), prompter.prompts.end() - 1);
         EXPECT_EQ(std::string{w.m_view->textView()}, before) << name.toStdString();
-        EXPECT_FALSE(w.session().m_hasEditable);
+        EXPECT_FALSE(w.session().hasEditable());
         EXPECT_FALSE(enabled("mnu_Guardar"));
         EXPECT_FALSE(w.m_lineEdit->isVisible());
         EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(shown(name)));
@@ -489,7 +489,7 @@ TEST_F(Window, CommandLineOpensAPathWithBlanksWithoutRememberingIt) {
               script);
     Principal& w = start(Principal::commandLinePath({QStringLiteral("\"") + script + QStringLiteral("\"")}));
     EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(script));
-    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(w.session().hasText());
     EXPECT_EQ(setting("File"), "<absent>");
 }
 
@@ -503,7 +503,7 @@ TEST_F(Window, MissingCommandLineFileFallsBackToTheLastScript) {
               QStringLiteral("Can't open file '%1': it was not found").arg(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
     EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(last));
-    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(w.session().hasText());
 }
 
 TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
@@ -514,7 +514,7 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     Principal& w = start(QStringLiteral("guard.txt"));
     QDir::setCurrent(before);
     EXPECT_EQ(w.session().filePath(), shown(QStringLiteral("guard.txt")));
-    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(w.session().hasText());
 
     // A folder is not a script: it is reported, and the last script opens instead.
     const QString last = write(QStringLiteral("last.txt"), kScript);
@@ -551,7 +551,7 @@ TEST_P(CommandLinePath, IsOpenedOnlyWhenItIsAFile) {
                                             .arg(QDir::toNativeSeparators(named), QString::fromLatin1(GetParam().says)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
     EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(last));
-    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(w.session().hasText());
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, CommandLinePath, testing::ValuesIn(specialPaths()), RowName{});
@@ -570,7 +570,7 @@ TEST_F(Window, LastScriptThatIsNowAPipeIsReported) {
     EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
     EXPECT_EQ(prompter.texts(), QStringList{errorText(QStringLiteral("the script is not a regular file (a named pipe) (%1)")
                                                           .arg(QDir::toNativeSeparators(pipe)))});
-    EXPECT_FALSE(w.session().m_hasEditable);
+    EXPECT_FALSE(w.session().hasEditable());
 }
 #endif
 
@@ -672,7 +672,7 @@ TEST_P(WindowModeSetting, ParsedAtStartUp) {
     if (!c.stored.empty())
         setSetting(kProgramKey, "NavMode", c.stored);
     Principal& w = start();
-    EXPECT_EQ(w.session().m_navMode, c.mode);
+    EXPECT_EQ(w.session().navMode(), c.mode);
     EXPECT_EQ(checked("mnu_EditMode1"), c.markedItem == 1);
     EXPECT_EQ(checked("mnu_EditMode2"), c.markedItem == 2);
     EXPECT_EQ(checked("mnu_EditMode3"), c.markedItem == 3);
@@ -688,7 +688,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, WindowModeSetting,
 TEST_F(Window, ModeIsKeptAcrossARestart) {
     start();
     action("mnu_EditMode3")->trigger();
-    EXPECT_EQ(window->session().m_navMode, 2);
+    EXPECT_EQ(window->session().navMode(), 2);
     EXPECT_EQ(setting("NavMode"), "2");
     EXPECT_FALSE(checked("mnu_EditMode1"));
     // Choosing the marked item again keeps one mark and writes again.
@@ -698,7 +698,7 @@ TEST_F(Window, ModeIsKeptAcrossARestart) {
     EXPECT_FALSE(checked("mnu_EditMode3"));
     action("mnu_EditMode3")->trigger();
     Principal& again = start();
-    EXPECT_EQ(again.session().m_navMode, 2);
+    EXPECT_EQ(again.session().navMode(), 2);
     EXPECT_TRUE(checked("mnu_EditMode3"));
 }
 
@@ -739,7 +739,7 @@ TEST_F(Window, ReadOnlySettingsAreToldOnceAndKeptForTheSession) {
     EXPECT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(read(QStringLiteral("registry.reg")), before);
     Principal& again = start();
-    EXPECT_EQ(again.session().m_navMode, 1);
+    EXPECT_EQ(again.session().navMode(), 1);
     EXPECT_TRUE(prompter.prompts.empty());
 }
 
@@ -793,7 +793,7 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
         RefusedSettingCase{"LastSearchAtClose", [](Window& t) {
                                Principal& w = t.start();
-                               w.session().m_lastSearch = QStringLiteral("gate");
+                               w.session().setLastSearch(QStringLiteral("gate"));
                                EXPECT_TRUE(w.close());
                            }}),
     testing_support::RowName{});
@@ -934,7 +934,7 @@ TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
     Principal& w = open(QStringLiteral("s.txt"), kScript);
     editAndUndo(w);
     prompter.prompts.clear();
-    w.session().m_lastSearch = QStringLiteral("gate");
+    w.session().setLastSearch(QStringLiteral("gate"));
     prompter.answers = {PromptAnswer::No};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Save before exit?.")});
@@ -944,7 +944,7 @@ TEST_F(Window, CloseAsksAndStoresTheLastSearch) {
 
     // An empty search text leaves the stored one alone.
     Principal& again = start();
-    again.session().m_lastSearch.clear();
+    again.session().setLastSearch(QString());
     EXPECT_TRUE(again.close());
     EXPECT_EQ(setting("LastSearch"), "gate");
 }
@@ -990,7 +990,7 @@ TEST_P(CodePageChoices, AScriptThatDoesNotReadOffersThePagesItReadsIn) {
     // The pick is stored as the menu would store it, and the script loads.
     EXPECT_EQ(setting("CodePage"), c.pick);
     EXPECT_TRUE(checked((std::string("mnu_CodePage_") + c.pick).c_str()));
-    EXPECT_TRUE(w.session().m_hasText);
+    EXPECT_TRUE(w.session().hasText());
     EXPECT_TRUE(QString::fromUtf8(w.m_view->textView()).startsWith(c.loaded));
 }
 
@@ -1011,7 +1011,7 @@ TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
         previewed |= choice.page == QStringLiteral("windows-1252") && choice.preview == QStringLiteral("mes \"Caf\u00E9\";");
     EXPECT_TRUE(previewed);
     EXPECT_EQ(setting("CodePage"), "UTF-8");
-    EXPECT_FALSE(w.session().m_hasEditable);
+    EXPECT_FALSE(w.session().hasEditable());
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: line 1 is not valid UTF-8 text")));
 }
 
@@ -1019,11 +1019,11 @@ TEST_F(Window, ChangingTheCodePageReloadsTheScript) {
     // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
     setSetting(kProgramKey, "CodePage", "UTF-8");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xE9\";\r\n");
-    EXPECT_FALSE(w.session().m_hasEditable); // not UTF-8: refused
+    EXPECT_FALSE(w.session().hasEditable()); // not UTF-8: refused
     action("mnu_CodePage_windows-1251")->trigger();
     EXPECT_EQ(setting("CodePage"), "windows-1251");
     EXPECT_EQ(QString::fromUtf8(w.m_view->textView()), QStringLiteral("mes \"\u0439\";\r\n"));
-    EXPECT_TRUE(w.session().m_hasEditable);
+    EXPECT_TRUE(w.session().hasEditable());
 
     // Pending changes are asked about first; Cancel keeps the page.
     editAndUndo(w);

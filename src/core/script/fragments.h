@@ -10,6 +10,23 @@ namespace vexlor {
 
 // Positions count the bytes of the view's text from 1; 0 stands for none. The quote at
 // position p is followed by caret offset p, so a found position is directly a caret offset.
+// The scans below take and give the `value` of a OneBasedQuotePosition.
+
+// Where a quote stands, counted from 1: the quote at byte offset q of the view text is at
+// position q + 1, and 0 stands for none. The count from 1 is the original's text box's, and it
+// is kept because it makes a position two offsets at once: the quote's own (quoteOffset) and
+// that of the first byte after it (textOffset), where a literal's text and the caret after the
+// quote begin. Every other position and offset in the program counts from 0; the name says
+// that this one does not, so that it is never taken for a byte offset.
+struct OneBasedQuotePosition {
+    std::int32_t value = 0;
+
+    // The 0-based byte offset of the quote itself.
+    constexpr std::int32_t quoteOffset() const { return value - 1; }
+    // The 0-based byte offset of the byte after the quote: a literal's first byte, or its closing quote.
+    constexpr std::int32_t textOffset() const { return value; }
+    friend constexpr bool operator==(OneBasedQuotePosition, OneBasedQuotePosition) = default;
+};
 
 // The first quote after position `pos` (from the start when `pos` is 0), or 0.
 std::int32_t firstQuoteAfter(std::string_view text, std::int32_t pos);

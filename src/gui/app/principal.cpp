@@ -310,10 +310,11 @@ void Principal::startUp(const QString& commandLine) {
         m_wrapLinesAction->setText(interfaceText(texts::mnuWrapLines));
         setWrapLines(numericValue(readSetting(kProgramKey, kWrapLinesValue, "0")) != 0);
 
-        script.m_lastSearch = fromUtf8(readSetting(kProgramKey, kLastSearchValue, ""));
-        script.m_navMode = roundToInt16(storedMode);
-        script.m_allowedCommands = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
-        script.m_specialAllowedCommands = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
+        script.setLastSearch(fromUtf8(readSetting(kProgramKey, kLastSearchValue, "")));
+        script.setNavMode(roundToInt16(storedMode));
+        std::string allowed = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
+        std::string special = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
+        script.setCommandLists(std::move(allowed), std::move(special));
         script.setCodePageSetting(fromUtf8(readSetting(kProgramKey, kCodePageValue, "")).trimmed());
         rebuildCodePageMenu();
 
@@ -393,7 +394,7 @@ void Principal::layoutControls() {
 }
 
 void Principal::updateStatus() {
-    m_statusLabel->setText(m_session->statusText());
+    m_statusLabel->setText(m_session->statusText(m_navigator->current().opening));
 }
 
 void Principal::setEditableMenus(bool enabled) {
@@ -403,13 +404,13 @@ void Principal::setEditableMenus(bool enabled) {
 
 void Principal::scriptLoaded() {
     const ScriptSession& script = *m_session;
-    setEditableMenus(script.m_hasEditable);
+    setEditableMenus(script.hasEditable());
     m_lineEdit->clear();
-    m_lineEdit->setVisible(script.m_hasEditable);
+    m_lineEdit->setVisible(script.hasEditable());
     layoutControls();
     setWindowTitle(QStringLiteral("%1 [%2][*]").arg(QString::fromLatin1(kProductName), script.filePath()));
     // Loading ends on the first fragment the current mode reaches, if it reaches one.
-    if (script.m_hasEditable)
+    if (script.hasEditable())
         m_navigator->nextFragment(0);
     else
         m_view->setCaretOffset(0);
@@ -418,7 +419,7 @@ void Principal::scriptLoaded() {
 
 void Principal::onSaveTriggered() {
     ScriptSession& script = *m_session;
-    if (script.filePath().isEmpty() || !script.m_hasEditable) {
+    if (script.filePath().isEmpty() || !script.hasEditable()) {
         m_prompter.ask(this, Prompt{interfaceText(texts::NoFileSelected), PromptIcon::Exclamation, PromptButtons::Ok});
         return;
     }
@@ -484,8 +485,8 @@ void Principal::closeEvent(QCloseEvent* event) {
         return;
     }
     m_search->returnToEditor();
-    if (!m_session->m_lastSearch.isEmpty())
-        writeSetting(kLastSearchValue, m_session->m_lastSearch);
+    if (!m_session->lastSearch().isEmpty())
+        writeSetting(kLastSearchValue, m_session->lastSearch());
     event->accept();
 }
 
@@ -502,11 +503,11 @@ void Principal::setWrapLines(bool wrap) {
 }
 
 void Principal::setNavMode(int item) {
-    m_session->m_navMode = static_cast<std::int16_t>(item - 1);
+    m_session->setNavMode(static_cast<std::int16_t>(item - 1));
     m_navSecureAction->setChecked(item == 1);
     m_navNormalAction->setChecked(item == 2);
     m_navAdvancedAction->setChecked(item == 3);
-    writeSetting(kNavModeValue, QString::number(m_session->m_navMode));
+    writeSetting(kNavModeValue, QString::number(m_session->navMode()));
     updateStatus();
 }
 

@@ -51,7 +51,8 @@ bool FragmentEditor::writePendingEdit() {
 }
 
 bool FragmentEditor::applyEdit(bool focusEditor) {
-    if (m_session.m_opening == 0 || m_session.m_closing == 0)
+    const CurrentFragment& current = m_navigator.current();
+    if (current.opening.value == 0 || current.closing.value == 0)
         return true;
     ScriptView& view = m_view;
     // The edit goes into the current fragment, never into whatever the view has selected.
@@ -68,11 +69,12 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
         if (t.isEmpty())
             t = QStringLiteral(" ");
         const std::string bytes = t.toStdString();
+        const OneBasedQuotePosition opening = current.opening;
         const std::string literal(
-            view.textView().substr(static_cast<std::size_t>(m_session.m_opening),
-                                   static_cast<std::size_t>(m_session.m_closing - m_session.m_opening - 1)));
+            view.textView().substr(static_cast<std::size_t>(opening.textOffset()),
+                                   static_cast<std::size_t>(current.closing.value - opening.value - 1)));
         std::string changed = literal;
-        changed.replace(static_cast<std::size_t>(range->start - m_session.m_opening),
+        changed.replace(static_cast<std::size_t>(range->start - opening.textOffset()),
                         static_cast<std::size_t>(range->length), bytes);
         if (!trailingBackslashesMatch(literal, changed)) {
             m_session.prompter().ask(
@@ -83,21 +85,22 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
             return false;
         }
         // The search goes on from where it stood, wherever the edit moves that.
-        const std::optional<ScriptView::Spot> searchCursor
-            = m_session.m_searchStart > 0 && m_session.m_searchStart <= view.textLength()
-            ? std::optional(view.spotOf(m_session.m_searchStart))
+        const OneBasedQuotePosition searchStart = m_navigator.searchStart();
+        const std::optional<ScriptView::Spot> searchCursor = searchStart.value > 0
+                && searchStart.value <= view.textLength()
+            ? std::optional(view.spotOf(searchStart.textOffset()))
             : std::nullopt;
-        const FragmentClass fragmentClass = view.classAt(m_session.m_opening);
+        const FragmentClass fragmentClass = view.classAt(opening.textOffset());
         if (fragmentClass == FragmentClass::Title) {
             replaceTitle(fragment, t, focusEditor);
             renamed = true;
         } else {
-            m_session.m_undoText = original;
+            m_navigator.setUndoText(original);
             view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
-            m_session.noteChanged(m_session.m_opening);
+            m_session.noteChanged(opening);
         }
         if (searchCursor)
-            m_session.m_searchStart = view.offsetOf(*searchCursor);
+            m_navigator.setSearchStart(OneBasedQuotePosition{view.offsetOf(*searchCursor)});
         m_session.setDirty(true);
     }
     // A rename has already selected the title it goes on with.
@@ -107,11 +110,12 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
 }
 
 void FragmentEditor::restoreUndo() {
-    if (m_session.m_opening == 0 || m_session.m_closing == 0)
+    const CurrentFragment& current = m_navigator.current();
+    if (current.opening.value == 0 || current.closing.value == 0)
         return;
-    m_lineEdit.setText(m_session.m_undoText);
+    m_lineEdit.setText(current.undoText);
     m_lineEdit.selectAll();
-    m_lineEdit.setVisible(!m_session.m_undoText.isEmpty());
+    m_lineEdit.setVisible(!current.undoText.isEmpty());
 }
 
 void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor) {
@@ -133,9 +137,9 @@ void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& ne
             const FragmentClass c = view.classAt(start - 1);
             if (c != FragmentClass::Title && c != FragmentClass::Message && c != FragmentClass::CodeString)
                 continue;
-            // The opening quote stands just before the "[": position start - 1, from 1. Its place
-            // stays the same through the replacements.
-            renamed.push_back(m_session.placeAt(start - 1));
+            // The opening quote stands just before the "[": its position, from 1, is start - 1. Its
+            // place stays the same through the replacements.
+            renamed.push_back(m_session.placeAt(OneBasedQuotePosition{start - 1}));
             view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
         }
         // The renamed title to go on with is the first one that is a title, not a code string.
@@ -145,7 +149,7 @@ void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& ne
             title = findQuotedTitle(view.textView(), newText, title.textStart + title.textLength + 2, equalNoCase);
         if (title)
             first = title;
-        m_session.m_opening = first ? static_cast<std::int32_t>(first.textStart - 1) : 0;
+        m_navigator.moveTo(OneBasedQuotePosition{first ? static_cast<std::int32_t>(first.textStart - 1) : 0});
         // Told only now: the status line reads the current fragment, which the replacements
         // may have moved past the end of a shorter text.
         m_session.noteChanged(renamed);

@@ -28,7 +28,28 @@ bool isFragmentClass(std::optional<FragmentClass> c) {
 FragmentNavigator::FragmentNavigator(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, Prompter& prompter)
     : m_session(session), m_view(view), m_lineEdit(lineEdit), m_prompter(prompter) {
     connect(&m_lineEdit, &QLineEdit::textChanged, this, &FragmentNavigator::updateBackground);
+    // A load forgets what Escape would bring back; a script read into the view has no current
+    // fragment until a step or a click makes one current.
+    connect(&m_session, &ScriptSession::aboutToLoad, this, [this] { m_current.undoText.clear(); });
+    connect(&m_session, &ScriptSession::aboutToReplaceText, this, [this] { setQuotes({}, {}); });
     updateBackground();
+}
+
+void FragmentNavigator::setQuotes(OneBasedQuotePosition opening, OneBasedQuotePosition closing) {
+    m_current.opening = opening;
+    m_current.closing = closing;
+    const std::int32_t from = opening.value;
+    const std::int32_t to = closing.value;
+    const std::string_view text = m_view.textView();
+    // Both must be the quotes around one literal, or an edit would land in code.
+    m_current.isPair = from > 0 && to > from && static_cast<std::size_t>(to) <= text.size()
+        && text[static_cast<std::size_t>(opening.quoteOffset())] == '"'
+        && text[static_cast<std::size_t>(closing.quoteOffset())] == '"' && firstQuoteAfter(text, from) == to;
+}
+
+void FragmentNavigator::moveTo(OneBasedQuotePosition opening) {
+    setQuotes(opening, opening.value > 0 ? OneBasedQuotePosition{firstQuoteAfter(m_view.textView(), opening.value)}
+                                         : m_current.closing);
 }
 
 void FragmentNavigator::showEditor(bool shown) {
@@ -47,24 +68,22 @@ void FragmentNavigator::updateBackground() {
     m_lineEdit.setPalette(palette);
 }
 
-void FragmentNavigator::selectBetween(int opening, int closing, bool byClass) {
+void FragmentNavigator::selectBetween(OneBasedQuotePosition opening, OneBasedQuotePosition closing, bool byClass) {
     ScriptView& view = m_view;
-    view.selectRange(opening, closing - opening - 1);
-    m_withoutBrackets = isBracketed(view.selectedUtf8()) && (!byClass || view.classAtCaret() == FragmentClass::Title);
-    if (m_withoutBrackets)
-        view.selectRange(opening + 1, closing - opening - 3);
+    view.selectRange(opening.textOffset(), closing.value - opening.value - 1);
+    m_current.withoutBrackets =
+        isBracketed(view.selectedUtf8()) && (!byClass || view.classAtCaret() == FragmentClass::Title);
+    if (m_current.withoutBrackets)
+        view.selectRange(opening.textOffset() + 1, closing.value - opening.value - 3);
 }
 
 std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const {
-    const std::int32_t ini = m_session.m_opening;
-    const std::int32_t fin = m_session.m_closing;
-    const std::string_view text = m_view.textView();
-    // Both must still be the quotes around one literal, or an edit would land in code.
-    if (ini <= 0 || fin <= ini || static_cast<std::size_t>(fin) > text.size() || text[ini - 1] != '"'
-        || text[fin - 1] != '"' || firstQuoteAfter(text, ini) != fin)
+    // Checked where the quotes were set, which is again after every change of the view text.
+    if (!m_current.isPair)
         return std::nullopt;
-    Range range{ini, fin - ini - 1};
-    if (m_withoutBrackets && isBracketed(text.substr(static_cast<std::size_t>(range.start),
+    const std::string_view text = m_view.textView();
+    Range range{m_current.opening.textOffset(), m_current.closing.value - m_current.opening.value - 1};
+    if (m_current.withoutBrackets && isBracketed(text.substr(static_cast<std::size_t>(range.start),
                                                      static_cast<std::size_t>(range.length)))) {
         ++range.start;
         range.length -= 2;
@@ -73,9 +92,9 @@ std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const 
 }
 
 void FragmentNavigator::reselectCurrent(bool selectEditorText) {
-    if (m_session.m_opening + m_session.m_closing == 0)
+    if (m_current.opening.value + m_current.closing.value == 0)
         return;
-    selectBetween(m_session.m_opening, m_session.m_closing);
+    selectBetween(m_current.opening, m_current.closing);
     if (selectEditorText) {
         m_lineEdit.selectAll();
         showEditor(m_view.selectionLength() > 0);
@@ -83,10 +102,11 @@ void FragmentNavigator::reselectCurrent(bool selectEditorText) {
 }
 
 void FragmentNavigator::loadCurrent(bool focusEditor) {
-    if (m_session.m_opening > 0) {
-        m_session.m_closing = firstQuoteAfter(m_view.textView(), m_session.m_opening);
-        if (m_session.m_closing > m_session.m_opening) {
-            selectBetween(m_session.m_opening, m_session.m_closing, true);
+    if (m_current.opening.value > 0) {
+        // Set again: an edit may have moved the closing quote.
+        moveTo(m_current.opening);
+        if (m_current.closing.value > m_current.opening.value) {
+            selectBetween(m_current.opening, m_current.closing, true);
             m_lineEdit.setText(fromUtf8(m_view.selectedUtf8()));
         }
     }
@@ -98,14 +118,14 @@ void FragmentNavigator::loadCurrent(bool focusEditor) {
 }
 
 void FragmentNavigator::reloadCurrent(bool focusEditor) {
-    if (m_session.m_opening <= 0)
+    if (m_current.opening.value <= 0)
         return;
     loadCurrent(focusEditor);
     emit fragmentShown();
 }
 
 void FragmentNavigator::selectClicked() {
-    if (!m_session.m_hasEditable)
+    if (!m_session.hasEditable())
         return;
     // The click's selection, in terms the edit does not move, and what the user was looking at:
     // a title rename scrolls to the title's first place.
@@ -131,29 +151,26 @@ void FragmentNavigator::setEditorTextColor() {
 }
 
 void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, bool focusEditor) {
-    if (!m_session.m_hasEditable)
+    if (!m_session.hasEditable())
         return;
     ScriptView& view = m_view;
     QLineEdit& lineEdit = m_lineEdit;
     const std::optional<FragmentClass> atCaret = view.classAtCaret();
 
     if (isFragmentClass(atCaret)) {
-        const std::int32_t oldIni = m_session.m_opening;
-        const std::string_view text = view.textView();
-        m_session.m_opening = lastQuoteAtOrBefore(text, view.selectionStartOffset());
-        if (m_session.m_opening > 0) {
-            m_session.m_closing = firstQuoteAfter(text, m_session.m_opening);
-            // The bracket rule applies whatever the class of the text.
-            selectBetween(m_session.m_opening, m_session.m_closing);
-        }
+        const OneBasedQuotePosition oldOpening = m_current.opening;
+        moveTo(OneBasedQuotePosition{lastQuoteAtOrBefore(view.textView(), view.selectionStartOffset())});
+        // The bracket rule applies whatever the class of the text.
+        if (m_current.opening.value > 0)
+            selectBetween(m_current.opening, m_current.closing);
         if (loadEditor) {
             lineEdit.setText(fromUtf8(view.selectedUtf8()));
             lineEdit.selectAll();
             lineEdit.setVisible(!lineEdit.text().isEmpty());
         }
-        if (m_session.m_opening != oldIni)
-            m_session.m_undoText = lineEdit.text();
-        if (atCaret == FragmentClass::CodeString && showContextWarning && m_session.m_navMode < 2) {
+        if (m_current.opening != oldOpening)
+            m_current.undoText = lineEdit.text();
+        if (atCaret == FragmentClass::CodeString && showContextWarning && m_session.navMode() < 2) {
             m_prompter.ask(&m_session.window(),
                            Prompt{m_session.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
                                   PromptButtons::Ok});
@@ -164,7 +181,7 @@ void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, 
                 &m_session.window(),
                 Prompt{m_session.interfaceText(texts::LineWithErrors), PromptIcon::Information, PromptButtons::Ok});
         }
-        if (m_session.m_opening + m_session.m_closing == 0)
+        if (m_current.opening.value + m_current.closing.value == 0)
             return;
         reselectCurrent(loadEditor);
     }
@@ -176,51 +193,50 @@ void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, 
 }
 
 void FragmentNavigator::nextFragment(int modifierMask) {
-    if (m_session.m_hasEditable)
+    if (m_session.hasEditable())
         step(true, modifierMask);
 }
 
 void FragmentNavigator::previousFragment(int modifierMask) {
-    if (m_session.m_hasEditable)
+    if (m_session.hasEditable())
         step(false, modifierMask);
 }
 
 void FragmentNavigator::step(bool forward, int modifierMask) {
     ScriptView& view = m_view;
     const std::string_view text = view.textView();
-    const std::int32_t start = m_session.m_opening;
+    const std::int32_t start = m_current.opening.value;
     {
         const FrozenView frozen(view);
         const BusyCursor busy;
         // The class of the character after the quote at `position` is the class at offset position.
         const StepResult step = stepFragment(text, start, forward, [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), m_session.m_navMode, modifierMask, m_session.m_hasText,
-                               m_session.m_hasCode);
+                && isReachable(view.classAt(position), m_session.navMode(), modifierMask, m_session.hasText(),
+                               m_session.hasCode());
         });
         if (!step.found) {
             // Nothing reachable: the current fragment stays, selected again, so that the next
             // Enter writes into it and nowhere else.
-            m_session.m_opening = start;
-            if (m_session.m_opening + m_session.m_closing != 0)
+            if (m_current.opening.value + m_current.closing.value != 0)
                 reselectCurrent(false);
             else if (step.examined >= 0)
                 view.setCaretOffset(std::min<std::int32_t>(step.examined + 1, view.textLength()));
             return;
         }
-        m_session.m_opening = step.opening;
+        moveTo(OneBasedQuotePosition{step.opening});
     }
     showCurrent();
-    m_session.m_searchStart = m_session.m_opening;
+    m_searchStart = m_current.opening;
 }
 
 void FragmentNavigator::showCurrent(bool focusEditor) {
     ScriptView& view = m_view;
     {
         const FrozenView frozen(view);
-        view.setCaretOffset(m_session.m_opening);
+        view.setCaretOffset(m_current.opening.textOffset());
         loadCurrent(focusEditor);
-        m_session.m_undoText = fromUtf8(view.selectedUtf8());
+        m_current.undoText = fromUtf8(view.selectedUtf8());
     }
     view.showSelection();
     emit fragmentShown();

@@ -68,7 +68,7 @@ QPoint FragmentSearch::dialogPlace() const {
 }
 
 void FragmentSearch::openDialog() {
-    m_session.m_searchStart = m_session.m_opening;
+    m_navigator.setSearchStart(m_navigator.current().opening);
     if (!m_dialog) {
         m_dialog = new SearchDialog(*this, m_session, m_window);
         m_dialog->move(m_lastPosition ? *m_lastPosition : dialogPlace());
@@ -77,16 +77,16 @@ void FragmentSearch::openDialog() {
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-    dialog->m_searchText->setText(m_session.m_lastSearch);
+    dialog->m_searchText->setText(m_session.lastSearch());
     dialog->m_searchText->selectAll();
     dialog->m_searchText->setFocus();
 }
 
 void FragmentSearch::searchAgain(int modifierMask) {
-    if (m_session.m_lastSearch.isEmpty())
+    if (m_session.lastSearch().isEmpty())
         openDialog();
     else
-        find(m_session.m_lastSearch, modifierMask == 0);
+        find(m_session.lastSearch(), modifierMask == 0);
 }
 
 void FragmentSearch::returnToEditor() {
@@ -110,15 +110,15 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
         return;
     }
 
-    const std::int32_t start = m_session.m_searchStart;
+    const std::int32_t start = m_navigator.searchStart().value;
     {
         const BusyCursor busy;
         const FrozenView frozen(view);
-        m_session.m_lastSearch = searchText;
+        m_session.setLastSearch(searchText);
         const auto reachable = [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), m_session.m_navMode, 0, m_session.m_hasText,
-                               m_session.m_hasCode);
+                && isReachable(view.classAt(position), m_session.navMode(), 0, m_session.hasText(),
+                               m_session.hasCode());
         };
         const auto isTitle = [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; };
         const SearchResult found =
@@ -129,10 +129,11 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
                                             });
         if (found.found) {
             view.selectRange(static_cast<int>(found.start), static_cast<int>(found.length));
-            m_session.m_searchStart = found.opening;
-            m_session.m_closing = found.closing;
-            m_session.m_opening = m_session.m_searchStart;
-            m_session.m_undoText = fromUtf8(view.selectedUtf8());
+            // The literal found is current: its closing quote, found.closing, is the first quote
+            // after its opening one, as the navigator finds it.
+            m_navigator.setSearchStart(OneBasedQuotePosition{found.opening});
+            m_navigator.moveTo(OneBasedQuotePosition{found.opening});
+            m_navigator.setUndoText(fromUtf8(view.selectedUtf8()));
             m_navigator.selectAtCaret(false, true, false);
             // The word found, highlighted in the editor; the focus stays where it was.
             const QString edited = m_lineEdit.text();
@@ -142,11 +143,12 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
         } else {
             m_prompter.beep();
             // A miss leaves the current fragment current, whatever the scan passed over last.
-            if (m_session.m_opening + m_session.m_closing != 0) {
+            const CurrentFragment& current = m_navigator.current();
+            if (current.opening.value + current.closing.value != 0) {
                 m_navigator.reselectCurrent(true);
                 m_navigator.setEditorTextColor();
             }
-            m_session.m_searchStart = start;
+            m_navigator.setSearchStart(OneBasedQuotePosition{start});
         }
     }
     view.showSelection();

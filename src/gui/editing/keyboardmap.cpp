@@ -40,7 +40,7 @@ int KeyboardMap::modifierMask(Qt::KeyboardModifiers modifiers) {
 }
 
 bool KeyboardMap::handleKey(int key, int mask) {
-    if (!m_session.m_hasEditable)
+    if (!m_session.hasEditable())
         return false;
     switch (key) {
     case Qt::Key_Return:

@@ -105,7 +105,7 @@ bool ScriptSession::reloadInCodePage(const QString& page) {
 }
 
 void ScriptSession::loadRead(ScriptReadResult read) {
-    m_undoText.clear();
+    emit aboutToLoad();
     m_changed.clear();
     m_index = FragmentIndex{};
     m_hasEditable = false;
@@ -137,8 +137,7 @@ void ScriptSession::loadRead(ScriptReadResult read) {
             // The view does not repaint while a large script goes in.
             const FrozenView frozen(m_view);
             const BusyCursor busy;
-            m_opening = 0;
-            m_closing = 0;
+            emit aboutToReplaceText();
             // Held once from here on where the file's bytes are the view text, before the view
             // takes its own copy.
             setLoadedViewText(read.file, std::move(viewText));
@@ -176,16 +175,16 @@ void ScriptSession::loadRead(ScriptReadResult read) {
     }
 }
 
-FragmentPlace ScriptSession::placeAt(std::int32_t quotePosition) const {
-    const int quote = std::max(0, quotePosition - 1);
+FragmentPlace ScriptSession::placeAt(OneBasedQuotePosition opening) const {
+    const int quote = std::max(0, opening.quoteOffset());
     const int line = m_view.lineOf(quote);
     const int lineStart = m_view.lineStartOf(line);
     const std::string before = m_view.textRange(lineStart, quote);
     return placeOf(before, 0, line, before.size());
 }
 
-void ScriptSession::noteChanged(std::int32_t quotePosition) {
-    m_changed.insert(placeAt(quotePosition));
+void ScriptSession::noteChanged(OneBasedQuotePosition opening) {
+    m_changed.insert(placeAt(opening));
     emit statusChanged();
 }
 
@@ -194,12 +193,12 @@ void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
     emit statusChanged();
 }
 
-QString ScriptSession::statusText() const {
+QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
     const std::string changed = std::to_string(m_changed.size());
-    if (m_opening <= 0 || !m_hasEditable)
+    if (opening.value <= 0 || !m_hasEditable)
         return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed));
-    const FragmentPlace place = placeAt(m_opening);
-    const FragmentClass kind = m_view.classAt(m_opening);
+    const FragmentPlace place = placeAt(opening);
+    const FragmentClass kind = m_view.classAt(opening.textOffset());
     // The mode's reach, as a step without modifiers has it, and the kind of the current fragment
     // (a title reached with Shift counts among the titles).
     const auto reached = [this, kind](FragmentClass c) {

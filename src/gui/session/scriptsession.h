@@ -3,6 +3,7 @@
 #include "common/scriptfile.h"
 
 #include "core/script/fragmentindex.h"
+#include "core/script/fragments.h"
 #include "core/script/grammar.h"
 
 #include <QObject>
@@ -37,20 +38,22 @@ public:
     bool isDirty() const { return m_dirty; }
     void setDirty(bool dirty);
 
-    // The state of the open script, as every part of the window reads and sets it.
-    bool m_hasText = false;
-    bool m_hasCode = false;
-    bool m_hasEditable = false;
-    std::int16_t m_navMode = 0;
-    std::string m_allowedCommands{kDefaultAllowedCommands};
-    std::string m_specialAllowedCommands{kDefaultSpecialAllowedCommands};
-    QString m_lastSearch;
-    std::int32_t m_opening = 0;
-    std::int32_t m_searchStart = 0;
-    std::int32_t m_closing = 0;
-    QString m_undoText;
-
+    // What the last load found: messages, code strings, and so anything to edit at all.
+    bool hasText() const { return m_hasText; }
+    bool hasCode() const { return m_hasCode; }
+    bool hasEditable() const { return m_hasEditable; }
+    // The navigation mode: 0 secure, 1 normal, 2 advanced.
+    std::int16_t navMode() const { return m_navMode; }
+    void setNavMode(std::int16_t mode) { m_navMode = mode; }
+    // The commands whose strings are text, and those among them whose first string is not.
     CommandLists commandLists() const { return CommandLists{m_allowedCommands, m_specialAllowedCommands}; }
+    void setCommandLists(std::string allowed, std::string special) {
+        m_allowedCommands = std::move(allowed);
+        m_specialAllowedCommands = std::move(special);
+    }
+    // The text searched for last, which F3 looks for again.
+    const QString& lastSearch() const { return m_lastSearch; }
+    void setLastSearch(const QString& text) { m_lastSearch = text; }
     // The stored code page ("" for the system's) and the one scripts are read in.
     const QString& codePageSetting() const { return m_codePage; }
     void setCodePageSetting(const QString& page) { m_codePage = page; }
@@ -86,14 +89,15 @@ public:
     // After the script file was written by the program: `bytes` are on disk and show as `viewText`.
     void scriptFileWritten(const QByteArray& bytes, std::string viewText);
 
-    // The place of the fragment that the quote at `quotePosition` (from 1) opens.
-    FragmentPlace placeAt(std::int32_t quotePosition) const;
+    // The place of the fragment that the quote at `opening` opens.
+    FragmentPlace placeAt(OneBasedQuotePosition opening) const;
     // A fragment was written with a new text; several at once, as a title rename writes them.
-    void noteChanged(std::int32_t quotePosition);
+    void noteChanged(OneBasedQuotePosition opening);
     void noteChanged(const std::vector<FragmentPlace>& places);
-    // The status line: the current fragment's line and number among those the mode reaches,
-    // and how many fragments were changed since the script was loaded.
-    QString statusText() const;
+    // The status line: the line of the fragment that the quote at `opening` opens (the current
+    // one, which the navigator holds) and its number among those the mode reaches, and how many
+    // fragments were changed since the script was loaded.
+    QString statusText(OneBasedQuotePosition opening) const;
 
     QString interfaceText(const TextEntry& entry) const;
     const SettingsStore& store() const { return m_store; }
@@ -111,6 +115,10 @@ signals:
     void codePageChosen(const QString& page);
     // Something the status line shows has changed.
     void statusChanged();
+    // A load begins: what Escape would bring back is forgotten.
+    void aboutToLoad();
+    // A script that was read is about to replace the view's text: no fragment is current.
+    void aboutToReplaceText();
 
 private:
     // A script that does not read in the chosen page: the pages it reads in, for the user to
@@ -133,6 +141,13 @@ private:
     FragmentIndex m_index;
     std::set<FragmentPlace> m_changed;
     std::function<bool()> m_pendingEditWriter;
+    bool m_hasText = false;
+    bool m_hasCode = false;
+    bool m_hasEditable = false;
+    std::int16_t m_navMode = 0;
+    std::string m_allowedCommands{kDefaultAllowedCommands};
+    std::string m_specialAllowedCommands{kDefaultSpecialAllowedCommands};
+    QString m_lastSearch;
 };
 
 } // namespace vexlor
