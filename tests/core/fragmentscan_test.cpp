@@ -84,7 +84,7 @@ struct StepCase {
     bool forward;
     int navMode;
     bool found;
-    int ini;
+    int opening;
     int examined; // -1: none
 };
 
@@ -97,7 +97,7 @@ TEST_P(Step, StopsAtTheNextReachableLiteralOrComesBack) {
     const View view(c.script);
     const StepResult r = stepFragment(view.text(), view.quote(c.from), c.forward, view.reachable(c.navMode));
     EXPECT_EQ(r.found, c.found);
-    EXPECT_EQ(r.opening, view.quote(c.ini));
+    EXPECT_EQ(r.opening, view.quote(c.opening));
     EXPECT_EQ(r.examined, view.quote(c.examined));
 }
 

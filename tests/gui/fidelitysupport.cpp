@@ -748,8 +748,8 @@ public:
 private:
     struct Before {
         std::string view;
-        std::int32_t ini = 0;
-        std::int32_t fin = 0;
+        std::int32_t opening = 0;
+        std::int32_t closing = 0;
         QString editor;
         bool title = false;
         bool touched = false;
@@ -1247,7 +1247,7 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
         return true;
     }
     const std::string_view view = before.view;
-    const auto opening = static_cast<std::size_t>(before.ini - 1);
+    const auto opening = static_cast<std::size_t>(before.opening - 1);
     const std::size_t line = lineOf(view, opening) - 1;
     const std::size_t lineStart = view.rfind('\n', opening) == std::string_view::npos ? 0 : view.rfind('\n', opening) + 1;
     const auto quote = static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(lineStart),
@@ -1279,23 +1279,23 @@ bool Session::check(const Action& a, const Before& before) {
     if (stepKey || (before.touched && !wholeScript)) {
         if (changed && !before.title) {
             const Change c = changeBetween(before.view, after);
-            const bool inside = before.ini > 0 && before.fin > before.ini && c.start >= static_cast<std::size_t>(before.ini)
-                && c.oldEnd <= static_cast<std::size_t>(before.fin - 1);
+            const bool inside = before.opening > 0 && before.closing > before.opening && c.start >= static_cast<std::size_t>(before.opening)
+                && c.oldEnd <= static_cast<std::size_t>(before.closing - 1);
             if (!inside)
                 return fail(QStringLiteral("WriteOutsideFragment"),
                             QStringLiteral("the current literal was bytes %1..%2 (line %3); ")
-                                    .arg(before.ini)
-                                    .arg(before.fin - 1)
-                                    .arg(lineOf(before.view, static_cast<std::size_t>(before.ini)))
+                                    .arg(before.opening)
+                                    .arg(before.closing - 1)
+                                    .arg(lineOf(before.view, static_cast<std::size_t>(before.opening)))
                                 + describeChange(before.view, after));
         }
         if (changed && !before.touched && stepKey)
             return fail(QStringLiteral("WriteWithoutTyping"),
                         QStringLiteral("nothing was typed, yet ") + describeChange(before.view, after));
-        if (stepKey && !changed && before.touched && before.ini > 0 && before.fin > before.ini && w->session().hasEditable()) {
+        if (stepKey && !changed && before.touched && before.opening > 0 && before.closing > before.opening && w->session().hasEditable()) {
             const QString t = written(before.editor);
             const std::string_view text = before.view;
-            std::string_view fragment = text.substr(static_cast<std::size_t>(before.ini), static_cast<std::size_t>(before.fin - before.ini - 1));
+            std::string_view fragment = text.substr(static_cast<std::size_t>(before.opening), static_cast<std::size_t>(before.closing - before.opening - 1));
             std::string_view inner = fragment;
             if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']')
                 inner = inner.substr(1, inner.size() - 2);
@@ -1304,7 +1304,7 @@ bool Session::check(const Action& a, const Before& before) {
                 return fail(QStringLiteral("TypedTextDropped"),
                             QStringLiteral("the editor held %1 for the literal at line %2 (%3); it never reached the script")
                                 .arg(quoted(before.editor))
-                                .arg(lineOf(text, static_cast<std::size_t>(before.ini)))
+                                .arg(lineOf(text, static_cast<std::size_t>(before.opening)))
                                 .arg(quoted(fromUtf8(fragment))));
         }
     }
@@ -1350,11 +1350,11 @@ Outcome Session::run(const std::vector<Action>& actions) {
         const Action& a = actions[i];
         Before before;
         before.view = std::string(w->m_view->textView());
-        before.ini = w->navigator().current().opening.value;
-        before.fin = w->navigator().current().closing.value;
+        before.opening = w->navigator().current().opening.value;
+        before.closing = w->navigator().current().closing.value;
         before.editor = w->m_lineEdit->text();
-        before.title = before.ini > 0 && static_cast<std::size_t>(before.ini) < before.view.size()
-            && w->m_view->classAt(before.ini) == FragmentClass::Title;
+        before.title = before.opening > 0 && static_cast<std::size_t>(before.opening) < before.view.size()
+            && w->m_view->classAt(before.opening) == FragmentClass::Title;
         before.touched = m_touched;
         before.prompts = f.prompter.prompts.size();
         before.disk = m_disk;
@@ -1387,7 +1387,7 @@ Outcome Session::run(const std::vector<Action>& actions) {
         const QByteArray disk = m_disk;
         Before before;
         before.view = std::string(w->m_view->textView());
-        before.ini = w->navigator().current().opening.value;
+        before.opening = w->navigator().current().opening.value;
         before.editor = w->m_lineEdit->text();
         before.prompts = prompts;
         trigger("mnu_Guardar");
@@ -1395,7 +1395,7 @@ Outcome Session::run(const std::vector<Action>& actions) {
         Action save;
         save.kind = ActionKind::Save;
         save.variant = 1;
-        if (m_touched && before.ini > 0)
+        if (m_touched && before.opening > 0)
             keptOrDiscarded(save, before);
         const bool refused = refusedSince(prompts);
         m_outcome.step = static_cast<int>(actions.size());

@@ -147,10 +147,10 @@ TEST_F(Navigation, TitlesOnlyScriptIsInert) {
 
 TEST_F(Navigation, SingleFragmentStaysCurrentAndTheViewComesBack) {
     load("L_A:\r\nmes \"Only\";\r\nend;\r\n");
-    const int ini = w->navigator().current().opening.value;
+    const int opening = w->navigator().current().opening.value;
     w->m_lineEdit->setText(QStringLiteral("Only"));
     key(Qt::Key_Down);
-    EXPECT_EQ(w->navigator().current().opening.value, ini);
+    EXPECT_EQ(w->navigator().current().opening.value, opening);
     EXPECT_EQ(editor(), QStringLiteral("Only"));
     EXPECT_TRUE(w->m_view->updatesEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -330,7 +330,7 @@ TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
     const BackslashCase& c = GetParam();
     load(QByteArray(c.script) + "mes \"Next\";\r\n");
     const std::string before{w->m_view->textView()};
-    const std::int32_t ini = w->navigator().current().opening.value;
+    const std::int32_t opening = w->navigator().current().opening.value;
     for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Down}) {
         w->m_lineEdit->setText(QString::fromUtf8(c.typed));
         prompter.prompts.clear();
@@ -346,7 +346,7 @@ TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
         EXPECT_EQ(std::string{w->m_view->textView()}, before);
         EXPECT_EQ(editor(), QString::fromUtf8(c.typed));
         EXPECT_EQ(editorBackground(), kDarkRed);
-        EXPECT_EQ(w->navigator().current().opening.value, ini);
+        EXPECT_EQ(w->navigator().current().opening.value, opening);
         EXPECT_FALSE(w->session().isDirty());
     }
 }
