@@ -210,7 +210,7 @@ void Save(benchmark::State& state, Bench& bench) {
     }
     for (auto _ : state) {
         if (!window.session().save()) {
-            state.SkipWithError("Salvar wrote nothing");
+            state.SkipWithError("save() wrote nothing");
             break;
         }
     }
@@ -234,7 +234,7 @@ void SaveEdited(benchmark::State& state, Bench& bench) {
         window.editor().applyEdit();
         state.ResumeTiming();
         if (!window.session().save()) {
-            state.SkipWithError("Salvar wrote nothing");
+            state.SkipWithError("save() wrote nothing");
             break;
         }
     }
