@@ -1,4 +1,5 @@
 #include "core/script/classifier.h"
+#include "core/script/pieces.h"
 #include "core/script/render.h"
 
 #include "rows.h"
@@ -68,6 +69,39 @@ std::string escaped(std::string_view text) {
     return out.str();
 }
 
+std::string describe(const std::vector<Piece>& pieces) {
+    std::string out;
+    for (const Piece& p : pieces)
+        out += std::string{fragmentClassName(p.fragmentClass)} + "[" + escaped(p.text) + (p.lineBreak ? "\\n]" : "]");
+    return out;
+}
+
+// The pieces the reader cuts from the classifier's classes and spans, against those of the
+// line-by-line pass.
+testing::AssertionResult cutsPiecesAsTheLinePass(std::string_view source, std::string_view view,
+                                                 const ClassifiedText& classified, const CommandLists& lists) {
+    PieceReader reader(view, classified);
+    GrammarState state;
+    PassResults results;
+    std::vector<Piece> expected;
+    std::vector<Piece> cut;
+    std::size_t number = 0;
+    for (const std::string_view line : splitLines(source)) {
+        ++number;
+        expected.clear();
+        cut.clear();
+        ParseLine(line, state, results, lists, expected);
+        if (!reader.nextLine(cut))
+            return testing::AssertionFailure() << "no pieces for line " << number;
+        if (cut != expected)
+            return testing::AssertionFailure() << "line " << number << ": " << describe(cut) << ", not "
+                                               << describe(expected);
+    }
+    if (reader.nextLine(cut))
+        return testing::AssertionFailure() << "pieces after the last line: " << describe(cut);
+    return testing::AssertionSuccess();
+}
+
 // The one-pass classifier against renderScript, with the first difference shown in its line.
 testing::AssertionResult classifiesAsRender(std::string_view source, const CommandLists& lists) {
     const RenderedScript rendered = renderScript(source, lists);
@@ -103,7 +137,7 @@ testing::AssertionResult classifiesAsRender(std::string_view source, const Comma
                << testing::PrintToString(s == classified.fragments.end() ? FragmentSpan{} : *s) << " against "
                << testing::PrintToString(t == expected.end() ? FragmentSpan{} : *t);
     }
-    return testing::AssertionSuccess();
+    return cutsPiecesAsTheLinePass(source, view, classified, lists);
 }
 
 // Lists that reach the odd corners of the look-ups: the empty word, an entry with a "(" (which

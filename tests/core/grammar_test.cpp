@@ -1,4 +1,6 @@
+#include "core/script/classifier.h"
 #include "core/script/grammar.h"
+#include "core/script/pieces.h"
 
 #include "rows.h"
 
@@ -43,6 +45,17 @@ struct Pass {
     }
 };
 
+// The same literals as the classifier's spans give them for the lines as one view text.
+std::vector<std::string> classifiedLiterals(const std::vector<std::string>& lines, const CommandLists& lists) {
+    std::string view;
+    for (const std::string& line : lines)
+        view += line + "\r\n";
+    std::vector<std::string> found;
+    for (const FragmentSpan& span : classifyViewText(view, lists).fragments)
+        found.push_back(std::string{fragmentClassName(span.fragmentClass)} + ":" + view.substr(span.start, span.length));
+    return found;
+}
+
 struct LiteralCase {
     const char* name;
     VEXLOR_NAMED_ROW(LiteralCase)
@@ -60,6 +73,7 @@ TEST_P(GrammarLiterals, ClassifiesEveryLiteral) {
     EXPECT_EQ(pass.literals(c.lines), c.expected);
     EXPECT_EQ(pass.results.bHasText, c.hasText);
     EXPECT_EQ(pass.results.bHasCode, c.hasCode);
+    EXPECT_EQ(classifiedLiterals(c.lines, pass.lists), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,6 +149,15 @@ TEST_P(GrammarPieces, CutsTheLine) {
     ParseLine(c.line, state, results, CommandLists{}, pieces);
     EXPECT_EQ(describe(pieces), c.expected);
     EXPECT_EQ(results.InvalidLines, c.invalidLines);
+
+    // The classifier's pieces, cut back from its spans, are the same.
+    const std::string view = c.line + "\r\n";
+    const ClassifiedText classified = classifyViewText(view, CommandLists{});
+    PieceReader reader(view, classified);
+    std::vector<Piece> cut;
+    ASSERT_TRUE(reader.nextLine(cut));
+    EXPECT_EQ(describe(cut), c.expected);
+    EXPECT_FALSE(reader.nextLine(cut));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,8 +194,10 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
 TEST(Grammar, ListsWithoutFramingCommasMissTheirEnds) {
     Pass pass;
     pass.lists = CommandLists("mes,menu,npctalk", std::string{kDefaultSpecialAllowedCommands});
-    EXPECT_EQ(pass.literals({"mes \"a\";", "menu \"b\",-;", "npctalk \"c\";"}),
-              (std::vector<std::string>{"CodeString:a", "Message:b", "CodeString:c"}));
+    const std::vector<std::string> lines{"mes \"a\";", "menu \"b\",-;", "npctalk \"c\";"};
+    const std::vector<std::string> expected{"CodeString:a", "Message:b", "CodeString:c"};
+    EXPECT_EQ(pass.literals(lines), expected);
+    EXPECT_EQ(classifiedLiterals(lines, pass.lists), expected);
 }
 
 TEST(Grammar, Helpers) {

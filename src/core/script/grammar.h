@@ -88,6 +88,8 @@ struct Piece {
     bool lineBreak = false;
 
     std::size_t size() const { return text.size() + (lineBreak ? kLineBreak.size() : 0); }
+    // The same class and the same bytes, wherever they lie.
+    friend bool operator==(const Piece&, const Piece&) = default;
 };
 
 std::string SkipBlanks(std::string_view text);
