@@ -10,7 +10,8 @@
 #include "core/script/classifier.h"
 #include "core/script/grammar.h"
 #include "core/script/pieces.h"
-#include "core/script/render.h"
+
+#include "referencegrammar.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,7 @@ std::vector<FragmentSpan> literalSpans(std::string_view source, const CommandLis
     std::size_t offset = 0;
     for (const std::string_view line : splitLines(source)) {
         pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         std::size_t quotesBefore = 0;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const Piece& p = pieces[k];
@@ -60,7 +61,7 @@ void checkPieces(std::string_view source, std::string_view view, const Classifie
     for (const std::string_view line : splitLines(source)) {
         expected.clear();
         cut.clear();
-        ParseLine(line, state, results, lists, expected);
+        parseLine(line, state, results, lists, expected);
         FUZZ_CHECK(reader.nextLine(cut));
         FUZZ_CHECK(cut == expected);
     }

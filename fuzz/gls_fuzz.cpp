@@ -13,6 +13,8 @@
 #include "core/script/grammar.h"
 #include "core/script/literaltext.h"
 
+#include "referencegrammar.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +73,7 @@ std::vector<std::string_view> messages(std::string_view view, const CommandLists
     std::vector<Piece> pieces;
     for (const std::string_view line : viewLines(view)) {
         pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         for (const Piece& p : pieces) {
             if (p.fragmentClass == FragmentClass::Message)
                 found.push_back(p.text);

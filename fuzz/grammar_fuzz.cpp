@@ -8,7 +8,8 @@
 
 #include "core/script/classifier.h"
 #include "core/script/grammar.h"
-#include "core/script/render.h"
+
+#include "referencegrammar.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -123,9 +124,9 @@ void checkLookups(const std::vector<Piece>& pieces, const CommandLists& lists) {
     for (const Piece& p : pieces) {
         if (p.fragmentClass != FragmentClass::Code || p.text.empty())
             continue;
-        for (const std::string& word : {std::string{p.text}, StripCode(p.text, true), SkipBlanks(p.text)}) {
-            FUZZ_CHECK(lists.isAllowed(word) == IsListed(word, lists.allowed()));
-            FUZZ_CHECK(lists.isSpecial(word) == IsListed(word, lists.special()));
+        for (const std::string& word : {std::string{p.text}, stripCode(p.text, true), skipBlanks(p.text)}) {
+            FUZZ_CHECK(lists.isAllowed(word) == isListed(word, lists.allowed()));
+            FUZZ_CHECK(lists.isSpecial(word) == isListed(word, lists.special()));
         }
     }
 }
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string_view line : lines) {
         pieces.clear();
         const std::int32_t before = results.InvalidLines;
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         FUZZ_CHECK(results.InvalidLines == before || results.InvalidLines == before + 1);
         const bool invalid = results.InvalidLines != before;
         invalidLines += invalid ? 1 : 0;

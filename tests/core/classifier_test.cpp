@@ -1,7 +1,7 @@
 #include "core/script/classifier.h"
 #include "core/script/pieces.h"
-#include "core/script/render.h"
 
+#include "referencegrammar.h"
 #include "rows.h"
 #include "scriptgenerator.h"
 
@@ -40,7 +40,7 @@ std::vector<FragmentSpan> spansOfPieces(std::string_view source, const CommandLi
     std::size_t offset = 0;
     for (const std::string_view line : splitLines(source)) {
         pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         const bool cut = pieces.size() > 2 && pieces[1].fragmentClass == FragmentClass::QuoteMark;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             if (cut && k % 4 == 2 && k + 1 < pieces.size())
@@ -90,7 +90,7 @@ testing::AssertionResult cutsPiecesAsTheLinePass(std::string_view source, std::s
         ++number;
         expected.clear();
         cut.clear();
-        ParseLine(line, state, results, lists, expected);
+        parseLine(line, state, results, lists, expected);
         if (!reader.nextLine(cut))
             return testing::AssertionFailure() << "no pieces for line " << number;
         if (cut != expected)

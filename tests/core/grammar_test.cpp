@@ -2,6 +2,7 @@
 #include "core/script/grammar.h"
 #include "core/script/pieces.h"
 
+#include "referencegrammar.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct Pass {
         std::vector<std::string> found;
         for (const auto& line : lines) {
             pieces.clear();
-            ParseLine(line, state, results, lists, pieces);
+            parseLine(line, state, results, lists, pieces);
             std::string joined;
             int quotesSeen = 0;
             for (const Piece& p : pieces) {
@@ -146,7 +147,7 @@ TEST_P(GrammarPieces, CutsTheLine) {
     GrammarState state;
     PassResults results;
     std::vector<Piece> pieces;
-    ParseLine(c.line, state, results, CommandLists{}, pieces);
+    parseLine(c.line, state, results, CommandLists{}, pieces);
     EXPECT_EQ(describe(pieces), c.expected);
     EXPECT_EQ(results.InvalidLines, c.invalidLines);
 
@@ -178,15 +179,15 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
     PassResults results;
     std::vector<Piece> pieces;
     const CommandLists lists;
-    ParseLine("mes \"a\" +", state, results, lists, pieces);
+    parseLine("mes \"a\" +", state, results, lists, pieces);
     const GrammarState before = state;
-    ASSERT_EQ(before.Command, "mes");
+    ASSERT_EQ(before.command, "mes");
     for (const std::string& line : {std::string(5000, 'x'), std::string{}, std::string{"// \"odd"},
                                    std::string{"mes \"broken;"}}) {
-        ParseLine(line, state, results, lists, pieces);
-        EXPECT_EQ(state.Command, before.Command);
-        EXPECT_EQ(state.PrevCommand, before.PrevCommand);
-        EXPECT_EQ(state.StringIndex, before.StringIndex);
+        parseLine(line, state, results, lists, pieces);
+        EXPECT_EQ(state.command, before.command);
+        EXPECT_EQ(state.prevCommand, before.prevCommand);
+        EXPECT_EQ(state.stringIndex, before.stringIndex);
     }
     EXPECT_EQ(results.InvalidLines, 1);
 }
@@ -201,14 +202,14 @@ TEST(Grammar, ListsWithoutFramingCommasMissTheirEnds) {
 }
 
 TEST(Grammar, Helpers) {
-    EXPECT_EQ(SkipBlanks(" \t \tmes \t"), "mes \t");
-    EXPECT_EQ(SkipBlanks(" \t"), "");
-    EXPECT_EQ(StripCode(" [a,b]+\t-c; ", true), "abc");
-    EXPECT_EQ(StripCode(" [a,b]+\t-c; ", false), "abc;");
-    EXPECT_TRUE(IsListed("MeS", ",mes,menu,"));
-    EXPECT_FALSE(IsListed("me", ",mes,menu,"));
-    EXPECT_FALSE(IsListed("", ",mes,menu,"));
-    EXPECT_TRUE(IsListed("", ",mes,,menu,"));
+    EXPECT_EQ(skipBlanks(" \t \tmes \t"), "mes \t");
+    EXPECT_EQ(skipBlanks(" \t"), "");
+    EXPECT_EQ(stripCode(" [a,b]+\t-c; ", true), "abc");
+    EXPECT_EQ(stripCode(" [a,b]+\t-c; ", false), "abc;");
+    EXPECT_TRUE(isListed("MeS", ",mes,menu,"));
+    EXPECT_FALSE(isListed("me", ",mes,menu,"));
+    EXPECT_FALSE(isListed("", ",mes,menu,"));
+    EXPECT_TRUE(isListed("", ",mes,,menu,"));
 }
 
 TEST(Grammar, SplitsLinesLikeATextReader) {

@@ -51,8 +51,8 @@ std::uint8_t CommandFlags::of(std::string_view word) const {
     // No entry holds a comma, so only a word with one can still be listed, across entries.
     if (std::find(word.begin(), word.end(), ',') == word.end())
         return 0;
-    return (IsListed(word, m_lists.allowed()) ? kAllowed : 0) | (IsListed(word, m_lists.special()) ? kSpecial : 0)
-           | (IsListed(word, kMesMenuCommands) ? kMesMenu : 0);
+    return (isListed(word, m_lists.allowed()) ? kAllowed : 0) | (isListed(word, m_lists.special()) ? kSpecial : 0)
+           | (isListed(word, kMesMenuCommands) ? kMesMenu : 0);
 }
 
 } // namespace vexlor

@@ -21,7 +21,7 @@ public:
 
     explicit CommandFlags(const CommandLists& lists);
 
-    // The lists that hold `word`, as IsListed decides for each.
+    // The lists that hold `word`, as isListed decides for each.
     std::uint8_t of(std::string_view word) const;
 
 private:

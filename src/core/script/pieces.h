@@ -9,6 +9,18 @@
 
 namespace vexlor {
 
+// One piece of a line: a view into the line. The last piece of every line carries the line
+// break, which is not part of the line's text.
+struct Piece {
+    FragmentClass fragmentClass = FragmentClass::Code;
+    std::string_view text;
+    bool lineBreak = false;
+
+    std::size_t size() const { return text.size() + (lineBreak ? kLineBreak.size() : 0); }
+    // The same class and the same bytes, wherever they lie.
+    friend bool operator==(const Piece&, const Piece&) = default;
+};
+
 // The lines of a classified view text cut into their pieces, as the batch tool prints them:
 // code, quote, literal, quote, ..., code, then the break; a line without quotes is one piece of
 // code, an invalid line one piece, and an empty line its break alone. The pieces come from the
