@@ -2,6 +2,8 @@
 
 #include "core/script/grammar.h"
 
+#include "referencegrammar.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace vexlor::bench {
 
-// The grammar pass over a whole text, as loading runs it: the yardstick of the passes.
+// The line-by-line grammar pass over a whole text: the yardstick of the passes.
 inline void runGrammarPass(benchmark::State& state, const std::string& text) {
     const CommandLists lists;
     std::vector<Piece> pieces;
@@ -18,7 +20,7 @@ inline void runGrammarPass(benchmark::State& state, const std::string& text) {
         PassResults results;
         for (const std::string_view line : splitLines(text)) {
             pieces.clear();
-            ParseLine(line, grammar, results, lists, pieces);
+            parseLine(line, grammar, results, lists, pieces);
             benchmark::DoNotOptimize(pieces.data());
         }
         benchmark::DoNotOptimize(results);

@@ -1,5 +1,6 @@
 // The one-pass classifier against the line-by-line pass over arbitrary bytes: the same view
-// text, the same class for every byte, the same results, and one span for every literal piece.
+// text, the same class for every byte, the same results, one span for every literal piece, and
+// the same pieces cut back from those spans.
 //
 // Input: a script. When it starts with byte 0x01, its first line is "allowed<TAB>special", the
 // two command lists of the pass, and the script follows; otherwise the default lists apply.
@@ -8,7 +9,9 @@
 
 #include "core/script/classifier.h"
 #include "core/script/grammar.h"
-#include "core/script/render.h"
+#include "core/script/pieces.h"
+
+#include "referencegrammar.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +33,7 @@ std::vector<FragmentSpan> literalSpans(std::string_view source, const CommandLis
     std::size_t offset = 0;
     for (const std::string_view line : splitLines(source)) {
         pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         std::size_t quotesBefore = 0;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const Piece& p = pieces[k];
@@ -45,6 +48,24 @@ std::vector<FragmentSpan> literalSpans(std::string_view source, const CommandLis
         }
     }
     return spans;
+}
+
+// The reader's pieces of every line are the line-by-line pass's.
+void checkPieces(std::string_view source, std::string_view view, const ClassifiedText& classified,
+                 const CommandLists& lists) {
+    PieceReader reader(view, classified);
+    GrammarState state;
+    PassResults results;
+    std::vector<Piece> expected;
+    std::vector<Piece> cut;
+    for (const std::string_view line : splitLines(source)) {
+        expected.clear();
+        cut.clear();
+        parseLine(line, state, results, lists, expected);
+        FUZZ_CHECK(reader.nextLine(cut));
+        FUZZ_CHECK(cut == expected);
+    }
+    FUZZ_CHECK(!reader.nextLine(cut));
 }
 
 } // namespace
@@ -63,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(classified.results.bHasText == rendered.results.bHasText);
     FUZZ_CHECK(classified.results.bHasCode == rendered.results.bHasCode);
     FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
+    checkPieces(input, view, classified, lists);
 
     // Bytes that are not a view text (a lone CR or LF, no last break) are still read whole.
     const ClassifiedText raw = classifyViewText(input, lists);

@@ -13,6 +13,8 @@
 #include "core/script/grammar.h"
 #include "core/script/literaltext.h"
 
+#include "referencegrammar.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,11 +51,12 @@ std::vector<std::string_view> viewLines(std::string_view view) {
 
 std::vector<Span> recordSpans(std::string_view view, const CommandLists& lists) {
     std::vector<Span> spans;
-    ExchangePass pass(lists);
+    ExchangePass pass(view, lists);
     std::size_t number = 0;
     for (const std::string_view line : viewLines(view)) {
         ++number;
-        pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view text) {
+        const auto end = static_cast<std::size_t>(line.data() + line.size() - view.data());
+        pass.walkTo(end, [&](std::string_view literal, std::string_view text) {
             spans.push_back(Span{static_cast<std::size_t>(literal.data() - view.data()), literal.size(),
                                  number, std::string{text}});
             return true;
@@ -70,7 +73,7 @@ std::vector<std::string_view> messages(std::string_view view, const CommandLists
     std::vector<Piece> pieces;
     for (const std::string_view line : viewLines(view)) {
         pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         for (const Piece& p : pieces) {
             if (p.fragmentClass == FragmentClass::Message)
                 found.push_back(p.text);

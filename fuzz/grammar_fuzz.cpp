@@ -8,7 +8,8 @@
 
 #include "core/script/classifier.h"
 #include "core/script/grammar.h"
-#include "core/script/render.h"
+
+#include "referencegrammar.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string_view line : lines) {
         pieces.clear();
         const std::int32_t before = results.InvalidLines;
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         FUZZ_CHECK(results.InvalidLines == before || results.InvalidLines == before + 1);
         const bool invalid = results.InvalidLines != before;
         invalidLines += invalid ? 1 : 0;

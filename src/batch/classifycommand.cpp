@@ -3,26 +3,26 @@
 #include "batch/batchcommon.h"
 #include "batch/jsonwriter.h"
 
-#include "core/script/grammar.h"
+#include "core/script/classifier.h"
+#include "core/script/pieces.h"
 
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace vexlor {
 
 namespace {
 
-void classifyText(const std::string& text, const QString& fileName, const CommandLists& lists,
-                  JsonLineWriter& out) {
-    GrammarState state;
-    PassResults results;
+void classifyText(std::string text, const QString& fileName, const CommandLists& lists, JsonLineWriter& out) {
+    const std::string view = viewTextOf(std::move(text));
+    const ClassifiedText classified = classifyViewText(view, lists);
+    PieceReader reader(view, classified);
     std::vector<Piece> pieces;
-    long long lineNumber = 0;
-    for (const std::string_view line : splitLines(text)) {
-        ++lineNumber;
-        pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+    for (long long lineNumber = 1; reader.nextLine(pieces); ++lineNumber) {
         for (const Piece& piece : pieces) {
             out.raw("{\"line\":");
             out.number(lineNumber);
@@ -39,7 +39,9 @@ void classifyText(const std::string& text, const QString& fileName, const Comman
             out.raw("}");
             out.endLine();
         }
+        pieces.clear();
     }
+    const PassResults& results = classified.results;
     out.raw("{\"file\":");
     out.string(fileName.toStdString());
     out.raw(",\"invalidLines\":");
@@ -82,7 +84,13 @@ int runClassify(const QStringList& arguments) {
             status = kExitFailure;
             continue;
         }
-        classifyText(read.text, script, settings.lists, out);
+        try {
+            classifyText(std::move(read.text), script, settings.lists, out);
+        } catch (const std::length_error& e) {
+            out.flush();
+            reportFileError(script, QString::fromLocal8Bit(e.what()));
+            status = kExitFailure;
+        }
     }
     return status;
 }

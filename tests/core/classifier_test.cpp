@@ -1,6 +1,7 @@
 #include "core/script/classifier.h"
-#include "core/script/render.h"
+#include "core/script/pieces.h"
 
+#include "referencegrammar.h"
 #include "rows.h"
 #include "scriptgenerator.h"
 
@@ -39,7 +40,7 @@ std::vector<FragmentSpan> spansOfPieces(std::string_view source, const CommandLi
     std::size_t offset = 0;
     for (const std::string_view line : splitLines(source)) {
         pieces.clear();
-        ParseLine(line, state, results, lists, pieces);
+        parseLine(line, state, results, lists, pieces);
         const bool cut = pieces.size() > 2 && pieces[1].fragmentClass == FragmentClass::QuoteMark;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             if (cut && k % 4 == 2 && k + 1 < pieces.size())
@@ -66,6 +67,39 @@ std::string escaped(std::string_view text) {
             out << c;
     }
     return out.str();
+}
+
+std::string describe(const std::vector<Piece>& pieces) {
+    std::string out;
+    for (const Piece& p : pieces)
+        out += std::string{fragmentClassName(p.fragmentClass)} + "[" + escaped(p.text) + (p.lineBreak ? "\\n]" : "]");
+    return out;
+}
+
+// The pieces the reader cuts from the classifier's classes and spans, against those of the
+// line-by-line pass.
+testing::AssertionResult cutsPiecesAsTheLinePass(std::string_view source, std::string_view view,
+                                                 const ClassifiedText& classified, const CommandLists& lists) {
+    PieceReader reader(view, classified);
+    GrammarState state;
+    PassResults results;
+    std::vector<Piece> expected;
+    std::vector<Piece> cut;
+    std::size_t number = 0;
+    for (const std::string_view line : splitLines(source)) {
+        ++number;
+        expected.clear();
+        cut.clear();
+        parseLine(line, state, results, lists, expected);
+        if (!reader.nextLine(cut))
+            return testing::AssertionFailure() << "no pieces for line " << number;
+        if (cut != expected)
+            return testing::AssertionFailure() << "line " << number << ": " << describe(cut) << ", not "
+                                               << describe(expected);
+    }
+    if (reader.nextLine(cut))
+        return testing::AssertionFailure() << "pieces after the last line: " << describe(cut);
+    return testing::AssertionSuccess();
 }
 
 // The one-pass classifier against renderScript, with the first difference shown in its line.
@@ -103,7 +137,7 @@ testing::AssertionResult classifiesAsRender(std::string_view source, const Comma
                << testing::PrintToString(s == classified.fragments.end() ? FragmentSpan{} : *s) << " against "
                << testing::PrintToString(t == expected.end() ? FragmentSpan{} : *t);
     }
-    return testing::AssertionSuccess();
+    return cutsPiecesAsTheLinePass(source, view, classified, lists);
 }
 
 // Lists that reach the odd corners of the look-ups: the empty word, an entry with a "(" (which

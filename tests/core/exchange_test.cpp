@@ -2,8 +2,8 @@
 #include "core/exchange/glsimport.h"
 #include "core/exchange/glspath.h"
 #include "core/script/classifier.h"
-#include "core/script/render.h"
 
+#include "referencegrammar.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>

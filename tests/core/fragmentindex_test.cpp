@@ -1,5 +1,6 @@
 #include "core/script/fragmentindex.h"
-#include "core/script/render.h"
+
+#include "referencegrammar.h"
 
 #include <gtest/gtest.h>
 

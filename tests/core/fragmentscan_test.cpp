@@ -1,6 +1,7 @@
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
-#include "core/script/render.h"
+
+#include "referencegrammar.h"
 
 #include <gtest/gtest.h>
 

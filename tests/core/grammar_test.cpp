@@ -1,5 +1,8 @@
+#include "core/script/classifier.h"
 #include "core/script/grammar.h"
+#include "core/script/pieces.h"
 
+#include "referencegrammar.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +26,7 @@ struct Pass {
         std::vector<std::string> found;
         for (const auto& line : lines) {
             pieces.clear();
-            ParseLine(line, state, results, lists, pieces);
+            parseLine(line, state, results, lists, pieces);
             std::string joined;
             int quotesSeen = 0;
             for (const Piece& p : pieces) {
@@ -43,6 +46,17 @@ struct Pass {
     }
 };
 
+// The same literals as the classifier's spans give them for the lines as one view text.
+std::vector<std::string> classifiedLiterals(const std::vector<std::string>& lines, const CommandLists& lists) {
+    std::string view;
+    for (const std::string& line : lines)
+        view += line + "\r\n";
+    std::vector<std::string> found;
+    for (const FragmentSpan& span : classifyViewText(view, lists).fragments)
+        found.push_back(std::string{fragmentClassName(span.fragmentClass)} + ":" + view.substr(span.start, span.length));
+    return found;
+}
+
 struct LiteralCase {
     const char* name;
     VEXLOR_NAMED_ROW(LiteralCase)
@@ -60,6 +74,7 @@ TEST_P(GrammarLiterals, ClassifiesEveryLiteral) {
     EXPECT_EQ(pass.literals(c.lines), c.expected);
     EXPECT_EQ(pass.results.bHasText, c.hasText);
     EXPECT_EQ(pass.results.bHasCode, c.hasCode);
+    EXPECT_EQ(classifiedLiterals(c.lines, pass.lists), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,9 +147,18 @@ TEST_P(GrammarPieces, CutsTheLine) {
     GrammarState state;
     PassResults results;
     std::vector<Piece> pieces;
-    ParseLine(c.line, state, results, CommandLists{}, pieces);
+    parseLine(c.line, state, results, CommandLists{}, pieces);
     EXPECT_EQ(describe(pieces), c.expected);
     EXPECT_EQ(results.InvalidLines, c.invalidLines);
+
+    // The classifier's pieces, cut back from its spans, are the same.
+    const std::string view = c.line + "\r\n";
+    const ClassifiedText classified = classifyViewText(view, CommandLists{});
+    PieceReader reader(view, classified);
+    std::vector<Piece> cut;
+    ASSERT_TRUE(reader.nextLine(cut));
+    EXPECT_EQ(describe(cut), c.expected);
+    EXPECT_FALSE(reader.nextLine(cut));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,15 +179,15 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
     PassResults results;
     std::vector<Piece> pieces;
     const CommandLists lists;
-    ParseLine("mes \"a\" +", state, results, lists, pieces);
+    parseLine("mes \"a\" +", state, results, lists, pieces);
     const GrammarState before = state;
-    ASSERT_EQ(before.Command, "mes");
+    ASSERT_EQ(before.command, "mes");
     for (const std::string& line : {std::string(5000, 'x'), std::string{}, std::string{"// \"odd"},
                                    std::string{"mes \"broken;"}}) {
-        ParseLine(line, state, results, lists, pieces);
-        EXPECT_EQ(state.Command, before.Command);
-        EXPECT_EQ(state.PrevCommand, before.PrevCommand);
-        EXPECT_EQ(state.StringIndex, before.StringIndex);
+        parseLine(line, state, results, lists, pieces);
+        EXPECT_EQ(state.command, before.command);
+        EXPECT_EQ(state.prevCommand, before.prevCommand);
+        EXPECT_EQ(state.stringIndex, before.stringIndex);
     }
     EXPECT_EQ(results.InvalidLines, 1);
 }
@@ -171,8 +195,10 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
 TEST(Grammar, ListsWithoutFramingCommasMissTheirEnds) {
     Pass pass;
     pass.lists = CommandLists("mes,menu,npctalk", std::string{kDefaultSpecialAllowedCommands});
-    EXPECT_EQ(pass.literals({"mes \"a\";", "menu \"b\",-;", "npctalk \"c\";"}),
-              (std::vector<std::string>{"CodeString:a", "Message:b", "CodeString:c"}));
+    const std::vector<std::string> lines{"mes \"a\";", "menu \"b\",-;", "npctalk \"c\";"};
+    const std::vector<std::string> expected{"CodeString:a", "Message:b", "CodeString:c"};
+    EXPECT_EQ(pass.literals(lines), expected);
+    EXPECT_EQ(classifiedLiterals(lines, pass.lists), expected);
 }
 
 TEST(Grammar, Helpers) {

@@ -1,4 +1,4 @@
-#include "core/script/render.h"
+#include "referencegrammar.h"
 
 #include <gtest/gtest.h>
 

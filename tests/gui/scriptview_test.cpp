@@ -1,7 +1,6 @@
 #include "gui/view/scriptview.h"
 
-#include "core/script/render.h"
-
+#include "referencegrammar.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>

@@ -1,63 +1,55 @@
 #pragma once
 
+#include "core/script/classifier.h"
 #include "core/script/colorcodes.h"
 #include "core/script/grammar.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexlor {
 
-// The pass that GLS export and import share. It follows the line grammar, except that a string
-// literal stands for a record when its command is allowed (but not as the first argument of a
-// special command) and its text without colour codes neither begins with "[" nor ends with "]".
+// The pass that GLS export and import and the PO view share, over the spans of one classifier
+// pass. A literal stands for a record when the grammar makes it a message and its text without
+// colour codes neither begins with "[" nor ends with "]".
 class ExchangePass final {
 public:
-    explicit ExchangePass(const CommandLists& lists) : m_lists(lists) {}
+    // `viewText` is the script as the view holds it, every line followed by CR LF; it must
+    // outlive the pass.
+    ExchangePass(std::string_view viewText, const CommandLists& lists)
+        : m_text(viewText), m_spans(classifyViewText(viewText, lists).fragments) {}
 
-    // Walks one line proper (its comment already cut off). For every literal that stands for a
-    // record, calls onRecord(literal, text): the literal's contents as a view into `proper`, and
-    // that text without its colour codes. Stops, returning false, as soon as onRecord does.
-    // Lines without quotes and lines with an odd number of them leave the state as it was.
+    // Calls onRecord(literal, text) for every literal that stands for a record and starts before
+    // `end`, in order from where the last call left off: the literal's contents as a view into
+    // the view text, and that text without its colour codes. Stops, returning false, as soon as
+    // onRecord does.
     template <typename OnRecord>
-    bool walk(std::string_view proper, OnRecord&& onRecord) {
-        const auto quotes = static_cast<std::size_t>(std::count(proper.begin(), proper.end(), '"'));
-        if (quotes == 0 || quotes % 2 != 0)
-            return true;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= quotes; ++i) {
-            const auto end = (i < quotes) ? proper.find('"', start) : proper.size();
-            const std::string_view part = proper.substr(start, end - start);
-            start = end + 1;
-            if (i == quotes) {
-                applyTail(part, m_state);
-            } else if (i % 2 == 0) {
-                applyCodePart(part, i, m_state, m_lists);
-            } else {
-                ++m_state.StringIndex;
-                if (!m_lists.isAllowed(m_state.Command)
-                    || (m_state.StringIndex == 1 && m_lists.isSpecial(m_state.Command)))
-                    continue;
-                // Most messages carry no colour code; they need no copy.
-                std::string_view text = part;
-                if (part.find('^') != std::string_view::npos) {
-                    m_stripped = removeColor(part);
-                    text = m_stripped;
-                }
-                if (!text.empty() && (text.front() == '[' || text.back() == ']'))
-                    continue;
-                if (!onRecord(part, text))
-                    return false;
+    bool walkTo(std::size_t end, OnRecord&& onRecord) {
+        for (; m_next < m_spans.size() && m_spans[m_next].start < end; ++m_next) {
+            const FragmentSpan& span = m_spans[m_next];
+            if (span.fragmentClass != FragmentClass::Message)
+                continue;
+            const std::string_view literal = m_text.substr(span.start, span.length);
+            // Most messages carry no colour code; they need no copy.
+            std::string_view text = literal;
+            if (literal.find('^') != std::string_view::npos) {
+                m_stripped = removeColor(literal);
+                text = m_stripped;
             }
+            if (!text.empty() && (text.front() == '[' || text.back() == ']'))
+                continue;
+            if (!onRecord(literal, text))
+                return false;
         }
         return true;
     }
 
 private:
-    const CommandLists& m_lists;
-    GrammarState m_state;
+    std::string_view m_text;
+    std::vector<FragmentSpan> m_spans;
+    std::size_t m_next = 0;
     std::string m_stripped;
 };
 

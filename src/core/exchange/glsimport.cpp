@@ -33,14 +33,13 @@ namespace {
 
 // The first script line (1-based) with a literal that takes a record; 0 when there is none.
 std::size_t firstLineWithRecord(std::string_view viewText, const CommandLists& lists) {
-    ExchangePass pass(lists);
+    ExchangePass pass(viewText, lists);
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     for (;;) {
         const auto end = viewText.find(kLineBreak, start);
-        const std::string_view line = viewText.substr(start, end == std::string_view::npos ? end : end - start);
         ++lineNumber;
-        if (!pass.walk(splitComment(line).proper, [](std::string_view, std::string_view) { return false; }))
+        if (!pass.walkTo(std::min(end, viewText.size()), [](std::string_view, std::string_view) { return false; }))
             return lineNumber;
         if (end == std::string_view::npos)
             return 0;
@@ -69,7 +68,7 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
 
     std::string out;
     out.reserve(viewText.size() + glsText.size());
-    ExchangePass pass(lists);
+    ExchangePass pass(viewText, lists);
     // viewText up to `copied` is already in `out`, with its replacements.
     std::size_t copied = 0;
     std::size_t g = 0;
@@ -82,9 +81,8 @@ MergeResult mergeGls(std::string_view viewText, std::string_view glsText, const 
         if (end == std::string_view::npos)
             break;
         ++lineNumber;
-        const std::string_view line = viewText.substr(start, end - start);
         bool cut = false;
-        const bool ok = pass.walk(splitComment(line).proper, [&](std::string_view literal, std::string_view) {
+        const bool ok = pass.walkTo(end, [&](std::string_view literal, std::string_view) {
             if (g >= records.size()) {
                 result.outcome = MergeOutcome::MissingRecord;
                 result.glsLine = records.size();

@@ -81,7 +81,7 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
     const std::string_view viewText = source.viewText;
     const bool ownBytes = !source.fileLines.empty();
     std::vector<PoLine> lines;
-    ExchangePass pass(lists);
+    ExchangePass pass(viewText, lists);
     std::string_view context = fileName;
     std::vector<std::size_t> quotes;
     std::size_t start = 0;
@@ -104,7 +104,7 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
         PoLine& line = lines.emplace_back(PoLine{text, context, {}});
         std::size_t counted = 0;
         std::size_t quotesBefore = 0;
-        pass.walk(splitComment(view).proper, [&](std::string_view literal, std::string_view) {
+        pass.walkTo(start + view.size(), [&](std::string_view literal, std::string_view) {
             if (!ownBytes) {
                 line.messages.push_back(literal);
                 return true;

@@ -20,13 +20,13 @@ constexpr char kQuote = '"';
 constexpr char kSlash = '/';
 constexpr char kLf = '\n';
 
-// The characters stripCode removes, semicolons aside.
+// The characters a code part loses before its command is read, semicolons aside.
 constexpr bool isStrippedChar(char c) {
     return c == ',' || c == '[' || c == ']' || c == '+' || c == '\t' || c == '-';
 }
 
-// What a byte of a code part is to the grammar: kept by stripCode (semicolons stripped), and
-// whether it is one of the characters the later steps look for.
+// What a byte of a code part is to the grammar: kept once the part is stripped (semicolons go
+// too), and whether it is one of the characters the later steps look for.
 constexpr std::uint8_t kKept = 1;
 constexpr std::uint8_t kParenthesis = 2;
 constexpr std::uint8_t kBlank = 4;
@@ -70,8 +70,8 @@ std::size_t lastOf(std::string_view text, char c) {
     return std::string_view::npos;
 }
 
-// stripCode(tail, false) ends with ";": the last character that is neither stripped nor a
-// trailing blank is a semicolon.
+// The code after a line's last quote ends the statement: the last character that is neither
+// stripped nor a trailing blank is a semicolon.
 bool endsStatement(std::string_view tail) {
     for (std::size_t k = tail.size(); k-- > 0;) {
         const char c = tail[k];
@@ -297,8 +297,8 @@ private:
         return h % kMemoSlots;
     }
 
-    // applyCodePart's rules, decided on views of the stripped part instead of new strings;
-    // true when the string index starts again.
+    // How a code part sets the command, decided on views of the stripped part instead of new
+    // strings; true when the string index starts again.
     bool decideCode(std::string_view part, bool later) {
         const bool prevAllowed = (m_prevFlags & CommandFlags::kAllowed) != 0;
         std::string_view source;
@@ -356,7 +356,8 @@ private:
         return reset;
     }
 
-    // stripCode(text, true), into the reused buffer; `marks` gathers what its bytes are.
+    // The text without its stripped characters and semicolons, trimmed, in the reused buffer;
+    // `marks` gathers what its bytes are.
     std::string_view strip(std::string_view text, std::uint8_t& marks) {
         if (m_stripped.size() < text.size())
             m_stripped.resize(text.size());

@@ -19,9 +19,9 @@ struct FragmentSpan {
 };
 
 struct ClassifiedText {
-    std::vector<FragmentClass> classes;  // one per byte of the view text, as renderScript gives
+    std::vector<FragmentClass> classes;  // one per byte of the view text
     std::vector<FragmentSpan> fragments; // every quoted piece, in order
-    PassResults results;                 // as renderScript gives
+    PassResults results;
 };
 
 // The view text of a decoded script: its lines as splitLines cuts them, each followed by CR LF.
@@ -29,11 +29,11 @@ struct ClassifiedText {
 // without a copy.
 std::string viewTextOf(std::string source);
 
-// One grammar pass over a view text (every line followed by CR LF, no other CR or LF): the same
-// classes and results as ParseLine over its lines, with the quoted pieces beside them. A text
-// that breaks that form is still read without harm: a line ends at each LF, a CR just before it
-// belongs to the break, and a last line without one has no break. Throws std::length_error for
-// a text whose offsets do not fit the spans' 32 bits.
+// The line grammar, in one pass over a view text (every line followed by CR LF, no other CR or
+// LF): the class of every byte and what the pass found, with the quoted pieces beside them. The
+// tests hold it to a line-by-line reference. A text that breaks that form is still read without
+// harm: a line ends at each LF, a CR just before it belongs to the break, and a last line without
+// one has no break. Throws std::length_error for a text whose offsets do not fit the spans' 32 bits.
 // `Skipped` leaves the pieces out, for a caller that needs only the classes: on a large script
 // they are a good part of the pass's memory.
 enum class SpanChoice : std::uint8_t { Collected, Skipped };

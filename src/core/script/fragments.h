@@ -13,8 +13,8 @@ namespace vexlor {
 // The scans below take and give the `value` of a OneBasedQuotePosition.
 
 // Where a quote stands, counted from 1: the quote at byte offset q of the view text is at
-// position q + 1, and 0 stands for none. The count from 1 is the original's text box's, and it
-// is kept because it makes a position two offsets at once: the quote's own (quoteOffset) and
+// position q + 1, and 0 stands for none. The count from 1 is kept because it makes a position
+// two offsets at once: the quote's own (quoteOffset) and
 // that of the first byte after it (textOffset), where a literal's text and the caret after the
 // quote begin. Every other position and offset in the program counts from 0; the name says
 // that this one does not, so that it is never taken for a byte offset.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The words of the line grammar: the classes of a line's pieces, the command lists and how a text
+// is cut into lines and comments. The grammar itself is core/script/classifier.
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,13 +69,6 @@ private:
     ListedWords m_specialWords;
 };
 
-// Context carried from one string literal to the next and from line to line.
-struct GrammarState {
-    std::string Command;
-    std::string PrevCommand;
-    std::int32_t StringIndex = 0;
-};
-
 // What one pass over a whole script found besides the pieces.
 struct PassResults {
     std::int32_t InvalidLines = 0;
@@ -80,22 +76,8 @@ struct PassResults {
     bool bHasCode = false;
 };
 
-// One piece of a line. `text` points into the line handed to ParseLine; the last piece of
-// every line carries the line break, which is not part of the line's text.
-struct Piece {
-    FragmentClass fragmentClass = FragmentClass::Code;
-    std::string_view text;
-    bool lineBreak = false;
-
-    std::size_t size() const { return text.size() + (lineBreak ? kLineBreak.size() : 0); }
-};
-
-std::string skipBlanks(std::string_view text);
-std::string stripCode(std::string_view text, bool stripSemicolons);
+// Whether `word` stands between two commas of `list`, letter case aside.
 bool isListed(std::string_view word, std::string_view list);
-
-// What the grammar decided about one string literal, for passes that do not render pieces.
-enum class LiteralVerdict : std::uint8_t { Title, Message, CodeString, BracketCode };
 
 // The comment cut: the line proper before the first "//", and the comment from there on.
 struct CommentSplit {
@@ -103,17 +85,6 @@ struct CommentSplit {
     std::string_view comment;
 };
 CommentSplit splitComment(std::string_view line);
-
-// Code part before a string literal (index `partIndex` among the quote-separated parts).
-void applyCodePart(std::string_view part, std::size_t partIndex, GrammarState& state,
-                   const CommandLists& lists);
-// Code after the last quote of a line: a trailing ";" ends the statement.
-void applyTail(std::string_view tail, GrammarState& state);
-
-// Cuts one line (without its terminator) into pieces, appending them to `out`, and advances
-// the state and the pass results. The pieces concatenate back to the line plus a line break.
-void ParseLine(std::string_view line, GrammarState& state, PassResults& results,
-               const CommandLists& lists, std::vector<Piece>& out);
 
 // Splits a text into lines as a text reader does: CR LF, LF or CR end a line, and a last
 // line without a break still counts. An empty text has no lines.
