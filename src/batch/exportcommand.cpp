@@ -2,6 +2,7 @@
 
 #include "batch/batchcommon.h"
 #include "batch/filejobs.h"
+#include "batch/treecommand.h"
 
 #include "core/exchange/glsexport.h"
 #include "core/exchange/glspath.h"
@@ -40,39 +41,39 @@ FileOutcome exportScript(const QString& script, const QString& gls, const BatchS
     return outcome;
 }
 
+class ExportCommand final : public TreeCommand {
+public:
+    ExportCommand()
+        : TreeCommand(QStringLiteral("export"),
+                      QStringLiteral("Writes the messages of each script to a numbered GLS file, "
+                                     "by default beside the script with the extension .gls."),
+                      SideFile{QStringLiteral("GLS file"), true}) {}
+
+private:
+    void addOptions(QCommandLineParser& parser) const override { parser.addOption(m_output); }
+
+    std::optional<int> checkOptions() override {
+        m_outputPath = QDir::toNativeSeparators(parser().value(m_output));
+        return checkSingleFileOption(parser(), m_output, scripts());
+    }
+
+    QString sideFileOf(const QString& script) const override {
+        return m_outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : m_outputPath;
+    }
+
+    FileOutcome runJob(const QString& script) const override {
+        return exportScript(script, sideFileOf(script), settings());
+    }
+
+    const QCommandLineOption m_output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                      QStringLiteral("The GLS file to write (one script only)."), QStringLiteral("GLS")};
+    QString m_outputPath;
+};
+
 } // namespace
 
 int runExport(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes the messages of each script to a numbered GLS file, "
-                                                    "by default beside the script with the extension .gls."));
-    parser.addHelpOption();
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The GLS file to write (one script only)."), QStringLiteral("GLS"));
-    parser.addOption(output);
-    const TreeOptions tree;
-    tree.addTo(parser);
-    parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("The command."));
-    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
-                                 QStringLiteral("SCRIPT..."));
-    QStringList scripts;
-    if (const auto status = parseScripts(parser, arguments, scripts))
-        return *status;
-    const QString outputPath = QDir::toNativeSeparators(parser.value(output));
-    if (const auto status = checkSingleFileOption(parser, output, scripts))
-        return *status;
-    TreeRun run;
-    if (const auto status = prepareTreeRun(parser, tree, run))
-        return *status;
-    const BatchSettings& settings = run.settings;
-
-    const auto glsOf = [&](const QString& script) {
-        return outputPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : outputPath;
-    };
-    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
-    refuseSharedFiles(files, glsOf, QStringLiteral("GLS file"), true);
-    return runFileJobs(files, run.jobs,
-                       [&](const QString& script) { return exportScript(script, glsOf(script), settings); });
+    return ExportCommand().run(arguments);
 }
 
 } // namespace vexlor

@@ -153,15 +153,6 @@ FileOutcome fileFailure(const QString& file, const QString& message) {
     return outcome;
 }
 
-std::optional<int> prepareTreeRun(const QCommandLineParser& parser, const TreeOptions& tree, TreeRun& run) {
-    QString jobsError;
-    run.jobs = jobCount(parser, tree.jobs, &jobsError);
-    if (run.jobs == 0)
-        return usageError(jobsError);
-    run.settings = loadBatchSettings(parser, tree.encoding);
-    return settingsFailure(run.settings);
-}
-
 void refuseSharedFiles(std::vector<FileEntry>& files, const std::function<QString(const QString&)>& outputOf,
                        const QString& kind, bool exclusive) {
     QHash<QString, QString> writer;

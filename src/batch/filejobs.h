@@ -31,14 +31,6 @@ struct TreeOptions {
 // is not a positive whole number.
 int jobCount(const QCommandLineParser& parser, const QCommandLineOption& jobs, QString* error);
 
-// What a command over many files reads from its options and the settings before it starts.
-struct TreeRun {
-    int jobs = 0;
-    BatchSettings settings;
-};
-// The status to end with when --jobs or the settings cannot be used; none when the run can start.
-std::optional<int> prepareTreeRun(const QCommandLineParser& parser, const TreeOptions& tree, TreeRun& run);
-
 // One file to work on. A file with an error is reported in its place and not worked on.
 struct FileEntry {
     QString path;

@@ -3,6 +3,7 @@
 #include "batch/batchcommon.h"
 #include "common/exchangefiles.h"
 #include "batch/filejobs.h"
+#include "batch/treecommand.h"
 #include "common/scriptfile.h"
 
 #include "core/exchange/glsimport.h"
@@ -88,41 +89,41 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     return outcome;
 }
 
+class ImportCommand final : public TreeCommand {
+public:
+    ImportCommand()
+        : TreeCommand(QStringLiteral("import"),
+                      QStringLiteral("Merges a translated GLS file into each script, by default the "
+                                     "one beside it with the extension .gls. A script is rewritten "
+                                     "only when the whole merge succeeds."),
+                      // Several scripts may take their translation from one GLS file.
+                      SideFile{QStringLiteral("GLS file"), false}) {}
+
+private:
+    void addOptions(QCommandLineParser& parser) const override { parser.addOption(m_gls); }
+
+    std::optional<int> checkOptions() override {
+        m_glsPath = QDir::toNativeSeparators(parser().value(m_gls));
+        return checkSingleFileOption(parser(), m_gls, scripts());
+    }
+
+    QString sideFileOf(const QString& script) const override {
+        return m_glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : m_glsPath;
+    }
+
+    FileOutcome runJob(const QString& script) const override {
+        return importScript(script, sideFileOf(script), settings());
+    }
+
+    const QCommandLineOption m_gls{QStringList{QStringLiteral("gls")},
+                                   QStringLiteral("The GLS file to merge (one script only)."), QStringLiteral("GLS")};
+    QString m_glsPath;
+};
+
 } // namespace
 
 int runImport(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Merges a translated GLS file into each script, by default the "
-                                                    "one beside it with the extension .gls. A script is rewritten "
-                                                    "only when the whole merge succeeds."));
-    parser.addHelpOption();
-    const QCommandLineOption glsOption(QStringList{QStringLiteral("gls")},
-                                       QStringLiteral("The GLS file to merge (one script only)."), QStringLiteral("GLS"));
-    parser.addOption(glsOption);
-    const TreeOptions tree;
-    tree.addTo(parser);
-    parser.addPositionalArgument(QStringLiteral("import"), QStringLiteral("The command."));
-    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
-                                 QStringLiteral("SCRIPT..."));
-    QStringList scripts;
-    if (const auto status = parseScripts(parser, arguments, scripts))
-        return *status;
-    const QString glsPath = QDir::toNativeSeparators(parser.value(glsOption));
-    if (const auto status = checkSingleFileOption(parser, glsOption, scripts))
-        return *status;
-    TreeRun run;
-    if (const auto status = prepareTreeRun(parser, tree, run))
-        return *status;
-    const BatchSettings& settings = run.settings;
-
-    const auto glsOf = [&](const QString& script) {
-        return glsPath.isEmpty() ? QString::fromStdString(defaultGlsPath(script.toStdString())) : glsPath;
-    };
-    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
-    // Several scripts may take their translation from one GLS file.
-    refuseSharedFiles(files, glsOf, QStringLiteral("GLS file"), false);
-    return runFileJobs(files, run.jobs,
-                       [&](const QString& script) { return importScript(script, glsOf(script), settings); });
+    return ImportCommand().run(arguments);
 }
 
 } // namespace vexlor

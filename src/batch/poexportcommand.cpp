@@ -3,6 +3,7 @@
 #include "batch/batchcommon.h"
 #include "common/exchangefiles.h"
 #include "batch/filejobs.h"
+#include "batch/treecommand.h"
 #include "common/pocharset.h"
 #include "common/pofilewriter.h"
 #include "common/scriptfile.h"
@@ -144,89 +145,119 @@ QHash<QString, QString> referencePaths(const QStringList& arguments, bool recurs
     return references;
 }
 
-} // namespace
+class PoExportCommand final : public TreeCommand {
+public:
+    PoExportCommand()
+        : TreeCommand(QStringLiteral("po export"),
+                      QStringLiteral("Writes the messages of each script to a PO template, keyed by "
+                                     "the NPC or function they belong to, by default beside the "
+                                     "script with the extension .pot. With --translated, the PO "
+                                     "file of one script with the translations of the same script "
+                                     "translated in place, by default with the extension .po."),
+                      SideFile{QStringLiteral("PO file"), true}) {}
 
-int runPoExport(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes the messages of each script to a PO template, keyed by "
-                                                    "the NPC or function they belong to, by default beside the "
-                                                    "script with the extension .pot. With --translated, the PO "
-                                                    "file of one script with the translations of the same script "
-                                                    "translated in place, by default with the extension .po."));
-    parser.addHelpOption();
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The PO file to write (one script only)."), QStringLiteral("FILE"));
-    parser.addOption(output);
-    const QCommandLineOption language(QStringLiteral("language"),
-                                      QStringLiteral("The language of the translation, for the header."),
-                                      QStringLiteral("LL"));
-    parser.addOption(language);
-    const QCommandLineOption translated(
-        QStringLiteral("translated"),
-        QStringLiteral("The same script translated in place: its translations fill the PO file, by default "
-                       "beside the script with the extension .po (one script only)."),
-        QStringLiteral("TRANSLATED"));
-    parser.addOption(translated);
-    const QCommandLineOption charset(QStringLiteral("charset"),
-                                     QStringLiteral("utf-8 (the default), or script: the PO file in the script's own "
-                                                    "code page, its texts the script's own bytes."),
-                                     QStringLiteral("CHARSET"));
-    parser.addOption(charset);
-    const TreeOptions tree;
-    tree.addTo(parser);
-    parser.addPositionalArgument(QStringLiteral("po export"), QStringLiteral("The command."));
-    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
-                                 QStringLiteral("SCRIPT..."));
-    QStringList scripts;
-    if (const auto status = parseScripts(parser, arguments, scripts))
-        return *status;
-    const QString outputPath = QDir::toNativeSeparators(parser.value(output));
-    if (const auto status = checkSingleFileOption(parser, output, scripts, QStringLiteral("PO file")))
-        return *status;
-    if (const auto status = checkSingleFileOption(parser, translated, scripts, QStringLiteral("translation")))
-        return *status;
-    const QString translatedPath = QDir::toNativeSeparators(parser.value(translated));
-    if (parser.isSet(translated) && !outputPath.isEmpty() && fileIdentity(outputPath) == fileIdentity(translatedPath))
-        return usageError(QStringLiteral("-o names the translated script; the PO file would overwrite it"));
-    const QString charsetValue = parser.value(charset).toLower();
-    if (!charsetValue.isEmpty() && charsetValue != QLatin1String("utf-8") && charsetValue != QLatin1String("script"))
-        return usageError(QStringLiteral("--charset takes utf-8 or script"));
-    const QString languageValue = parser.value(language);
-    // It goes into a header line as it is.
-    if (languageValue.contains(QLatin1Char('\n')) || languageValue.contains(QLatin1Char('\r')))
-        return usageError(QStringLiteral("--language takes a language code such as \"es\" or \"pt_BR\""));
-    TreeRun run;
-    if (const auto status = prepareTreeRun(parser, tree, run))
-        return *status;
-    const BatchSettings& settings = run.settings;
-    PoCharsetChoice poCharset;
-    if (charsetValue == QLatin1String("script")) {
-        const PoCharset declared = poCharsetOf(settings.codePage);
+private:
+    void addOptions(QCommandLineParser& parser) const override {
+        parser.addOption(m_output);
+        parser.addOption(m_language);
+        parser.addOption(m_translated);
+        parser.addOption(m_charset);
+    }
+
+    std::optional<int> checkOptions() override {
+        if (const auto status = checkPaths())
+            return status;
+        return checkValues();
+    }
+
+    // -o and --translated: one script each, and never the same file.
+    std::optional<int> checkPaths() {
+        m_outputPath = QDir::toNativeSeparators(parser().value(m_output));
+        if (const auto status = checkSingleFileOption(parser(), m_output, scripts(), QStringLiteral("PO file")))
+            return status;
+        if (const auto status = checkSingleFileOption(parser(), m_translated, scripts(), QStringLiteral("translation")))
+            return status;
+        m_translatedPath = QDir::toNativeSeparators(parser().value(m_translated));
+        m_isTranslated = parser().isSet(m_translated);
+        m_extension = m_isTranslated ? QStringLiteral(".po") : QStringLiteral(".pot");
+        if (m_isTranslated && !m_outputPath.isEmpty() && fileIdentity(m_outputPath) == fileIdentity(m_translatedPath))
+            return usageError(QStringLiteral("-o names the translated script; the PO file would overwrite it"));
+        return std::nullopt;
+    }
+
+    std::optional<int> checkValues() {
+        m_charsetValue = parser().value(m_charset).toLower();
+        if (!m_charsetValue.isEmpty() && m_charsetValue != QLatin1String("utf-8")
+            && m_charsetValue != QLatin1String("script"))
+            return usageError(QStringLiteral("--charset takes utf-8 or script"));
+        m_languageValue = parser().value(m_language);
+        // It goes into a header line as it is.
+        if (m_languageValue.contains(QLatin1Char('\n')) || m_languageValue.contains(QLatin1Char('\r')))
+            return usageError(QStringLiteral("--language takes a language code such as \"es\" or \"pt_BR\""));
+        return std::nullopt;
+    }
+
+    std::optional<int> prepare() override {
+        if (m_charsetValue != QLatin1String("script"))
+            return std::nullopt;
+        const PoCharset declared = poCharsetOf(settings().codePage);
         if (!declared.ok)
             return failure(QStringLiteral("--charset script: %1").arg(declared.error));
         // A UTF-8 script's bytes are its text as it is.
-        poCharset.scriptBytes = declared.name != "UTF-8";
-        poCharset.name = declared.name;
-        poCharset.codePage = settings.codePage;
+        m_poCharset.scriptBytes = declared.name != "UTF-8";
+        m_poCharset.name = declared.name;
+        m_poCharset.codePage = settings().codePage;
+        return std::nullopt;
     }
 
-    const QString extension = parser.isSet(translated) ? QStringLiteral(".po") : QStringLiteral(".pot");
-    const auto potOf = [&](const QString& script) {
-        return outputPath.isEmpty() ? besideScript(script, extension) : outputPath;
-    };
-    const bool recursive = parser.isSet(tree.recursive);
-    std::vector<FileEntry> files = collectFiles(scripts, recursive);
-    const QHash<QString, QString> references = referencePaths(scripts, recursive);
-    refuseSharedFiles(files, potOf, QStringLiteral("PO file"), true);
-    if (parser.isSet(translated) && !files.empty() && files.front().error.isEmpty()
-        && fileIdentity(potOf(files.front().path)) == fileIdentity(translatedPath))
-        return usageError(QStringLiteral("the PO file would overwrite the translated script; name another with -o"));
-    return runFileJobs(files, run.jobs, [&](const QString& script) {
-        if (parser.isSet(translated))
-            return exportTranslatedPo(script, translatedPath, potOf(script), languageValue, settings, poCharset);
-        const QString reference = references.value(script, QFileInfo(script).fileName());
-        return exportPo(script, reference, potOf(script), languageValue, settings, poCharset);
-    });
+    std::optional<int> checkFiles(std::vector<FileEntry>& files) override {
+        m_references = referencePaths(scripts(), isRecursive());
+        if (m_isTranslated && !files.empty() && files.front().error.isEmpty()
+            && fileIdentity(sideFileOf(files.front().path)) == fileIdentity(m_translatedPath))
+            return usageError(QStringLiteral("the PO file would overwrite the translated script; name another with -o"));
+        return std::nullopt;
+    }
+
+    QString sideFileOf(const QString& script) const override {
+        return m_outputPath.isEmpty() ? besideScript(script, m_extension) : m_outputPath;
+    }
+
+    FileOutcome runJob(const QString& script) const override {
+        if (m_isTranslated)
+            return exportTranslatedPo(script, m_translatedPath, sideFileOf(script), m_languageValue, settings(),
+                                      m_poCharset);
+        const QString reference = m_references.value(script, QFileInfo(script).fileName());
+        return exportPo(script, reference, sideFileOf(script), m_languageValue, settings(), m_poCharset);
+    }
+
+    const QCommandLineOption m_output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                      QStringLiteral("The PO file to write (one script only)."), QStringLiteral("FILE")};
+    const QCommandLineOption m_language{QStringLiteral("language"),
+                                        QStringLiteral("The language of the translation, for the header."),
+                                        QStringLiteral("LL")};
+    const QCommandLineOption m_translated{
+        QStringLiteral("translated"),
+        QStringLiteral("The same script translated in place: its translations fill the PO file, by default "
+                       "beside the script with the extension .po (one script only)."),
+        QStringLiteral("TRANSLATED")};
+    const QCommandLineOption m_charset{QStringLiteral("charset"),
+                                       QStringLiteral("utf-8 (the default), or script: the PO file in the script's "
+                                                      "own code page, its texts the script's own bytes."),
+                                       QStringLiteral("CHARSET")};
+    QString m_outputPath;
+    QString m_translatedPath;
+    bool m_isTranslated = false;
+    QString m_extension;
+    QString m_charsetValue;
+    QString m_languageValue;
+    PoCharsetChoice m_poCharset;
+    QHash<QString, QString> m_references;
+};
+
+} // namespace
+
+int runPoExport(const QStringList& arguments) {
+    return PoExportCommand().run(arguments);
 }
 
 } // namespace vexlor

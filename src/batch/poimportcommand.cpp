@@ -2,6 +2,7 @@
 
 #include "batch/batchcommon.h"
 #include "batch/filejobs.h"
+#include "batch/treecommand.h"
 #include "common/fileio.h"
 #include "common/pofilereader.h"
 #include "common/poimportfile.h"
@@ -77,62 +78,80 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
     return outcome;
 }
 
+class PoImportCommand final : public TreeCommand {
+public:
+    PoImportCommand()
+        : TreeCommand(QStringLiteral("po import"),
+                      QStringLiteral("Puts the translations of a PO file into each script, in place: "
+                                     "every message of the script whose NPC or function and text "
+                                     "have a translation takes it, and nothing else changes. A "
+                                     "script is rewritten only when all of its translations fit."),
+                      SideFile{QStringLiteral("PO file"), false}) {}
+
+private:
+    void addOptions(QCommandLineParser& parser) const override {
+        parser.addOption(m_poOption);
+        parser.addOption(m_fuzzyOption);
+    }
+
+    std::optional<int> checkOptions() override {
+        m_poPath = QDir::toNativeSeparators(parser().value(m_poOption));
+        if (m_poPath.isEmpty())
+            return usageError(QStringLiteral("po import needs --po FILE, the PO file to take the translations from"));
+        m_takeFuzzy = parser().isSet(m_fuzzyOption);
+        return std::nullopt;
+    }
+
+    // One PO file for every script: read once, and refused before any script is touched.
+    std::optional<int> prepare() override {
+        m_po = readPoFile(m_poPath);
+        if (!m_po.ok) {
+            reportFileError(m_poPath, m_po.error);
+            return kExitFailure;
+        }
+        return std::nullopt;
+    }
+
+    // Texts read in the wrong charset would match wrongly or go in garbled. The header is the PO
+    // file's, so the messages of every script tell together whether it lies.
+    std::optional<int> checkFiles(std::vector<FileEntry>& files) override {
+        if (m_po.utf8Keys.empty())
+            return std::nullopt;
+        PoMessageKeys messages;
+        for (const FileEntry& file : files) {
+            const ScriptReadResult read =
+                file.error.isEmpty() ? readScriptFile(file.path, settings().codePage) : ScriptReadResult{};
+            if (read.ok)
+                addPoMessageKeys(viewTextOf(read.text), settings().lists,
+                                 QFileInfo(file.path).fileName().toStdString(), messages);
+        }
+        if (const QString misread = poCharsetMismatch(m_po, messages); !misread.isEmpty()) {
+            reportFileError(m_poPath, misread);
+            return kExitFailure;
+        }
+        return std::nullopt;
+    }
+
+    QString sideFileOf(const QString&) const override { return m_poPath; }
+
+    FileOutcome runJob(const QString& script) const override {
+        return importPo(script, m_poPath, m_po, m_takeFuzzy, settings());
+    }
+
+    const QCommandLineOption m_poOption{QStringList{QStringLiteral("po")},
+                                        QStringLiteral("The PO file to take the translations from."),
+                                        QStringLiteral("FILE")};
+    const QCommandLineOption m_fuzzyOption{QStringLiteral("fuzzy"),
+                                           QStringLiteral("Take the translations marked fuzzy too.")};
+    QString m_poPath;
+    bool m_takeFuzzy = false;
+    PoFileRead m_po;
+};
+
 } // namespace
 
 int runPoImport(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Puts the translations of a PO file into each script, in place: "
-                                                    "every message of the script whose NPC or function and text "
-                                                    "have a translation takes it, and nothing else changes. A "
-                                                    "script is rewritten only when all of its translations fit."));
-    parser.addHelpOption();
-    const QCommandLineOption poOption(QStringList{QStringLiteral("po")}, QStringLiteral("The PO file to take the translations from."),
-                                      QStringLiteral("FILE"));
-    parser.addOption(poOption);
-    const QCommandLineOption fuzzyOption(QStringLiteral("fuzzy"),
-                                         QStringLiteral("Take the translations marked fuzzy too."));
-    parser.addOption(fuzzyOption);
-    const TreeOptions tree;
-    tree.addTo(parser);
-    parser.addPositionalArgument(QStringLiteral("po import"), QStringLiteral("The command."));
-    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
-                                 QStringLiteral("SCRIPT..."));
-    QStringList scripts;
-    if (const auto status = parseScripts(parser, arguments, scripts))
-        return *status;
-    const QString poPath = QDir::toNativeSeparators(parser.value(poOption));
-    if (poPath.isEmpty())
-        return usageError(QStringLiteral("po import needs --po FILE, the PO file to take the translations from"));
-    TreeRun run;
-    if (const auto status = prepareTreeRun(parser, tree, run))
-        return *status;
-    const BatchSettings& settings = run.settings;
-
-    // One PO file for every script: read once, and refused before any script is touched.
-    const PoFileRead po = readPoFile(poPath);
-    if (!po.ok) {
-        reportFileError(poPath, po.error);
-        return kExitFailure;
-    }
-    std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
-    refuseSharedFiles(files, [&](const QString&) { return poPath; }, QStringLiteral("PO file"), false);
-    // Texts read in the wrong charset would match wrongly or go in garbled. The header is the PO
-    // file's, so the messages of every script tell together whether it lies.
-    if (!po.utf8Keys.empty()) {
-        PoMessageKeys messages;
-        for (const FileEntry& file : files) {
-            const ScriptReadResult read = file.error.isEmpty() ? readScriptFile(file.path, settings.codePage) : ScriptReadResult{};
-            if (read.ok)
-                addPoMessageKeys(viewTextOf(read.text), settings.lists, QFileInfo(file.path).fileName().toStdString(), messages);
-        }
-        if (const QString misread = poCharsetMismatch(po, messages); !misread.isEmpty()) {
-            reportFileError(poPath, misread);
-            return kExitFailure;
-        }
-    }
-    const bool takeFuzzy = parser.isSet(fuzzyOption);
-    return runFileJobs(files, run.jobs,
-                       [&](const QString& script) { return importPo(script, poPath, po, takeFuzzy, settings); });
+    return PoImportCommand().run(arguments);
 }
 
 } // namespace vexlor
