@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ClassifiedText classified = classifyViewText(view, lists);
     FUZZ_CHECK(classified.classes == rendered.classes);
-    FUZZ_CHECK(classified.results.InvalidLines == rendered.results.InvalidLines);
-    FUZZ_CHECK(classified.results.bHasText == rendered.results.bHasText);
-    FUZZ_CHECK(classified.results.bHasCode == rendered.results.bHasCode);
+    FUZZ_CHECK(classified.results.invalidLines == rendered.results.invalidLines);
+    FUZZ_CHECK(classified.results.hasText == rendered.results.hasText);
+    FUZZ_CHECK(classified.results.hasCode == rendered.results.hasCode);
     FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
     checkPieces(input, view, classified, lists);
 

@@ -150,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool anyMessage = false;
     for (const std::string_view line : lines) {
         pieces.clear();
-        const std::int32_t before = results.InvalidLines;
+        const std::int32_t before = results.invalidLines;
         parseLine(line, state, results, lists, pieces);
-        FUZZ_CHECK(results.InvalidLines == before || results.InvalidLines == before + 1);
-        const bool invalid = results.InvalidLines != before;
+        FUZZ_CHECK(results.invalidLines == before || results.invalidLines == before + 1);
+        const bool invalid = results.invalidLines != before;
         invalidLines += invalid ? 1 : 0;
         checkPieces(line, pieces, invalid);
         checkLookups(pieces, lists);
@@ -166,17 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(text.ends_with(std::string{line} + std::string{kLineBreak}));
     }
-    FUZZ_CHECK(results.InvalidLines == invalidLines);
+    FUZZ_CHECK(results.invalidLines == invalidLines);
     // A message is text that players read: the pass must have seen it.
-    FUZZ_CHECK(!anyMessage || results.bHasText);
+    FUZZ_CHECK(!anyMessage || results.hasText);
 
     const RenderedScript rendered = renderScript(input, lists);
     FUZZ_CHECK(rendered.text.size() == rendered.classes.size());
     FUZZ_CHECK(rendered.text == text);
     FUZZ_CHECK(rendered.classes == classes);
-    FUZZ_CHECK(rendered.results.InvalidLines == results.InvalidLines);
-    FUZZ_CHECK(rendered.results.bHasText == results.bHasText);
-    FUZZ_CHECK(rendered.results.bHasCode == results.bHasCode);
+    FUZZ_CHECK(rendered.results.invalidLines == results.invalidLines);
+    FUZZ_CHECK(rendered.results.hasText == results.hasText);
+    FUZZ_CHECK(rendered.results.hasCode == results.hasCode);
     FUZZ_CHECK(rendered.text == viewTextOf(std::string{input}));
     std::size_t lineBytes = 0;
     for (const std::string_view line : lines)

@@ -45,11 +45,11 @@ void classifyText(std::string text, const QString& fileName, const CommandLists&
     out.raw("{\"file\":");
     out.string(fileName.toStdString());
     out.raw(",\"invalidLines\":");
-    out.number(results.InvalidLines);
+    out.number(results.invalidLines);
     out.raw(",\"hasText\":");
-    out.boolean(results.bHasText);
+    out.boolean(results.hasText);
     out.raw(",\"hasCode\":");
-    out.boolean(results.bHasCode);
+    out.boolean(results.hasCode);
     out.raw("}");
     out.endLine();
 }

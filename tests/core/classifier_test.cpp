@@ -124,10 +124,10 @@ testing::AssertionResult classifiesAsRender(std::string_view source, const Comma
     }
     const PassResults& a = classified.results;
     const PassResults& b = rendered.results;
-    if (a.InvalidLines != b.InvalidLines || a.bHasText != b.bHasText || a.bHasCode != b.bHasCode)
-        return testing::AssertionFailure() << "results differ: invalid " << a.InvalidLines << "/" << b.InvalidLines
-                                           << ", text " << a.bHasText << "/" << b.bHasText << ", code "
-                                           << a.bHasCode << "/" << b.bHasCode;
+    if (a.invalidLines != b.invalidLines || a.hasText != b.hasText || a.hasCode != b.hasCode)
+        return testing::AssertionFailure() << "results differ: invalid " << a.invalidLines << "/" << b.invalidLines
+                                           << ", text " << a.hasText << "/" << b.hasText << ", code "
+                                           << a.hasCode << "/" << b.hasCode;
     const std::vector<FragmentSpan> expected = spansOfPieces(source, lists);
     if (classified.fragments != expected) {
         const auto [s, t] = std::mismatch(classified.fragments.begin(), classified.fragments.end(),
@@ -248,7 +248,7 @@ TEST(Classifier, SpansAreTheQuotedPiecesOfCutLines) {
         {static_cast<std::uint32_t>(view.find("[Guard]")), 7, FragmentClass::Title},
     };
     EXPECT_EQ(c.fragments, expected);
-    EXPECT_EQ(c.results.InvalidLines, 1);
+    EXPECT_EQ(c.results.invalidLines, 1);
 }
 
 TEST(Classifier, ReadsATextWithoutItsLastBreakAsTheSameLines) {

@@ -39,7 +39,7 @@ public:
             EXPECT_LT(static_cast<std::size_t>(position), m_script.text.size()) << "asked past the text";
             if (static_cast<std::size_t>(position) >= m_script.text.size())
                 return false;
-            return isReachable(classAt(position), navMode, 0, m_script.results.bHasText, m_script.results.bHasCode);
+            return isReachable(classAt(position), navMode, 0, m_script.results.hasText, m_script.results.hasCode);
         };
     }
 

@@ -72,8 +72,8 @@ TEST_P(GrammarLiterals, ClassifiesEveryLiteral) {
     const auto& c = GetParam();
     Pass pass;
     EXPECT_EQ(pass.literals(c.lines), c.expected);
-    EXPECT_EQ(pass.results.bHasText, c.hasText);
-    EXPECT_EQ(pass.results.bHasCode, c.hasCode);
+    EXPECT_EQ(pass.results.hasText, c.hasText);
+    EXPECT_EQ(pass.results.hasCode, c.hasCode);
     EXPECT_EQ(classifiedLiterals(c.lines, pass.lists), c.expected);
 }
 
@@ -149,7 +149,7 @@ TEST_P(GrammarPieces, CutsTheLine) {
     std::vector<Piece> pieces;
     parseLine(c.line, state, results, CommandLists{}, pieces);
     EXPECT_EQ(describe(pieces), c.expected);
-    EXPECT_EQ(results.InvalidLines, c.invalidLines);
+    EXPECT_EQ(results.invalidLines, c.invalidLines);
 
     // The classifier's pieces, cut back from its spans, are the same.
     const std::string view = c.line + "\r\n";
@@ -189,7 +189,7 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
         EXPECT_EQ(state.prevCommand, before.prevCommand);
         EXPECT_EQ(state.stringIndex, before.stringIndex);
     }
-    EXPECT_EQ(results.InvalidLines, 1);
+    EXPECT_EQ(results.invalidLines, 1);
 }
 
 TEST(Grammar, ListsWithoutFramingCommasMissTheirEnds) {

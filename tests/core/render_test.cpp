@@ -17,14 +17,14 @@ TEST(Render, EveryLineEndsInCrLfWithOneClassPerByte) {
     EXPECT_EQ(r.classes[text.find("L_A")], FragmentClass::Code);
     EXPECT_EQ(r.classes[text.find("// end")], FragmentClass::Comment);
     EXPECT_EQ(r.classes.back(), FragmentClass::Comment);
-    EXPECT_TRUE(r.results.bHasText);
+    EXPECT_TRUE(r.results.hasText);
 }
 
 TEST(Render, EmptyScriptHasNoText) {
     const RenderedScript r = renderScript("", CommandLists{});
     EXPECT_TRUE(r.text.empty());
     EXPECT_TRUE(r.classes.empty());
-    EXPECT_FALSE(r.results.bHasText || r.results.bHasCode);
+    EXPECT_FALSE(r.results.hasText || r.results.hasCode);
 }
 
 } // namespace

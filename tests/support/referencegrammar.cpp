@@ -135,7 +135,7 @@ void parseLine(std::string_view line, GrammarState& state, PassResults& results,
             emit(out, FragmentClass::Code, proper);
     } else if (quotes % 2 != 0) {
         emit(out, FragmentClass::InvalidLine, proper);
-        ++results.InvalidLines;
+        ++results.invalidLines;
     } else {
         std::size_t start = 0;
         for (std::size_t i = 0; i <= quotes; ++i) {
@@ -157,7 +157,7 @@ void parseLine(std::string_view line, GrammarState& state, PassResults& results,
                 if (part.size() >= 2 && part.front() == '[' && part.back() == ']') {
                     c = FragmentClass::Title;
                 } else if (lists.isAllowed(state.command)) {
-                    results.bHasText = true;
+                    results.hasText = true;
                     if (lists.isSpecial(state.command) && state.stringIndex == 1)
                         c = FragmentClass::CodeString;
                     else if (part == "[" || part == "]")
@@ -165,7 +165,7 @@ void parseLine(std::string_view line, GrammarState& state, PassResults& results,
                     else
                         c = FragmentClass::Message;
                 } else {
-                    results.bHasCode = true;
+                    results.hasCode = true;
                 }
                 emit(out, c, part);
             }

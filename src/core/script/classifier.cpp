@@ -202,7 +202,7 @@ private:
             return;
         if (quotes % 2 != 0) {
             fill(begin, cut - begin, FragmentClass::InvalidLine);
-            ++m_out.results.InvalidLines;
+            ++m_out.results.invalidLines;
             return;
         }
 
@@ -234,7 +234,7 @@ private:
         if (length >= 2 && s[0] == '[' && s[length - 1] == ']') {
             c = FragmentClass::Title;
         } else if ((m_commandFlags & CommandFlags::kAllowed) != 0) {
-            m_out.results.bHasText = true;
+            m_out.results.hasText = true;
             if ((m_commandFlags & CommandFlags::kSpecial) != 0 && m_stringIndex == 1)
                 c = FragmentClass::CodeString;
             else if (length == 1 && (s[0] == '[' || s[0] == ']'))
@@ -242,7 +242,7 @@ private:
             else
                 c = FragmentClass::Message;
         } else {
-            m_out.results.bHasCode = true;
+            m_out.results.hasCode = true;
         }
         if (c != FragmentClass::Code)
             fill(start, length, c);

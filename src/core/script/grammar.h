@@ -71,9 +71,9 @@ private:
 
 // What one pass over a whole script found besides the pieces.
 struct PassResults {
-    std::int32_t InvalidLines = 0;
-    bool bHasText = false;
-    bool bHasCode = false;
+    std::int32_t invalidLines = 0;
+    bool hasText = false;
+    bool hasCode = false;
 };
 
 // Whether `word` stands between two commas of `list`, letter case aside.

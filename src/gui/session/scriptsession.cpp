@@ -155,8 +155,8 @@ void ScriptSession::loadRead(ScriptReadResult read) {
         }
     }
 
-    m_hasText = results.bHasText;
-    m_hasCode = results.bHasCode;
+    m_hasText = results.hasText;
+    m_hasCode = results.hasCode;
     m_hasEditable = m_hasText || m_hasCode;
     emit loaded();
 
@@ -168,9 +168,9 @@ void ScriptSession::loadRead(ScriptReadResult read) {
         m_prompter.ask(&m_window, Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
     else if (!m_hasEditable)
         m_prompter.ask(&m_window, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
-    if (results.InvalidLines > 0) {
+    if (results.invalidLines > 0) {
         m_prompter.ask(&m_window, Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileWithErrors),
-                                                                     std::to_string(results.InvalidLines))),
+                                                                     std::to_string(results.invalidLines))),
                                          PromptIcon::Exclamation, PromptButtons::Ok});
     }
 }
