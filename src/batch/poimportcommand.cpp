@@ -115,7 +115,7 @@ int runPoImport(const QStringList& arguments) {
         return kExitFailure;
     }
     std::vector<FileEntry> files = collectFiles(scripts, parser.isSet(tree.recursive));
-    refuseSharedFiles(files, [&](const QString&) { return poPath; }, QStringLiteral("PO file"), false);
+    refuseSharedFiles(files, [&](const QString&) -> const QString& { return poPath; }, QStringLiteral("PO file"), false);
     // Texts read in the wrong charset would match wrongly or go in garbled. The header is the PO
     // file's, so the messages of every script tell together whether it lies.
     if (!po.utf8Keys.empty()) {
