@@ -102,7 +102,7 @@ int main(int argc, char* argv[]) {
         return kExitOk;
     }
 
-    const QString command = positional.first();
+    const QString& command = positional.first();
     // The command's parser sees the program name followed by the command and its arguments.
     const QStringList commandArguments = QStringList{arguments.first()} + positional;
     if (command == QLatin1String("classify"))

@@ -69,7 +69,7 @@ QString systemCodePageName() {
     // CP932, CP949, ...: the names the system's own conversions know them by.
     return QStringLiteral("CP%1").arg(acp);
 #else
-    const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
+    QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
     // Under the C locale the codeset is plain ASCII; Qt reads such a system as UTF-8, and
     // refusing every accented letter there would help nobody.
     if (codeset.isEmpty() || codeset == QLatin1String("ANSI_X3.4-1968")

@@ -74,7 +74,8 @@ void setLoadedViewText(ScriptFile& file, std::string viewText) {
 QByteArray fileBytesWithMark(const ScriptFile& file) {
     const std::string_view bytes = fileBytes(file);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(bytes.size() + sizeof(kUtf8Mark)));
+    const std::size_t size = bytes.size() + sizeof(kUtf8Mark);
+    out.reserve(static_cast<qsizetype>(size));
     if (file.byteOrderMark)
         out.append(kUtf8Mark);
     out.append(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -11,7 +11,7 @@
 namespace vexlor {
 
 QString settingsFilePath() {
-    const QString fromEnvironment = qEnvironmentVariable("VEXLOR_REGISTRY");
+    QString fromEnvironment = qEnvironmentVariable("VEXLOR_REGISTRY");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

@@ -3,6 +3,7 @@
 #include "core/script/grammar.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -54,7 +55,7 @@ private:
     static constexpr FragmentClass kKindClass[kKinds] = {FragmentClass::Message, FragmentClass::Title,
                                                          FragmentClass::CodeString};
     // In order of place, one list a class.
-    std::vector<FragmentPlace> m_places[kKinds];
+    std::array<std::vector<FragmentPlace>, kKinds> m_places;
 };
 
 // The place of the quote at byte `quoteOffset` of a view text whose line `line` starts at byte

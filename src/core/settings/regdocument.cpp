@@ -329,7 +329,7 @@ void decodeUtf16(std::string_view bytes, bool bigEndian, TextLines& out) {
         const std::size_t from = out.decoded.size();
         const bool ok = utf16ToUtf8(bytes.substr(2 * k, 2 * (end - k)), bigEndian, out.decoded, false);
         spans.emplace_back(from, out.decoded.size() - from);
-        out.bad.push_back(!ok);
+        out.bad.push_back(static_cast<char>(!ok));
         endsWithLf = end < units;
         k = end + 1;
     }
@@ -367,7 +367,7 @@ TextLines decodeLines(std::string_view bytes) {
         while (!bytes.empty()) {
             const auto lf = bytes.find('\n');
             text.lines.push_back(bytes.substr(0, lf));
-            text.bad.push_back(!isValidUtf8(text.lines.back()));
+            text.bad.push_back(static_cast<char>(!isValidUtf8(text.lines.back())));
             if (lf == std::string_view::npos)
                 break;
             bytes.remove_prefix(lf + 1);

@@ -264,7 +264,8 @@ void ScriptView::selectRange(int start, int length) {
     // A rectangular or multiple selection (Ctrl or Alt with the mouse) would survive a plain
     // SCI_SETSELECTION; one stream selection is all the window ever reads.
     SendScintilla(SCI_CLEARSELECTIONS);
-    SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(start + length), static_cast<long>(start));
+    const int end = start + length;
+    SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(end), static_cast<long>(start));
 }
 
 void ScriptView::showSelection() {
@@ -359,7 +360,8 @@ std::optional<FragmentClass> ScriptView::classAtCaret() const {
 void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_view text, FragmentClass c) {
     const Writable writable(*this);
 
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(start + length));
+    const int end = start + length;
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
     SendScintilla(SCI_REPLACETARGET, static_cast<std::uintptr_t>(text.size()), text.data());
     // The new text takes the class of what it replaced; Scintilla styles it again from the
     // buffer when it paints it.

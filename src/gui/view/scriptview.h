@@ -111,7 +111,7 @@ private:
     static constexpr int kFirstClassStyle = 0;
     static constexpr int kStrikeIndicator = 8;
     static constexpr int kContextLines = 3;
-    static constexpr std::size_t kAllocationRoom = 64 * 1024;
+    static constexpr std::size_t kAllocationRoom = std::size_t{64} * 1024;
 
     void setupStyles();
     void markStrike(int start, int length, bool on);
