@@ -1,4 +1,4 @@
-#include "core/color/color.h"
+#include "color.h"
 
 #include <algorithm>
 

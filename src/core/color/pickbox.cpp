@@ -1,4 +1,4 @@
-#include "core/color/pickbox.h"
+#include "pickbox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/color/picktexts.h"
+#include "picktexts.h"
 
 #include "core/color/color.h"
 #include "core/script/colorcodes.h"

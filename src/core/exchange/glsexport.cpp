@@ -1,4 +1,4 @@
-#include "core/exchange/glsexport.h"
+#include "glsexport.h"
 
 #include "core/exchange/exchangepass.h"
 

@@ -1,4 +1,4 @@
-#include "core/exchange/glsimport.h"
+#include "glsimport.h"
 
 #include "core/exchange/exchangepass.h"
 #include "core/script/literaltext.h"

@@ -1,4 +1,4 @@
-#include "core/exchange/glspath.h"
+#include "glspath.h"
 
 namespace vexlor {
 

@@ -1,4 +1,4 @@
-#include "core/exchange/poentries.h"
+#include "poentries.h"
 
 #include "core/exchange/exchangepass.h"
 

@@ -1,4 +1,4 @@
-#include "core/exchange/poimport.h"
+#include "poimport.h"
 
 #include "core/exchange/poentries.h"
 #include "core/script/literaltext.h"

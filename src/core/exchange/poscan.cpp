@@ -1,4 +1,4 @@
-#include "core/exchange/poscan.h"
+#include "poscan.h"
 
 #include <cstdint>
 

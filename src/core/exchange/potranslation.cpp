@@ -1,4 +1,4 @@
-#include "core/exchange/potranslation.h"
+#include "potranslation.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "core/files/filekind.h"
+#include "filekind.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "core/script/classbuffer.h"
+#include "classbuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/script/classifier.h"
+#include "classifier.h"
 
 #include "core/script/commandflags.h"
 

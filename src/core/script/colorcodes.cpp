@@ -1,4 +1,4 @@
-#include "core/script/colorcodes.h"
+#include "colorcodes.h"
 
 namespace vexlor {
 

@@ -1,4 +1,4 @@
-#include "core/script/commandflags.h"
+#include "commandflags.h"
 
 namespace vexlor {
 

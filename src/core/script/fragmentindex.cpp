@@ -1,4 +1,4 @@
-#include "core/script/fragmentindex.h"
+#include "fragmentindex.h"
 
 #include <algorithm>
 

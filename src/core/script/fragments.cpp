@@ -1,4 +1,4 @@
-#include "core/script/fragments.h"
+#include "fragments.h"
 
 #include <algorithm>
 

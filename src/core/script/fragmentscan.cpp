@@ -1,4 +1,4 @@
-#include "core/script/fragmentscan.h"
+#include "fragmentscan.h"
 
 #include "core/script/fragments.h"
 

@@ -1,4 +1,4 @@
-#include "core/script/grammar.h"
+#include "grammar.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "core/script/linelimit.h"
+#include "linelimit.h"
 
 namespace vexlor {
 

@@ -1,4 +1,4 @@
-#include "core/script/literaltext.h"
+#include "literaltext.h"
 
 namespace vexlor {
 

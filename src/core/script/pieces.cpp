@@ -1,4 +1,4 @@
-#include "core/script/pieces.h"
+#include "pieces.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/script/writeplan.h"
+#include "writeplan.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/settings/explorerverb.h"
+#include "explorerverb.h"
 
 #include "core/settings/settingsstore.h"
 

@@ -1,4 +1,4 @@
-#include "core/settings/numericvalue.h"
+#include "numericvalue.h"
 
 #include <cmath>
 #include <limits>

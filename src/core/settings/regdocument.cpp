@@ -1,4 +1,4 @@
-#include "core/settings/regdocument.h"
+#include "regdocument.h"
 
 #include <utf8.h>
 

@@ -1,4 +1,4 @@
-#include "core/settings/regfilestore.h"
+#include "regfilestore.h"
 
 #include "core/settings/regdocument.h"
 #include "core/settings/storefile.h"

@@ -1,4 +1,4 @@
-#include "core/settings/settingsstore.h"
+#include "settingsstore.h"
 
 #include "core/settings/regfilestore.h"
 

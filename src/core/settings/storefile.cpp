@@ -1,4 +1,4 @@
-#include "core/settings/storefile.h"
+#include "storefile.h"
 
 #include "core/files/filekind.h"
 

@@ -1,4 +1,4 @@
-#include "core/settings/texts.h"
+#include "texts.h"
 
 #include <array>
 #include <string>

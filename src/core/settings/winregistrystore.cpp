@@ -1,4 +1,4 @@
-#include "core/settings/winregistrystore.h"
+#include "winregistrystore.h"
 
 #ifdef _WIN32
 

@@ -1,4 +1,4 @@
-#include "gui/session/scriptsession.h"
+#include "scriptsession.h"
 
 #include "gui/widgets/busycursor.h"
 #include "common/codepage.h"

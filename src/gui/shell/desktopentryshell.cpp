@@ -1,4 +1,4 @@
-#include "gui/shell/desktopentryshell.h"
+#include "desktopentryshell.h"
 
 #include <QDir>
 #include <QFile>

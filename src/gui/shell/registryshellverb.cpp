@@ -1,4 +1,4 @@
-#include "gui/shell/registryshellverb.h"
+#include "registryshellverb.h"
 
 namespace vexlor {
 

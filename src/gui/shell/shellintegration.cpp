@@ -1,4 +1,4 @@
-#include "gui/shell/shellintegration.h"
+#include "shellintegration.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "gui/widgets/filedialogs.h"
+#include "filedialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "gui/widgets/prompter.h"
+#include "prompter.h"
 
 #include <QApplication>
 #include <QDialog>
