@@ -1,15 +1,15 @@
 #pragma once
 
-#include "gui/widgets/filedialogs.h"
 #include "gui/app/principal.h"
-#include "gui/session/scriptsession.h"
-#include "gui/widgets/twips.h"
 #include "gui/editing/fragmenteditor.h"
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/fragmentsearch.h"
 #include "gui/editing/keyboardmap.h"
 #include "gui/exchange/glscommands.h"
+#include "gui/session/scriptsession.h"
+#include "gui/widgets/filedialogs.h"
 #include "gui/widgets/prompter.h"
+#include "gui/widgets/twips.h"
 
 #include <QApplication>
 
@@ -23,8 +23,9 @@ class SilentPrompter final : public Prompter {
 public:
     int beeps = 0;
     PromptAnswer ask(QWidget*, const Prompt& prompt) override {
-        return prompt.buttons == PromptButtons::YesNo || prompt.buttons == PromptButtons::YesNoCancel ? PromptAnswer::Yes
-                                                                                                      : PromptAnswer::Ok;
+        return prompt.buttons == PromptButtons::YesNo || prompt.buttons == PromptButtons::YesNoCancel
+                 ? PromptAnswer::Yes
+                 : PromptAnswer::Ok;
     }
     void beep() override { ++beeps; }
     std::optional<QString> chooseCodePage(QWidget*, const CodePageQuestion&) override { return std::nullopt; }

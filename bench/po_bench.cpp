@@ -56,7 +56,8 @@ const QString& translatedPo() {
                 + quoted("ES " + entry.text) + "\n\n";
         const QString file = folder.filePath(QStringLiteral("big.po"));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(po.data(), static_cast<qint64>(po.size())) != static_cast<qint64>(po.size()))
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(po.data(), static_cast<qint64>(po.size())) != static_cast<qint64>(po.size()))
             return QString();
         return file;
     }();
@@ -100,7 +101,8 @@ void PoImport(benchmark::State& state) {
     const vexlor::CommandLists lists;
     for (auto _ : state) {
         const vexlor::PoFileRead catalog = vexlor::readPoFile(po);
-        const vexlor::PoImportPlan plan = vexlor::planPoImport(read.file.viewText, lists, "big.txt", catalog.entries, false);
+        const vexlor::PoImportPlan plan =
+            vexlor::planPoImport(read.file.viewText, lists, "big.txt", catalog.entries, false);
         const vexlor::PoImportBytes bytes = vexlor::poImportBytes(read.file, bigSource(), plan, catalog.entries);
         if (!catalog.ok || !plan.ok() || !bytes.ok || plan.untranslated != 0)
             state.SkipWithError("the import failed");
@@ -140,7 +142,8 @@ void PoImportPlan(benchmark::State& state) {
     const vexlor::PoFileRead catalog = vexlor::readPoFile(translatedPo());
     state.counters["entries"] = static_cast<double>(catalog.entries.size());
     for (auto _ : state) {
-        const vexlor::PoImportPlan plan = vexlor::planPoImport(bigView(), vexlor::CommandLists{}, "big.txt", catalog.entries, false);
+        const vexlor::PoImportPlan plan =
+            vexlor::planPoImport(bigView(), vexlor::CommandLists{}, "big.txt", catalog.entries, false);
         benchmark::DoNotOptimize(plan.replacements.data());
     }
 }
@@ -151,7 +154,8 @@ void PoImportBytes(benchmark::State& state) {
     vexlor::ScriptReadResult read =
         vexlor::scriptFromBytes(QByteArray::fromStdString(bigSource()), QStringLiteral("windows-1252"));
     read.file.viewText = bigView();
-    const vexlor::PoImportPlan plan = vexlor::planPoImport(bigView(), vexlor::CommandLists{}, "big.txt", catalog.entries, false);
+    const vexlor::PoImportPlan plan =
+        vexlor::planPoImport(bigView(), vexlor::CommandLists{}, "big.txt", catalog.entries, false);
     for (auto _ : state) {
         const vexlor::PoImportBytes bytes = vexlor::poImportBytes(read.file, bigSource(), plan, catalog.entries);
         benchmark::DoNotOptimize(bytes.bytes.data());

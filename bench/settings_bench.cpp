@@ -27,8 +27,8 @@ using namespace vexlor;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kBigValueBytes = 10 * 1024 * 1024;
-constexpr std::string_view kProgramValues[] = {"File", "NavMode", "LastSearch", "CodePage", "AllowedCommands",
-                                               "SpecialAllowedCommands"};
+constexpr std::string_view kProgramValues[] = {"File",     "NavMode",         "LastSearch",
+                                               "CodePage", "AllowedCommands", "SpecialAllowedCommands"};
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

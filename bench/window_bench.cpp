@@ -6,10 +6,10 @@
 #include "benchwindow.h"
 #include "scriptgenerator.h"
 
-#include "gui/widgets/filedialogs.h"
 #include "gui/app/principal.h"
-#include "gui/widgets/prompter.h"
 #include "gui/view/scriptview.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
 
 #include "core/settings/regfilestore.h"
 
@@ -344,8 +344,8 @@ int measureLoadMemory(int argc, char* argv[], MemoryFigure figure) {
         return 1;
     }
     const char* name = view ? "ViewPeakMemory" : "LoadPeakMemory";
-    std::printf("[{\"name\": \"%s\", \"value\": %lld, \"floor\": %lld, \"unit\": \"bytes\"}]\n", name,
-                peak - baseline, static_cast<long long>(fileSize));
+    std::printf("[{\"name\": \"%s\", \"value\": %lld, \"floor\": %lld, \"unit\": \"bytes\"}]\n", name, peak - baseline,
+                static_cast<long long>(fileSize));
     std::fprintf(stderr, "%s: %lld bytes resident before, peak %lld bytes\n", name, baseline, peak);
     return 0;
 }
@@ -381,9 +381,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "could not write the script\n");
         return 1;
     }
-    for (const auto& [name, run] : {std::pair{"Load", &Load}, std::pair{"Load_Floor", &Load_Floor},
-                                    std::pair{"Save", &Save}, std::pair{"Save_Floor", &Save_Floor},
-                                    std::pair{"SaveEdited", &SaveEdited}, std::pair{"SaveEdited_Floor", &SaveEdited_Floor}}) {
+    for (const auto& [name, run] :
+         {std::pair{"Load", &Load}, std::pair{"Load_Floor", &Load_Floor}, std::pair{"Save", &Save},
+          std::pair{"Save_Floor", &Save_Floor}, std::pair{"SaveEdited", &SaveEdited},
+          std::pair{"SaveEdited_Floor", &SaveEdited_Floor}}) {
         benchmark::RegisterBenchmark(name, [run = run, &bench](benchmark::State& state) { run(state, bench); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -41,8 +41,8 @@ std::vector<FragmentSpan> literalSpans(std::string_view source, const CommandLis
                 ++quotesBefore;
             } else if (quotesBefore % 2 == 1 && k + 1 < pieces.size()
                        && pieces[k + 1].fragmentClass == FragmentClass::QuoteMark) {
-                spans.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(p.text.size()),
-                                 p.fragmentClass});
+                spans.push_back(
+                    {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(p.text.size()), p.fragmentClass});
             }
             offset += p.size();
         }

@@ -40,8 +40,7 @@ std::vector<std::string_view> viewLines(std::string_view view) {
     // Every line of a view ends in CR LF; the remainder after the last is not a line.
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    for (std::size_t end = view.find(kLineBreak); end != std::string_view::npos;
-         end = view.find(kLineBreak, start)) {
+    for (std::size_t end = view.find(kLineBreak); end != std::string_view::npos; end = view.find(kLineBreak, start)) {
         lines.push_back(view.substr(start, end - start));
         start = end + kLineBreak.size();
     }
@@ -57,8 +56,8 @@ std::vector<Span> recordSpans(std::string_view view, const CommandLists& lists) 
         ++number;
         const auto end = static_cast<std::size_t>(line.data() + line.size() - view.data());
         pass.walkTo(end, [&](std::string_view literal, std::string_view text) {
-            spans.push_back(Span{static_cast<std::size_t>(literal.data() - view.data()), literal.size(),
-                                 number, std::string{text}});
+            spans.push_back(Span{static_cast<std::size_t>(literal.data() - view.data()), literal.size(), number,
+                                 std::string{text}});
             return true;
         });
     }
@@ -270,8 +269,7 @@ void checkMerge(std::string_view view, std::string_view gls, const CommandLists&
             FUZZ_CHECK(m.scriptLine == spans[recordLines.size()].line);
             FUZZ_CHECK(spans[recordLines.size()].line == spans[recordLines.size() - 1].line);
             break;
-        case MergeOutcome::Merged:
-            break;
+        case MergeOutcome::Merged: break;
         }
         return;
     }

@@ -50,10 +50,11 @@ struct Page {
     const char* message;
 };
 
-constexpr std::array<Page, 4> kPages{{{"UTF-8", "Caf\xc3\xa9 \xc3\xb1 \xe8\xa1\xa8"},
-                                      {"windows-1252", "Caf\xc3\xa9"},
-                                      {"Shift_JIS", "\xe8\xa1\xa8\xe7\xa4\xba"},
-                                      {"GBK", "\xe8\xa1\xa8\xe7\xa4\xba"}}};
+constexpr std::array<Page, 4> kPages{
+    {{"UTF-8", "Caf\xc3\xa9 \xc3\xb1 \xe8\xa1\xa8"},
+     {"windows-1252", "Caf\xc3\xa9"},
+     {"Shift_JIS", "\xe8\xa1\xa8\xe7\xa4\xba"},
+     {"GBK", "\xe8\xa1\xa8\xe7\xa4\xba"}}};
 
 // Mixed line ends, no break at the end, two NPCs, a title, menu items, a text twice on one line
 // and one that ends in a backslash.
@@ -63,15 +64,15 @@ QByteArray scriptText(const Page& page) {
                       "\tmes \"[Guard]\";\r\n"
                       "\tmes \"Halt! Who goes there?\";\n"
                       "\tmes \"")
-        + page.message
-        + "\";\r"
-          "\tmenu \"Yes\",L_Yes,\"No\",-;\r\n"
-          "L_Yes:\r\n"
-          "\tmes \"Path\\\\\";\r\n"
-          "\tmes \"Hi\"; mes \"Hi\";\r\n"
-          "\tclose;\r\n"
-          "}\r\n"
-          "-\tscript\tShop\t-1,{ mes \"Hi\"; mes \"Wares\"; }";
+         + page.message
+         + "\";\r"
+           "\tmenu \"Yes\",L_Yes,\"No\",-;\r\n"
+           "L_Yes:\r\n"
+           "\tmes \"Path\\\\\";\r\n"
+           "\tmes \"Hi\"; mes \"Hi\";\r\n"
+           "\tclose;\r\n"
+           "}\r\n"
+           "-\tscript\tShop\t-1,{ mes \"Hi\"; mes \"Wares\"; }";
 }
 
 struct Script {
@@ -111,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const Script& script = scripts[mark ? 4 : data[0] & 3];
 
-    const PoFileRead po = readPoBytes(QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)));
+    const PoFileRead po =
+        readPoBytes(QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)));
     if (!po.ok) {
         FUZZ_CHECK(!po.error.isEmpty() && po.entries.empty() && po.utf8Keys.empty());
         // What blames one text names its line.
@@ -128,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entry.poLine == 0)
             std::fprintf(stderr, "an entry without its line: %s\n", entry.text.c_str());
         FUZZ_CHECK(entry.poLine != 0);
-        FUZZ_CHECK(isStrictUtf8(entry.text) && isStrictUtf8(entry.translation) && (!entry.context || isStrictUtf8(*entry.context)));
+        FUZZ_CHECK(isStrictUtf8(entry.text) && isStrictUtf8(entry.translation)
+                   && (!entry.context || isStrictUtf8(*entry.context)));
     }
 
     const std::string_view view = loadedViewText(script.file);
@@ -194,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkKeptBytes(fileBytes(script.file), asView(written), [&](std::size_t line, int piece) {
         if (piece < 0)
             return was[line] == now[line];
-        return splitAtQuotes(was[line]).at(static_cast<std::size_t>(piece)) == splitAtQuotes(now[line]).at(static_cast<std::size_t>(piece));
+        return splitAtQuotes(was[line]).at(static_cast<std::size_t>(piece))
+            == splitAtQuotes(now[line]).at(static_cast<std::size_t>(piece));
     });
     return 0;
 }

@@ -63,7 +63,9 @@ std::string_view takeField(std::string_view& input, bool& complete) {
     return field;
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -97,8 +99,9 @@ std::vector<ValueRef> mentionedValues(std::string_view text) {
         if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
             const std::string_view path = line.substr(1, line.size() - 2);
             key.reset();
-            for (const auto& [root, name] : {std::pair{HKEY_LOCAL_MACHINE_VALUE, std::string_view("HKEY_LOCAL_MACHINE")},
-                                             std::pair{HKEY_CLASSES_ROOT_VALUE, std::string_view("HKEY_CLASSES_ROOT")}}) {
+            for (const auto& [root, name] :
+                 {std::pair{HKEY_LOCAL_MACHINE_VALUE, std::string_view("HKEY_LOCAL_MACHINE")},
+                  std::pair{HKEY_CLASSES_ROOT_VALUE, std::string_view("HKEY_CLASSES_ROOT")}}) {
                 if (sameNoCase(path, name))
                     key.emplace(root, std::string{});
                 else if (path.size() > name.size() + 1 && sameNoCase(path.substr(0, name.size()), name)
@@ -136,7 +139,9 @@ void clearFolder() {
 
 // Durability is not what is fuzzed here, and a disk sync per write would slow every run a
 // hundredfold; the store's own fsync calls land on this one.
-extern "C" int fsync(int) { return 0; }
+extern "C" int fsync(int) {
+    return 0;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TMPDIR");
@@ -218,8 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A plain write always succeeds on a regular file, whatever it held, and keeps the first.
     FUZZ_CHECK(store.write(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "FuzzProbe", "probe"));
     FUZZ_CHECK(store.read(HKEY_LOCAL_MACHINE_VALUE, kProgramKey, "FuzzProbe", kFallback) == "probe");
-    const bool probeIsTheValue = root == HKEY_LOCAL_MACHINE_VALUE && sameNoCase(keyPath, kProgramKey)
-        && sameNoCase(name, "FuzzProbe");
+    const bool probeIsTheValue =
+        root == HKEY_LOCAL_MACHINE_VALUE && sameNoCase(keyPath, kProgramKey) && sameNoCase(name, "FuzzProbe");
     if (written && !probeIsTheValue)
         FUZZ_CHECK(store.read(root, keyPath, name, kFallback) == value.substr(0, value.find('\0')));
     return 0;

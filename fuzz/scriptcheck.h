@@ -33,7 +33,8 @@ inline std::vector<FileLine> fileLines(std::string_view bytes) {
             lines.push_back({bytes.substr(at), {}});
             break;
         }
-        const std::size_t after = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2 : end + 1;
+        const std::size_t after =
+            bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2 : end + 1;
         lines.push_back({bytes.substr(at, end - at), bytes.substr(end, after - end)});
         at = after;
     }
@@ -73,7 +74,8 @@ inline QString writableIn(const QString& text, const QString& page) {
     QString kept;
     QByteArray scratch;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype width =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         const QStringView character = QStringView(text).sliced(i, width);
         scratch.clear();
         if (writer.append(character, scratch))

@@ -40,9 +40,23 @@ namespace {
 // alone, and the apostrophe and backslash a translation may bring. Never a quote or a line break:
 // the editor and the imports turn those into other characters first.
 constexpr std::array<std::string_view, 16> kTexts{
-    "",  "a",           "Hola",          "Caf\xc3\xa9",         "\xd0\x96",           "\xe8\xa1\xa8",
-    "\xe2\x82\xac", "\xef\xbb\xbf", "\xef\xbb\xbf" "Hi", "Hi\xef\xbb\xbf",      "it's \\",            "\xf0\x9f\x98\x80",
-    "\xef\xbe\x8a", "\t// x",       "\xc2\x81",      "\xe0\xb8\x81\xd7\x90"};
+    "",
+    "a",
+    "Hola",
+    "Caf\xc3\xa9",
+    "\xd0\x96",
+    "\xe8\xa1\xa8",
+    "\xe2\x82\xac",
+    "\xef\xbb\xbf",
+    "\xef\xbb\xbf"
+    "Hi",
+    "Hi\xef\xbb\xbf",
+    "it's \\",
+    "\xf0\x9f\x98\x80",
+    "\xef\xbe\x8a",
+    "\t// x",
+    "\xc2\x81",
+    "\xe0\xb8\x81\xd7\x90"};
 
 // A place in the view: a piece between quotes of one line (odd ones are literals' contents).
 struct LinePiece {
@@ -89,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3 + 3 * edits)
         return 0;
     const std::uint8_t* edit = data + 3;
-    const QByteArray rest(reinterpret_cast<const char*>(edit + 3 * edits), static_cast<qsizetype>(size - 3 - 3 * edits));
+    const QByteArray rest(reinterpret_cast<const char*>(edit + 3 * edits),
+                          static_cast<qsizetype>(size - 3 - 3 * edits));
 
     QByteArray bytes;
     if (raw) {
@@ -147,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             const LinePiece& literal = literals[pick % literals.size()];
             if (taken.insert(literal.offset).second)
-                replacements.push_back(LiteralReplacement{literal.offset, literal.size, kTexts[(pick >> 8) % kTexts.size()]});
+                replacements.push_back(
+                    LiteralReplacement{literal.offset, literal.size, kTexts[(pick >> 8) % kTexts.size()]});
         }
         std::sort(replacements.begin(), replacements.end(),
                   [](const LiteralReplacement& a, const LiteralReplacement& b) { return a.offset < b.offset; });

@@ -23,9 +23,9 @@ QCommandLineOption encodingOption() {
 BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommandLineOption& encoding) {
     BatchSettings settings;
     const auto store = openSystemStore();
-    settings.lists = CommandLists(
-        readUserSetting(*store, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
-        readUserSetting(*store, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
+    settings.lists =
+        CommandLists(readUserSetting(*store, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
+                     readUserSetting(*store, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
     for (const SettingsWarning& warning : store->takeWarnings())
         std::fprintf(stderr, "vexlor-batch: %s\n", settingsWarningText(*store, warning).c_str());
     if (parser.isSet(encoding)) {
@@ -36,11 +36,11 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
         }
         return settings;
     }
-    const QString stored = QString::fromStdString(
-        readUserSetting(*store, kProgramKey, "CodePage", ""));
+    const QString stored = QString::fromStdString(readUserSetting(*store, kProgramKey, "CodePage", ""));
     settings.codePage = effectiveCodePage(stored);
     if (!isKnownCodePage(settings.codePage)) {
-        settings.error = QStringLiteral("the CodePage setting names an unknown code page \"%1\"").arg(settings.codePage);
+        settings.error =
+            QStringLiteral("the CodePage setting names an unknown code page \"%1\"").arg(settings.codePage);
         settings.errorStatus = kExitFailure;
     }
     return settings;

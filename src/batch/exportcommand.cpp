@@ -66,7 +66,8 @@ private:
     }
 
     const QCommandLineOption m_output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                      QStringLiteral("The GLS file to write (one script only)."), QStringLiteral("GLS")};
+                                      QStringLiteral("The GLS file to write (one script only)."),
+                                      QStringLiteral("GLS")};
     QString m_outputPath;
 };
 

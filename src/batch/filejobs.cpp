@@ -41,8 +41,7 @@ void print(std::FILE* stream, const QString& line) {
 // "done of total" on one terminal line, rewritten in place and wiped before other output.
 class ProgressLine final {
 public:
-    explicit ProgressLine(std::size_t total)
-        : m_total(total), m_enabled(VEXLOR_ISATTY(VEXLOR_FILENO(stderr)) != 0) {}
+    explicit ProgressLine(std::size_t total) : m_total(total), m_enabled(VEXLOR_ISATTY(VEXLOR_FILENO(stderr)) != 0) {}
 
     void show(std::size_t done) {
         if (!m_enabled)
@@ -139,8 +138,7 @@ QString fileIdentity(const QString& path) {
     // a link to a file stays a file of its own, as it is for the GLS file beside it.
     const QFileInfo info(path);
     const QString folder = QDir(info.absolutePath()).canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                            : QDir(folder).filePath(info.fileName());
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(folder).filePath(info.fileName());
 }
 
 QString fileMessage(const QString& file, const QString& message) {

@@ -71,7 +71,6 @@ QString fileIdentity(const QString& path);
 void refuseSharedFiles(std::vector<FileEntry>& files, const std::function<QString(const QString&)>& outputOf,
                        const QString& kind, bool exclusive);
 
-
 // Runs `job` for every entry on `jobs` threads. Each outcome is printed as soon as those of the
 // files before it are, so the output keeps the order of the files. A progress line goes to a
 // terminal, and a summary follows the last file. Returns the exit status: 0 only when every file

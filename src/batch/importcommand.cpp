@@ -1,9 +1,9 @@
 #include "importcommand.h"
 
 #include "batch/batchcommon.h"
-#include "common/exchangefiles.h"
 #include "batch/filejobs.h"
 #include "batch/treecommand.h"
+#include "common/exchangefiles.h"
 #include "common/scriptfile.h"
 
 #include "core/exchange/glsimport.h"
@@ -44,11 +44,10 @@ FileOutcome importScript(const QString& script, const QString& gls, const BatchS
     const std::string& glsText = records.text;
     const MergeResult merged = mergeGls(read.file.viewText, glsText, settings.lists);
     switch (merged.outcome) {
-    case MergeOutcome::Merged:
-        break;
+    case MergeOutcome::Merged: break;
     case MergeOutcome::BadRecord:
-        return fileFailure(gls, QString::fromStdString(replacePlaceholder(texts::BadGLSFile.fallback,
-                                                                          std::to_string(merged.glsLine))));
+        return fileFailure(gls, QString::fromStdString(
+                                    replacePlaceholder(texts::BadGLSFile.fallback, std::to_string(merged.glsLine))));
     case MergeOutcome::EmptyGls:
         return fileFailure(gls, QStringLiteral("the GLS file is empty, but line %1 of %2 has a message for it")
                                     .arg(merged.scriptLine)

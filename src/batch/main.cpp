@@ -1,10 +1,10 @@
 #include "batch/batchcommon.h"
 #include "batch/classifycommand.h"
 #include "batch/exportcommand.h"
-#include "common/fileio.h"
 #include "batch/importcommand.h"
 #include "batch/poexportcommand.h"
 #include "batch/poimportcommand.h"
+#include "common/fileio.h"
 #include "common/settingslocation.h"
 #include "version.h"
 
@@ -71,15 +71,16 @@ int main(int argc, char* argv[]) {
     applyApplicationNames();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vexlor's command-line tool for NPC scripts.\n\n"
-                                                    "Commands:\n"
-                                                    "  classify SCRIPT...  print the class of every piece of every line\n"
-                                                    "  export SCRIPT...    write the messages of each script to a GLS file\n"
-                                                    "  import SCRIPT...    merge a translated GLS file into each script\n"
-                                                    "  po export SCRIPT... write the messages of each script to a PO template\n"
-                                                    "                      (with --translated, a PO file translated from a\n"
-                                                    "                      copy of the script translated in place)\n"
-                                                    "  po import SCRIPT... put the translations of a PO file into each script"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Vexlor's command-line tool for NPC scripts.\n\n"
+        "Commands:\n"
+        "  classify SCRIPT...  print the class of every piece of every line\n"
+        "  export SCRIPT...    write the messages of each script to a GLS file\n"
+        "  import SCRIPT...    merge a translated GLS file into each script\n"
+        "  po export SCRIPT... write the messages of each script to a PO template\n"
+        "                      (with --translated, a PO file translated from a\n"
+        "                      copy of the script translated in place)\n"
+        "  po import SCRIPT... put the translations of a PO file into each script"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));

@@ -1,9 +1,9 @@
 #include "poexportcommand.h"
 
 #include "batch/batchcommon.h"
-#include "common/exchangefiles.h"
 #include "batch/filejobs.h"
 #include "batch/treecommand.h"
+#include "common/exchangefiles.h"
 #include "common/pocharset.h"
 #include "common/pofilewriter.h"
 #include "common/scriptfile.h"
@@ -65,11 +65,13 @@ QString readPoScript(const QString& path, const BatchSettings& settings, const P
     const QString fileName = QFileInfo(path).fileName();
     QByteArray name;
     if (!inCharset(fileName, charset, name))
-        return QStringLiteral("its file name cannot be written in %1, the code page of the PO file").arg(charset.codePage);
+        return QStringLiteral("its file name cannot be written in %1, the code page of the PO file")
+            .arg(charset.codePage);
     script.fileName = name.toStdString();
     if (charset.scriptBytes) {
         script.bytes = read.file.bytes;
-        script.fileLines = splitLines(std::string_view(script.bytes.constData(), static_cast<std::size_t>(script.bytes.size())));
+        script.fileLines =
+            splitLines(std::string_view(script.bytes.constData(), static_cast<std::size_t>(script.bytes.size())));
     }
     auto lines = poLinesOf(PoSource{script.view, script.fileLines}, settings.lists, script.fileName);
     if (!lines)
@@ -79,8 +81,9 @@ QString readPoScript(const QString& path, const BatchSettings& settings, const P
     return {};
 }
 
-FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries, const std::vector<PairedTranslation>* translations,
-                    const QString& reference, const QString& language, const PoCharsetChoice& charset) {
+FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries,
+                    const std::vector<PairedTranslation>* translations, const QString& reference,
+                    const QString& language, const PoCharsetChoice& charset) {
     PoFileOptions options;
     if (!inCharset(reference, charset, options.reference))
         return fileFailure(po, QStringLiteral("the script's path cannot be written in %1, the code page of the PO file")
@@ -214,7 +217,8 @@ private:
         m_references = referencePaths(scripts(), isRecursive());
         if (m_isTranslated && !files.empty() && files.front().error.isEmpty()
             && fileIdentity(sideFileOf(files.front().path)) == fileIdentity(m_translatedPath))
-            return usageError(QStringLiteral("the PO file would overwrite the translated script; name another with -o"));
+            return usageError(
+                QStringLiteral("the PO file would overwrite the translated script; name another with -o"));
         return std::nullopt;
     }
 
@@ -231,7 +235,8 @@ private:
     }
 
     const QCommandLineOption m_output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                      QStringLiteral("The PO file to write (one script only)."), QStringLiteral("FILE")};
+                                      QStringLiteral("The PO file to write (one script only)."),
+                                      QStringLiteral("FILE")};
     const QCommandLineOption m_language{QStringLiteral("language"),
                                         QStringLiteral("The language of the translation, for the header."),
                                         QStringLiteral("LL")};

@@ -44,10 +44,11 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
                                                 fromUtf8(texts::TrailingBackslash.fallback)));
         }
         if (plan.outcome == PoImportOutcome::ControlCharacter) {
-            return fileFailure(poPath, QStringLiteral("%1: the translation holds %2, which would go into line %3 of %4; "
-                                                      "%4 was left as it was")
-                                           .arg(poEntryPlace(entry), controlCharacterName(plan.controlCharacter),
-                                                QString::number(plan.scriptLine), script));
+            return fileFailure(poPath,
+                               QStringLiteral("%1: the translation holds %2, which would go into line %3 of %4; "
+                                              "%4 was left as it was")
+                                   .arg(poEntryPlace(entry), controlCharacterName(plan.controlCharacter),
+                                        QString::number(plan.scriptLine), script));
         }
         return fileFailure(poPath, QStringLiteral("%1: the translation holds a line break, which would split line %2 "
                                                   "of %3; %3 was left as it was")
@@ -122,8 +123,8 @@ private:
             const ScriptReadResult read =
                 file.error.isEmpty() ? readScriptFile(file.path, settings().codePage) : ScriptReadResult{};
             if (read.ok)
-                addPoMessageKeys(viewTextOf(read.text), settings().lists,
-                                 QFileInfo(file.path).fileName().toStdString(), messages);
+                addPoMessageKeys(viewTextOf(read.text), settings().lists, QFileInfo(file.path).fileName().toStdString(),
+                                 messages);
         }
         if (const QString misread = poCharsetMismatch(m_po, messages); !misread.isEmpty()) {
             reportFileError(m_poPath, misread);

@@ -18,8 +18,8 @@ int TreeCommand::run(const QStringList& arguments) {
     if (const auto status = prepare())
         return *status;
     std::vector<FileEntry> files = collectFiles(m_scripts, isRecursive());
-    refuseSharedFiles(files, [this](const QString& script) { return sideFileOf(script); }, m_sideFile.kind,
-                      m_sideFile.exclusive);
+    refuseSharedFiles(
+        files, [this](const QString& script) { return sideFileOf(script); }, m_sideFile.kind, m_sideFile.exclusive);
     if (const auto status = checkFiles(files))
         return *status;
     return runFileJobs(files, m_jobs, [this](const QString& script) { return runJob(script); });
@@ -35,7 +35,8 @@ void TreeCommand::setUpParser() {
     addOptions(m_parser);
     m_tree.addTo(m_parser);
     m_parser.addPositionalArgument(m_name, QStringLiteral("The command."));
-    m_parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("Script files, or folders with --recursive."),
+    m_parser.addPositionalArgument(QStringLiteral("SCRIPT"),
+                                   QStringLiteral("Script files, or folders with --recursive."),
                                    QStringLiteral("SCRIPT..."));
 }
 

@@ -55,7 +55,8 @@ int firstBadLine(const QByteArray& bytes, const QString& codePage) {
 QString fromUtf8(std::string_view text) {
     if (!text.starts_with(kUtf8Mark))
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -73,8 +74,7 @@ QString systemCodePageName() {
     // Under the C locale the codeset is plain ASCII; Qt reads such a system as UTF-8, and
     // refusing every accented letter there would help nobody.
     if (codeset.isEmpty() || codeset == QLatin1String("ANSI_X3.4-1968")
-        || codeset.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0
-        || !isKnownCodePage(codeset))
+        || codeset.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0 || !isKnownCodePage(codeset))
         return QStringLiteral("UTF-8");
     return codeset;
 #endif
@@ -149,7 +149,9 @@ DecodeResult decodeText(const QByteArray& bytes, const QString& codePage) {
         result.error = QStringLiteral("line %1 is not valid %2 text").arg(firstBadLine(bytes, codePage)).arg(codePage);
         // Nothing is guessed, but the pages it would read in are named, for the user to choose.
         result.readsAs = decodingCodePages(bytes);
-        result.readsAs.removeIf([&codePage](const QString& page) { return page.compare(codePage, Qt::CaseInsensitive) == 0; });
+        result.readsAs.removeIf([&codePage](const QString& page) {
+            return page.compare(codePage, Qt::CaseInsensitive) == 0;
+        });
         if (!result.readsAs.isEmpty())
             result.error += QStringLiteral("; it reads cleanly as %1").arg(result.readsAs.join(QStringLiteral(", ")));
         return result;
@@ -234,7 +236,8 @@ std::unique_ptr<ByteTable> makeByteTable(const QString& codePage) {
         return nullptr;
     table->asciiAsItself = true;
     for (int b = 1; b < 128; ++b)
-        table->asciiAsItself = table->asciiAsItself && table->length[b] == 1 && table->utf8[b][0] == static_cast<char>(b);
+        table->asciiAsItself =
+            table->asciiAsItself && table->length[b] == 1 && table->utf8[b][0] == static_cast<char>(b);
     return table;
 }
 
@@ -319,8 +322,8 @@ bool decodeByTable(const ByteTable& table, std::string_view bytes, std::string& 
 // state, the next state as the shift that finds that state's own field (six bits a state).
 // Rejecting is the state 0, which no byte leaves.
 namespace utf8state {
-constexpr int kReject = 0, kAccept = 6, kOneMore = 12, kTwoMore = 18, kThreeMore = 24, kAfterE0 = 30,
-              kAfterED = 36, kAfterF0 = 42, kAfterF4 = 48;
+constexpr int kReject = 0, kAccept = 6, kOneMore = 12, kTwoMore = 18, kThreeMore = 24, kAfterE0 = 30, kAfterED = 36,
+              kAfterF0 = 42, kAfterF4 = 48;
 
 constexpr std::uint64_t entry(int b) {
     const auto in = [b](int low, int high) { return b >= low && b <= high; };

@@ -18,7 +18,8 @@ struct CodePageConverter::State {
         decoder.reset();
         encoder.emplace(name.constData(), QStringConverter::Flag::Stateless);
         // Without ConvertInitialBom a decoder swallows a U+FEFF that opens the bytes.
-        decoder.emplace(name.constData(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        decoder.emplace(name.constData(),
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     }
 };
 
@@ -67,8 +68,8 @@ bool CodePageConverter::isUtf8() const {
 
 bool CodePageConverter::isStateful() const {
     // By the name given or the one ICU knows the page by.
-    static const char* const kStateful[] = {"ISO-2022", "ISO2022", "ISO_2022", "CSISO2022", "HZ", "UTF-7", "UTF7",
-                                            "IMAP", "SCSU", "BOCU"};
+    static const char* const kStateful[] = {"ISO-2022", "ISO2022", "ISO_2022", "CSISO2022", "HZ",
+                                            "UTF-7",    "UTF7",    "IMAP",     "SCSU",      "BOCU"};
     const QByteArray given = m_state->name.toUpper();
     const QByteArray canonical = QByteArray(m_state->encoder->name() ? m_state->encoder->name() : "").toUpper();
     for (const char* prefix : kStateful) {

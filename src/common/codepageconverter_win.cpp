@@ -21,12 +21,13 @@ struct NamedPage {
 
 // The names the window offers, and the usual other names of the same pages.
 constexpr NamedPage kNamedPages[] = {
-    {"ISO-8859-1", 28591}, {"ISO8859-1", 28591}, {"ISO_8859-1", 28591}, {"latin1", 28591}, {"Latin-1", 28591},
-    {"ISO-8859-2", 28592}, {"ISO-8859-5", 28595}, {"ISO-8859-7", 28597}, {"ISO-8859-9", 28599},
-    {"ISO-8859-15", 28605}, {"Shift_JIS", 932}, {"Shift-JIS", 932}, {"SJIS", 932}, {"GBK", 936},
-    {"GB2312", 936}, {"GB18030", 54936}, {"Big5", 950}, {"EUC-KR", 51949}, {"EUC-JP", 20932},
-    {"KOI8-R", 20866}, {"KOI8-U", 21866}, {"US-ASCII", 20127}, {"UTF-8", CP_UTF8}, {"UTF8", CP_UTF8},
-    {"UTF-7", CP_UTF7}, {"ISO-2022-JP", 50220}, {"ISO-2022-KR", 50225}, {"HZ-GB-2312", 52936},
+    {"ISO-8859-1", 28591}, {"ISO8859-1", 28591},   {"ISO_8859-1", 28591},  {"latin1", 28591},
+    {"Latin-1", 28591},    {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},  {"ISO-8859-7", 28597},
+    {"ISO-8859-9", 28599}, {"ISO-8859-15", 28605}, {"Shift_JIS", 932},     {"Shift-JIS", 932},
+    {"SJIS", 932},         {"GBK", 936},           {"GB2312", 936},        {"GB18030", 54936},
+    {"Big5", 950},         {"EUC-KR", 51949},      {"EUC-JP", 20932},      {"KOI8-R", 20866},
+    {"KOI8-U", 21866},     {"US-ASCII", 20127},    {"UTF-8", CP_UTF8},     {"UTF8", CP_UTF8},
+    {"UTF-7", CP_UTF7},    {"ISO-2022-JP", 50220}, {"ISO-2022-KR", 50225}, {"HZ-GB-2312", 52936},
 };
 
 // Pages that carry a state from one character to the next in escapes or shifts.
@@ -60,8 +61,9 @@ UINT pageNumber(const QString& name) {
         rest = rest.sliced(qstrlen(prefix));
         if (rest.startsWith(QLatin1Char('-')) || rest.startsWith(QLatin1Char('_')))
             rest = rest.sliced(1);
-        if (rest.size() < 2 || rest.size() > 5
-            || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        if (rest.size() < 2 || rest.size() > 5 || !std::all_of(rest.begin(), rest.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            }))
             return 0;
         return rest.toUInt();
     }
@@ -111,7 +113,8 @@ struct CodePageConverter::State {
     std::optional<QString> decode(QByteArrayView bytes) const {
         if (unicode) {
             // Without ConvertInitialBom the decoder swallows a U+FEFF that opens the bytes.
-            QStringDecoder decoder(*unicode, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            QStringDecoder decoder(*unicode,
+                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
             QString text = decoder.decode(bytes);
             if (decoder.hasError())
                 return std::nullopt;

@@ -73,8 +73,7 @@ QString describeWriteError(int error, const QSaveFile& file, const QFileInfo& ta
         return QStringLiteral("No space left on the disk to save %1.").arg(name);
     case EFBIG:
         return QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name);
-    case EROFS:
-        return QStringLiteral("%1 cannot be saved: the disk is read-only.").arg(name);
+    case EROFS: return QStringLiteral("%1 cannot be saved: the disk is read-only.").arg(name);
     case EACCES:
     case EPERM:
         return QStringLiteral("The folder %1 cannot be written to, so %2 cannot be saved.")
@@ -218,7 +217,8 @@ FileReplacement writeThrough(const QString& path, const QByteArray& bytes, const
         return result;
     }
     if (!QFileInfo(target.absolutePath()).isDir()) {
-        result.error = QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.").arg(shown(target.absolutePath()), name);
+        result.error = QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
+                           .arg(shown(target.absolutePath()), name);
         return result;
     }
     // Replacing a read-only file by a rename would work, and would ignore what its owner said.
@@ -301,18 +301,14 @@ QString unreadableFileReason(const QString& path, const QString& subject) {
     // Through links: a link to a regular file is read as that file.
     const std::filesystem::file_status status = std::filesystem::status(toFsPath(path), ec);
     switch (status.type()) {
-    case std::filesystem::file_type::not_found:
-        return QStringLiteral("%1 was not found").arg(subject);
-    case std::filesystem::file_type::directory:
-        return QStringLiteral("%1 is a folder, not a file").arg(subject);
-    case std::filesystem::file_type::regular:
-        break;
+    case std::filesystem::file_type::not_found: return QStringLiteral("%1 was not found").arg(subject);
+    case std::filesystem::file_type::directory: return QStringLiteral("%1 is a folder, not a file").arg(subject);
+    case std::filesystem::file_type::regular: break;
     case std::filesystem::file_type::none:
         if (ec == std::errc::too_many_symbolic_link_levels)
             return QStringLiteral("%1 is a symbolic link in a loop, not a file").arg(subject);
         return QStringLiteral("%1 cannot be read: %2").arg(subject, QString::fromLocal8Bit(ec.message()));
-    default:
-        return QStringLiteral("%1 %2").arg(subject, QString::fromStdString(notRegularFileText(status.type())));
+    default: return QStringLiteral("%1 %2").arg(subject, QString::fromStdString(notRegularFileText(status.type())));
     }
     if (!QFileInfo(path).isReadable())
         return QStringLiteral("%1 cannot be read: %2").arg(subject, systemMessage(EACCES));
@@ -337,7 +333,8 @@ bool readFileBytes(const QString& path, QByteArray& bytes, QString& error, const
     if (::fstat(fd, &info) != 0)
         error = QStringLiteral("%1 cannot be read: %2").arg(subject, systemMessage(errno));
     else if (!S_ISREG(info.st_mode))
-        error = QStringLiteral("%1 %2").arg(subject, QString::fromStdString(notRegularFileText(fileTypeOfMode(info.st_mode))));
+        error = QStringLiteral("%1 %2").arg(subject,
+                                            QString::fromStdString(notRegularFileText(fileTypeOfMode(info.st_mode))));
     else
         ok = readOpenFile(fd, bytes, error, subject);
     ::close(fd);

@@ -37,7 +37,8 @@ QString unreadableFileReason(const QString& path, const QString& subject = QStri
 // Reads a whole regular file; anything unreadableFileReason names and a read failure are errors,
 // described with `subject` for the file ("the GLS file was not found"), whose path the caller
 // puts where it belongs.
-bool readFileBytes(const QString& path, QByteArray& bytes, QString& error, const QString& subject = QStringLiteral("the file"));
+bool readFileBytes(const QString& path, QByteArray& bytes, QString& error,
+                   const QString& subject = QStringLiteral("the file"));
 
 // A process over its file-size limit (a quota, FAT32's 4 GiB) is killed by SIGXFSZ unless the
 // signal is ignored; then the write fails with EFBIG like any other, and nothing is lost.

@@ -173,7 +173,8 @@ private:
     void feed(const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_data[1], bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+            const ssize_t n =
+                ::write(m_data[1], bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
             if (n > 0) {
                 done += n;
                 continue;

@@ -8,7 +8,6 @@
 
 #include "core/exchange/poscan.h"
 
-
 #include <gettext-po.h>
 
 #include <algorithm>
@@ -121,7 +120,8 @@ RawFile collect(po_file_t file) {
 
 // The scanned entries in the order the library gives them, domain by domain; none when they do
 // not line up with the library's (another count, or a domain it does not have).
-std::optional<std::vector<PoScannedEntry>> inLibraryOrder(const std::vector<PoScannedEntry>& scanned, const RawFile& raw) {
+std::optional<std::vector<PoScannedEntry>> inLibraryOrder(const std::vector<PoScannedEntry>& scanned,
+                                                          const RawFile& raw) {
     if (scanned.size() != raw.entries.size())
         return std::nullopt;
     std::unordered_map<std::string_view, std::vector<const PoScannedEntry*>> byDomain;
@@ -157,7 +157,8 @@ bool isUtf8Name(const QString& charset) {
 // knows (on Windows, the system's own: Qt there knows none but the Unicode ones).
 class TextDecoder {
 public:
-    explicit TextDecoder(const QString& charset) : m_converter(isUtf8Name(charset) ? QStringLiteral("UTF-8") : charset) {}
+    explicit TextDecoder(const QString& charset)
+        : m_converter(isUtf8Name(charset) ? QStringLiteral("UTF-8") : charset) {}
     bool isValid() const { return m_converter.isValid(); }
     bool convert(std::string& text) {
         if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -212,12 +213,14 @@ PoFileRead readPoBytes(QByteArray bytes) {
         // The library reads the bytes already read and checked, not the file again: what is there
         // may have changed since, or be a pipe by now.
         QString fed;
-        if (!feedLibraryInput(bytes, [&](const char* name) { file = readThrough(name, failed); }, fed))
+        if (!feedLibraryInput(
+                bytes, [&](const char* name) { file = readThrough(name, failed); }, fed))
             return fail(0, fed);
         if (failed || file == nullptr || !g_error.empty()) {
             if (file)
                 po_file_free(file);
-            const QString text = g_error.empty() ? QStringLiteral("it could not be read") : QString::fromStdString(g_error);
+            const QString text =
+                g_error.empty() ? QStringLiteral("it could not be read") : QString::fromStdString(g_error);
             return fail(g_errorLine, text);
         }
         raw = collect(file);
@@ -229,14 +232,16 @@ PoFileRead readPoBytes(QByteArray bytes) {
         return fail(0, QStringLiteral("the PO file says its charset is %1, but it starts with a UTF-8 byte-order "
                                       "mark; fix its Content-Type line")
                            .arg(result.charset));
-    const PoScan scan = scanPoFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), raw.charset);
+    const PoScan scan =
+        scanPoFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), raw.charset);
     if (scan.crInCommentLine != 0)
         return fail(scan.crInCommentLine, QStringLiteral("a CR alone ends this line, which gettext does not take for a "
                                                          "line end: it reads what follows as part of the comment"));
     // The k-th msgid keyword of a domain is its k-th entry: lines are given only when they line up.
     const std::optional<std::vector<PoScannedEntry>> scanned = inLibraryOrder(scan.entries, raw);
     if (!scanned && scan.nulLine != 0)
-        return fail(scan.nulLine, QStringLiteral("a text holds a NUL character, where gettext's library would cut it short"));
+        return fail(scan.nulLine,
+                    QStringLiteral("a text holds a NUL character, where gettext's library would cut it short"));
     TextDecoder decoder(result.charset);
     // Where the header names another charset, the texts as they read in UTF-8, should they all.
     const bool otherThanUtf8 = !isUtf8Name(result.charset);
@@ -250,7 +255,9 @@ PoFileRead readPoBytes(QByteArray bytes) {
             continue;
         }
         if (!decoder.isValid())
-            return fail(headerLine, QStringLiteral("the header's charset \"%1\" is not one this program knows").arg(result.charset));
+            return fail(
+                headerLine,
+                QStringLiteral("the header's charset \"%1\" is not one this program knows").arg(result.charset));
         if (scanned && (*scanned)[i].nulInKey)
             return fail(line, QStringLiteral("the entry's msgctxt or msgid holds a NUL character, where gettext's "
                                              "library would cut it short"));
@@ -266,7 +273,8 @@ PoFileRead readPoBytes(QByteArray bytes) {
             }
         }
         if (!decoder.convert(entry.context) || !decoder.convert(entry.text) || !decoder.convert(entry.translation))
-            return fail(line, QStringLiteral("the entry is not valid %1 text").arg(isUtf8Name(result.charset) ? QStringLiteral("UTF-8") : result.charset));
+            return fail(line, QStringLiteral("the entry is not valid %1 text")
+                                  .arg(isUtf8Name(result.charset) ? QStringLiteral("UTF-8") : result.charset));
         PoTranslation translation;
         if (entry.hasContext)
             translation.context = std::move(entry.context);

@@ -25,8 +25,8 @@ void onError(int severity, po_message_t, const char*, size_t, size_t, int, const
         std::longjmp(g_fatal, 1);
 }
 
-void onError2(int severity, po_message_t, const char*, size_t, size_t, int, const char* text, po_message_t,
-              const char*, size_t, size_t, int, const char*) {
+void onError2(int severity, po_message_t, const char*, size_t, size_t, int, const char* text, po_message_t, const char*,
+              size_t, size_t, int, const char*) {
     onError(severity, nullptr, nullptr, 0, 0, 0, text);
 }
 
@@ -71,7 +71,8 @@ struct FileHandle {
     }
 };
 
-void insert(po_message_iterator_t iterator, const char* context, const std::string& id, const std::string& translation) {
+void insert(po_message_iterator_t iterator, const char* context, const std::string& id,
+            const std::string& translation) {
     po_message_t message = po_message_create();
     if (context)
         po_message_set_msgctxt(message, context);
@@ -116,7 +117,9 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
         if (!options.language.isEmpty())
             header += "Language: " + options.language.toStdString() + '\n';
         header += "MIME-Version: 1.0\n"
-                  "Content-Type: text/plain; charset=" + options.charset.toStdString() + "\n"
+                  "Content-Type: text/plain; charset="
+                + options.charset.toStdString()
+                + "\n"
                   "Content-Transfer-Encoding: 8bit\n"
                   "X-Generator: Vexlor " VEXLOR_VERSION "\n";
         insert(po.iterator, nullptr, std::string{}, header);
@@ -142,7 +145,8 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
         insertEnd(po.iterator);
         bool written = false;
         QString error;
-        if (!captureLibraryOutput([&](const char* path) { written = writeThrough(po.file, path); }, result.bytes, error)) {
+        if (!captureLibraryOutput([&](const char* path) { written = writeThrough(po.file, path); }, result.bytes,
+                                  error)) {
             result.bytes.clear();
             result.error = error;
             return result;
@@ -151,9 +155,9 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
             result.bytes.clear();
             // gettext's converters need not agree with ours on what is valid in a code page.
             result.error = options.charset == "UTF-8"
-                ? QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error))
-                : QStringLiteral("The PO file could not be made in %1, as gettext reads it: %2")
-                      .arg(QString::fromLatin1(options.charset), QString::fromStdString(g_error));
+                             ? QStringLiteral("The PO file could not be made: %1").arg(QString::fromStdString(g_error))
+                             : QStringLiteral("The PO file could not be made in %1, as gettext reads it: %2")
+                                   .arg(QString::fromLatin1(options.charset), QString::fromStdString(g_error));
             return result;
         }
     }

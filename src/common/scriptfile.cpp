@@ -93,8 +93,7 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
     }
     std::optional<std::vector<WriteSegment>> plan;
     if (keepsUnchangedBytes(file.codePage))
-        plan = planScriptWrite(fileBytes(file),
-                               loadedViewText(file), currentView, replacements);
+        plan = planScriptWrite(fileBytes(file), loadedViewText(file), currentView, replacements);
     if (!plan) {
         // Made anew whole, which is only allowed where the page gives the file's own bytes back
         // for its own text: else bytes nobody edited would change with it (a redundant shift
@@ -103,7 +102,8 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
         QByteArray originalText;
         if (!original.isEmpty()) {
             const DecodeResult read = decodeText(original, file.codePage);
-            const EncodeResult again = read.ok ? encodeText(read.text, file.codePage, file.byteOrderMark) : EncodeResult{};
+            const EncodeResult again =
+                read.ok ? encodeText(read.text, file.codePage, file.byteOrderMark) : EncodeResult{};
             if (!again.ok || again.bytes != original) {
                 EncodeResult refused;
                 refused.error = QStringLiteral("the script's bytes do not come back the same from %1, so it cannot be "
@@ -114,8 +114,9 @@ EncodeResult encodeScript(const ScriptFile& file, std::string_view currentView, 
             originalText = read.text.toUtf8();
         }
         // The new text with the file's own line breaks, which the view shows all as CR LF.
-        const std::optional<std::string> text = withLineBreaksOf(
-            std::string_view(originalText.constData(), static_cast<std::size_t>(originalText.size())), newText);
+        const std::optional<std::string> text =
+            withLineBreaksOf(std::string_view(originalText.constData(), static_cast<std::size_t>(originalText.size())),
+                             newText);
         if (!text) {
             EncodeResult refused;
             refused.error = QStringLiteral("the script's lines do not line up with the text to write, so its line "

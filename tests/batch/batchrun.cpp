@@ -30,8 +30,8 @@ void runGettextTool(const QString& program, const QStringList& arguments, const 
 }
 
 void expectMsgfmtAccepts(const QString& po, const QString& mo) {
-    runGettextTool(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
-                                              QStringLiteral("-o"), mo, po});
+    runGettextTool(QStringLiteral("msgfmt"),
+                   {QStringLiteral("--check-format"), QStringLiteral("--check-header"), QStringLiteral("-o"), mo, po});
 }
 
 } // namespace vexlor::testing_support

@@ -46,8 +46,8 @@ protected:
 
 TEST_F(Classify, PrintsEveryPieceAndTheFileSummary) {
     // CR LF, LF and a lone CR all end a line; the last line has no break.
-    const QString script = write(QStringLiteral("a.txt"),
-                                 "mes \"[Guard]\";\r\nmes \"Hi\tthere\"; // greet\nset x,1;\rmes \"odd;");
+    const QString script =
+        write(QStringLiteral("a.txt"), "mes \"[Guard]\";\r\nmes \"Hi\tthere\"; // greet\nset x,1;\rmes \"odd;");
     const BatchRun r = run({QStringLiteral("classify"), script});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const auto objects = jsonLines(r);
@@ -55,16 +55,17 @@ TEST_F(Classify, PrintsEveryPieceAndTheFileSummary) {
     for (const QJsonObject& o : objects) {
         if (o.contains(QStringLiteral("file")))
             continue;
-        got << QStringLiteral("%1 %2 %3").arg(o.value(QStringLiteral("line")).toInt())
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(o.value(QStringLiteral("line")).toInt())
                    .arg(o.value(QStringLiteral("class")).toString(), o.value(QStringLiteral("text")).toString());
     }
     const QStringList expected{
-        QStringLiteral("1 Code mes "), QStringLiteral("1 QuoteMark \""), QStringLiteral("1 Title [Guard]"),
-        QStringLiteral("1 QuoteMark \""), QStringLiteral("1 Code ;"), QStringLiteral("1 Code \r\n"),
-        QStringLiteral("2 Code mes "), QStringLiteral("2 QuoteMark \""), QStringLiteral("2 Message Hi\tthere"),
-        QStringLiteral("2 QuoteMark \""), QStringLiteral("2 Code ; "), QStringLiteral("2 Comment // greet\r\n"),
-        QStringLiteral("3 Code set x,1;"), QStringLiteral("3 Code \r\n"),
-        QStringLiteral("4 InvalidLine mes \"odd;"), QStringLiteral("4 Code \r\n"),
+        QStringLiteral("1 Code mes "),     QStringLiteral("1 QuoteMark \""), QStringLiteral("1 Title [Guard]"),
+        QStringLiteral("1 QuoteMark \""),  QStringLiteral("1 Code ;"),       QStringLiteral("1 Code \r\n"),
+        QStringLiteral("2 Code mes "),     QStringLiteral("2 QuoteMark \""), QStringLiteral("2 Message Hi\tthere"),
+        QStringLiteral("2 QuoteMark \""),  QStringLiteral("2 Code ; "),      QStringLiteral("2 Comment // greet\r\n"),
+        QStringLiteral("3 Code set x,1;"), QStringLiteral("3 Code \r\n"),    QStringLiteral("4 InvalidLine mes \"odd;"),
+        QStringLiteral("4 Code \r\n"),
     };
     EXPECT_EQ(got, expected);
     const QJsonObject summary = objects.last();
@@ -92,7 +93,8 @@ TEST_P(ClassifyEncodings, DecodesInTheChosenCodePage) {
     const auto& c = GetParam();
     if (!c.storedCodePage.isEmpty()) {
         write(QStringLiteral("registry.reg"),
-              "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n\"CodePage\"=\""
+              "Windows Registry Editor Version "
+              "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n\"CodePage\"=\""
                   + c.storedCodePage.toLatin1() + "\"\r\n");
     }
     const QString script = write(QStringLiteral("s.txt"), c.bytes);
@@ -107,25 +109,36 @@ TEST_P(ClassifyEncodings, DecodesInTheChosenCodePage) {
 INSTANTIATE_TEST_SUITE_P(
     Batch, ClassifyEncodings,
     testing::Values(
-        EncodingCase{"Windows1252Option", QByteArray("mes \"Caf\xE9 \x92ok\x92\";\r\n"),
-                     {QStringLiteral("--encoding"), QStringLiteral("windows-1252")}, {},
+        EncodingCase{"Windows1252Option",
+                     QByteArray("mes \"Caf\xE9 \x92ok\x92\";\r\n"),
+                     {QStringLiteral("--encoding"), QStringLiteral("windows-1252")},
+                     {},
                      QStringLiteral("Caf\u00E9 \u2019ok\u2019")},
-        EncodingCase{"Cp949Option", QByteArray("mes \"\xC7\xD1\xB1\xDB\";\n"),
-                     {QStringLiteral("--encoding=CP949")}, {}, QStringLiteral("\uD55C\uAE00")},
-        EncodingCase{"StoredCodePage", QByteArray("mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\n"), {},
-                     QStringLiteral("windows-1251"), QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442")},
-        EncodingCase{"OptionBeatsSetting", QByteArray("mes \"\xE9\";\n"),
-                     {QStringLiteral("--encoding"), QStringLiteral("ISO-8859-1")}, QStringLiteral("windows-1251"),
+        EncodingCase{"Cp949Option",
+                     QByteArray("mes \"\xC7\xD1\xB1\xDB\";\n"),
+                     {QStringLiteral("--encoding=CP949")},
+                     {},
+                     QStringLiteral("\uD55C\uAE00")},
+        EncodingCase{"StoredCodePage",
+                     QByteArray("mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\n"),
+                     {},
+                     QStringLiteral("windows-1251"),
+                     QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442")},
+        EncodingCase{"OptionBeatsSetting",
+                     QByteArray("mes \"\xE9\";\n"),
+                     {QStringLiteral("--encoding"), QStringLiteral("ISO-8859-1")},
+                     QStringLiteral("windows-1251"),
                      QStringLiteral("\u00E9")}),
     testing_support::RowName{});
 
 TEST_F(Classify, DamagedSettingsAreToldOnceAndTheirGoodLinesUsed) {
-    const QString settings = write(QStringLiteral("registry.reg"),
-                                   "Windows Registry Editor Version 5.00\r\n\r\n"
-                                   "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
-                                   "\"mnuOpen\"=\"A&brir\r\n\r\n"
-                                   "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
-                                   "\"CodePage\"=\"windows-1251\"\r\n");
+    const QString settings =
+        write(QStringLiteral("registry.reg"),
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
+              "\"mnuOpen\"=\"A&brir\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
+              "\"CodePage\"=\"windows-1251\"\r\n");
     const QString script = write(QStringLiteral("s.txt"), "mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\n");
     const BatchRun r = run({QStringLiteral("classify"), script, script});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
@@ -135,7 +148,8 @@ TEST_F(Classify, DamagedSettingsAreToldOnceAndTheirGoodLinesUsed) {
                   .arg(settings));
     bool found = false;
     for (const QJsonObject& o : jsonLines(r))
-        found = found || o.value(QStringLiteral("text")).toString() == QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+        found = found
+             || o.value(QStringLiteral("text")).toString() == QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
     EXPECT_TRUE(found) << r.out.constData();
 }
 
@@ -144,8 +158,8 @@ TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     const QString bad = write(QStringLiteral("bad.txt"), "mes \"a\";\nmes \"b\";\r\nmes \"\xFF\xFE\";\n");
     const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
     const QString folder = m_dir.path();
-    const BatchRun r = run({QStringLiteral("classify"), QStringLiteral("--encoding"), QStringLiteral("UTF-8"), bad, missing,
-                       folder, good});
+    const BatchRun r = run({QStringLiteral("classify"), QStringLiteral("--encoding"), QStringLiteral("UTF-8"), bad,
+                            missing, folder, good});
     const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
     EXPECT_EQ(r.exitCode, 1);
     const QString err = QString::fromUtf8(r.err);
@@ -155,7 +169,8 @@ TEST_F(Classify, RefusesWhatItCannotReadAndGoesOn) {
     EXPECT_TRUE(err.contains(QStringLiteral("; it reads cleanly as "))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("windows-1250, windows-1251, windows-1252"))) << err.toStdString();
     EXPECT_TRUE(err.contains(shown(missing))) << err.toStdString();
-    EXPECT_TRUE(err.contains(shown(folder) + QStringLiteral(": the script is a folder, not a file"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(shown(folder) + QStringLiteral(": the script is a folder, not a file")))
+        << err.toStdString();
     // Only the good file was classified; nothing of the bad one was printed.
     QStringList files;
     for (const QJsonObject& o : jsonLines(r)) {
@@ -184,7 +199,8 @@ TEST_F(Classify, CommandLineUsage) {
     // The po commands are told by po --help, and each one's usage names them as typed.
     const BatchRun poHelp = run({QStringLiteral("po"), QStringLiteral("--help")});
     EXPECT_EQ(poHelp.exitCode, 0);
-    EXPECT_TRUE(poHelp.out.contains("export SCRIPT...") && poHelp.out.contains("import SCRIPT...")) << poHelp.out.toStdString();
+    EXPECT_TRUE(poHelp.out.contains("export SCRIPT...") && poHelp.out.contains("import SCRIPT..."))
+        << poHelp.out.toStdString();
     EXPECT_EQ(run({QStringLiteral("po")}).exitCode, 2);
     for (const QString& command : {QStringLiteral("export"), QStringLiteral("import")}) {
         const BatchRun help = run({QStringLiteral("po"), command, QStringLiteral("--help")});

@@ -27,9 +27,12 @@ QByteArray largeScript() {
     QByteArray script;
     for (int i = 0; i < kNpcs; ++i) {
         const QByteArray n = QByteArray::number(i);
-        script += "prt," + n + ",1,1\tscript\tGuard" + n + "\t1,{\r\n"
+        script += "prt," + n + ",1,1\tscript\tGuard" + n
+                + "\t1,{\r\n"
                   "\tmes \"[Guard]\";\r\n"
-                  "\tmes \"Halt! Who goes there, stranger number " + n + "?\";\r\n"
+                  "\tmes \"Halt! Who goes there, stranger number "
+                + n
+                + "?\";\r\n"
                   "\tmenu \"A friend\",L_Ok,\"Nobody\",-;\r\n"
                   "\tclose;\r\n"
                   "L_Ok:\r\n"
@@ -63,8 +66,8 @@ protected:
         environment.insert(QStringLiteral("VEXLOR_REGISTRY"), path(QStringLiteral("registry.reg")));
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(m_dir.path());
-        process->start(QStringLiteral(VEXLOR_BATCH_EXE), {QStringLiteral("po"), QStringLiteral("import"), QStringLiteral("s.txt"),
-                                                          QStringLiteral("--po"), po});
+        process->start(QStringLiteral(VEXLOR_BATCH_EXE), {QStringLiteral("po"), QStringLiteral("import"),
+                                                          QStringLiteral("s.txt"), QStringLiteral("--po"), po});
         return process;
     }
 };

@@ -41,8 +41,8 @@ const QString kLatin = QStringLiteral("--encoding=windows-1252");
 TEST_F(Exchange, ExportWritesTheGlsBesideEachScriptInItsCodePage) {
     write(QStringLiteral("guard.txt"), "mes \"[Guard]\";\nmes \"^FF0000Caf\xE9\";\nmenu \"Yes\",L,\"No\",-;\n");
     write(QStringLiteral("npc.v2/script"), "mes \"Hi\";");
-    const BatchRun r = run({QStringLiteral("export"), kLatin, path(QStringLiteral("guard.txt")),
-                            path(QStringLiteral("npc.v2/script"))});
+    const BatchRun r = run(
+        {QStringLiteral("export"), kLatin, path(QStringLiteral("guard.txt")), path(QStringLiteral("npc.v2/script"))});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("guard.gls")), QByteArray("1:Caf\xE9\r\n2:Yes\r\n3:No\r\n"));
     EXPECT_EQ(read(QStringLiteral("npc.v2/script.gls")), QByteArray("1:Hi\r\n"));
@@ -62,8 +62,8 @@ TEST_F(Exchange, ExportWritesTheGlsBesideEachScriptInItsCodePage) {
     EXPECT_EQ(read(QStringLiteral("out/x.gls")), QByteArray());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("code.gls"))));
     // ... which merges back.
-    const BatchRun back = run({QStringLiteral("import"), kLatin, QStringLiteral("--gls"), path(QStringLiteral("out/x.gls")),
-                               path(QStringLiteral("code.txt"))});
+    const BatchRun back = run({QStringLiteral("import"), kLatin, QStringLiteral("--gls"),
+                               path(QStringLiteral("out/x.gls")), path(QStringLiteral("code.txt"))});
     EXPECT_EQ(back.exitCode, 0) << back.err.constData();
     EXPECT_EQ(read(QStringLiteral("code.txt")), QByteArray("set x$, \"code\";\n"));
 }
@@ -90,13 +90,18 @@ TEST_F(Exchange, ImportKeepsTheBytesOfWhatItDidNotReplace) {
     // Big5 A2 A4 and Shift_JIS 87 90 decode to characters that encode to other bytes.
     write(QStringLiteral("big5.txt"), "// \xA2\xA4\nmes \"a\",\"\xA2\xA4\";\n");
     write(QStringLiteral("big5.gls"), "1:\xA4\x40\n2:b\n");
-    const BatchRun big5 = run({QStringLiteral("import"), QStringLiteral("--encoding=Big5"), path(QStringLiteral("big5.txt"))});
+    const BatchRun big5 =
+        run({QStringLiteral("import"), QStringLiteral("--encoding=Big5"), path(QStringLiteral("big5.txt"))});
     ASSERT_EQ(big5.exitCode, 0) << big5.err.constData();
     EXPECT_EQ(read(QStringLiteral("big5.txt")), QByteArray("// \xA2\xA4\nmes \"\xA4\x40\",\"b\";\n"));
 
     write(QStringLiteral("sjis.txt"), "mes \"\x87\x90\"; // \x87\x90\nmes \"[\x87\x90]\";\n");
-    ASSERT_EQ(run({QStringLiteral("export"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
-    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))}).exitCode, 0);
+    ASSERT_EQ(run({QStringLiteral("export"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--encoding=Shift_JIS"), path(QStringLiteral("sjis.txt"))})
+                  .exitCode,
+              0);
     // The record came back as it went out, so even its literal keeps the bytes read.
     EXPECT_EQ(read(QStringLiteral("sjis.txt")), QByteArray("mes \"\x87\x90\"; // \x87\x90\nmes \"[\x87\x90]\";\n"));
 }
@@ -131,14 +136,16 @@ TEST_F(Exchange, FailedWritesNameTheFileAndKeepIt) {
     env.insert(QStringLiteral("VEXLOR_REGISTRY"), path(QStringLiteral("registry.reg")));
     limited.setProcessEnvironment(env);
     limited.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=1000"), QStringLiteral(VEXLOR_BATCH_EXE),
-                                               QStringLiteral("export"), kLatin, path(QStringLiteral("a.txt"))});
+                                              QStringLiteral("export"), kLatin, path(QStringLiteral("a.txt"))});
     ASSERT_TRUE(limited.waitForFinished(60000));
     EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(limited.exitCode(), 1);
     const QString name = QDir::toNativeSeparators(path(QStringLiteral("a.gls")));
-    EXPECT_TRUE(QString::fromUtf8(limited.readAllStandardError())
-                    .contains(QStringLiteral("vexlor-batch: %1 cannot be saved: it would be larger than this disk or folder allows.")
-                                  .arg(name)));
+    EXPECT_TRUE(
+        QString::fromUtf8(limited.readAllStandardError())
+            .contains(
+                QStringLiteral("vexlor-batch: %1 cannot be saved: it would be larger than this disk or folder allows.")
+                    .arg(name)));
     EXPECT_EQ(read(QStringLiteral("a.gls")), QByteArray("old"));
 
     // A read-only script is not replaced by the import.
@@ -175,10 +182,11 @@ TEST_P(ExchangeLineEnds, StayAsTheyWere) {
     EXPECT_EQ(read(QStringLiteral("s.txt")).toStdString(), expected);
 
     write(QStringLiteral("s.txt"), QByteArray::fromStdString(script));
-    write(QStringLiteral("s.po"), "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                  "msgctxt \"s.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
-                                  "msgctxt \"s.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
-                                  "msgctxt \"s.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
+    write(QStringLiteral("s.po"),
+          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+          "msgctxt \"s.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
+          "msgctxt \"s.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
+          "msgctxt \"s.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
     const BatchRun po = run({QStringLiteral("po"), QStringLiteral("import"), kLatin, QStringLiteral("--po"),
                              path(QStringLiteral("s.po")), path(QStringLiteral("s.txt"))});
     ASSERT_EQ(po.exitCode, 0) << po.err.constData();
@@ -212,20 +220,22 @@ TEST_P(ExchangeRefusals, LeaveTheScriptAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, ExchangeRefusals,
-    testing::Values(RefusalCase{"MissingGls", {}, QStringLiteral("s.gls: the GLS file was not found")},
-                    RefusalCase{"EmptyGls", QByteArray(""),
-                                QStringLiteral("s.gls: the GLS file is empty, but line 1 of")},
-                    RefusalCase{"BlankRecordLine", "1:a\r\n\r\n3:c\r\n4:d\r\n",
-                                QStringLiteral("s.gls: Error: Correlative number not found in line 2")},
-                    RefusalCase{"RemainderAfterTheLastBreak", "1:a\r\n2:b\r\n",
-                                QStringLiteral("s.gls: Error: Correlative number not found in line 3")},
-                    RefusalCase{"RecordAfterTheLastNeeded", "1:a\r\n2:b",
-                                QStringLiteral("s.gls: line 2 is the last record, but line 1 of")},
-                    RefusalCase{"CharacterOutsideTheCodePage", "\xEF\xBB\xBF" "1:a\r\n2:\xD0\x9F\r\n3:c\r\n4:d\r\n",
-                                QStringLiteral("s.gls: line 2: the character \"\u041F\" (U+041F) cannot be written in "
-                                               "windows-1252")},
-                    RefusalCase{"BytesNotInTheCodePage", "1:a\r\n2:\xFF\r\n",
-                                QStringLiteral("s.gls: line 2 is not valid UTF-8 text"), kUtf8}),
+    testing::Values(
+        RefusalCase{"MissingGls", {}, QStringLiteral("s.gls: the GLS file was not found")},
+        RefusalCase{"EmptyGls", QByteArray(""), QStringLiteral("s.gls: the GLS file is empty, but line 1 of")},
+        RefusalCase{"BlankRecordLine", "1:a\r\n\r\n3:c\r\n4:d\r\n",
+                    QStringLiteral("s.gls: Error: Correlative number not found in line 2")},
+        RefusalCase{"RemainderAfterTheLastBreak", "1:a\r\n2:b\r\n",
+                    QStringLiteral("s.gls: Error: Correlative number not found in line 3")},
+        RefusalCase{"RecordAfterTheLastNeeded", "1:a\r\n2:b",
+                    QStringLiteral("s.gls: line 2 is the last record, but line 1 of")},
+        RefusalCase{"CharacterOutsideTheCodePage",
+                    "\xEF\xBB\xBF"
+                    "1:a\r\n2:\xD0\x9F\r\n3:c\r\n4:d\r\n",
+                    QStringLiteral("s.gls: line 2: the character \"\u041F\" (U+041F) cannot be written in "
+                                   "windows-1252")},
+        RefusalCase{"BytesNotInTheCodePage", "1:a\r\n2:\xFF\r\n",
+                    QStringLiteral("s.gls: line 2 is not valid UTF-8 text"), kUtf8}),
     testing_support::RowName{});
 
 TEST_F(Exchange, ImportTurnsQuotesIntoApostrophesAndWarnsOfACutLine) {
@@ -248,7 +258,8 @@ TEST_F(Exchange, ImportRefusesARecordThatChangesTheTrailingBackslash) {
     write(QStringLiteral("a.gls"), "1:Se llama el Mapa\r\n2:!!\r\n");
     write(QStringLiteral("b.txt"), "mes \"x\";\n");
     write(QStringLiteral("b.gls"), "1:y\r\n");
-    const BatchRun r = run({QStringLiteral("import"), kUtf8, path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))});
+    const BatchRun r =
+        run({QStringLiteral("import"), kUtf8, path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(read(QStringLiteral("a.txt")), treasure);
     EXPECT_TRUE(r.err.contains("a.gls: line 1, the record for line 2 of ")) << r.err.constData();
@@ -262,7 +273,9 @@ TEST_F(Exchange, TreeWithOneBrokenGls) {
     // Enough scripts that the jobs finish out of order.
     QStringList names;
     for (int i = 0; i < 40; ++i) {
-        const QString name = QStringLiteral("tree/%1/s%2.txt").arg(i % 3 == 0 ? QStringLiteral("a/b") : QStringLiteral("c")).arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("tree/%1/s%2.txt")
+                                 .arg(i % 3 == 0 ? QStringLiteral("a/b") : QStringLiteral("c"))
+                                 .arg(i, 2, 10, QLatin1Char('0'));
         QByteArray body;
         for (int line = 0; line < 200 + 37 * i; ++line)
             body += "mes \"^FF0000Line " + QByteArray::number(line) + "\";\n";
@@ -293,7 +306,8 @@ TEST_F(Exchange, TreeWithOneBrokenGls) {
     const QByteArray untouched = read(QStringLiteral("tree/c/s07.txt"));
     const BatchRun merged = run({QStringLiteral("import"), kUtf8, QStringLiteral("--recursive"), tree});
     EXPECT_EQ(merged.exitCode, 1);
-    EXPECT_TRUE(merged.err.contains("s07.gls: Error: Correlative number not found in line 3")) << merged.err.constData();
+    EXPECT_TRUE(merged.err.contains("s07.gls: Error: Correlative number not found in line 3"))
+        << merged.err.constData();
     EXPECT_TRUE(merged.out.contains("failures: 1\n")) << merged.out.constData();
     EXPECT_EQ(read(QStringLiteral("tree/c/s07.txt")), untouched);
     for (const QString& name : names) {
@@ -339,20 +353,32 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OutputForTwoScripts",
                   {QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("o.gls"), QStringLiteral("a.txt"),
                    QStringLiteral("b.txt")},
-                  2, QStringLiteral("-o names the GLS file of one script")},
+                  2,
+                  QStringLiteral("-o names the GLS file of one script")},
         UsageCase{"GlsForAFolder",
                   {QStringLiteral("import"), QStringLiteral("-r"), QStringLiteral("--gls"), QStringLiteral("o.gls"),
                    QStringLiteral("d")},
-                  2, QStringLiteral("--gls names the GLS file of one script")},
-        UsageCase{"ZeroJobs", {QStringLiteral("export"), QStringLiteral("--jobs=0"), QStringLiteral("a.txt")}, 2,
+                  2,
+                  QStringLiteral("--gls names the GLS file of one script")},
+        UsageCase{"ZeroJobs",
+                  {QStringLiteral("export"), QStringLiteral("--jobs=0"), QStringLiteral("a.txt")},
+                  2,
                   QStringLiteral("--jobs needs a positive whole number")},
-        UsageCase{"FolderWithoutRecursive", {QStringLiteral("export"), QStringLiteral("d"), QStringLiteral("a.txt")}, 1,
+        UsageCase{"FolderWithoutRecursive",
+                  {QStringLiteral("export"), QStringLiteral("d"), QStringLiteral("a.txt")},
+                  1,
                   QStringLiteral("it is a folder; --recursive")},
-        UsageCase{"GlsWouldBeTheScript", {QStringLiteral("export"), QStringLiteral("x.gls")}, 1,
+        UsageCase{"GlsWouldBeTheScript",
+                  {QStringLiteral("export"), QStringLiteral("x.gls")},
+                  1,
                   QStringLiteral("x.gls: its GLS file would be the script itself")},
-        UsageCase{"ImportIntoItsOwnGls", {QStringLiteral("import"), QStringLiteral("x.gls")}, 1,
+        UsageCase{"ImportIntoItsOwnGls",
+                  {QStringLiteral("import"), QStringLiteral("x.gls")},
+                  1,
                   QStringLiteral("x.gls: its GLS file would be the script itself")},
-        UsageCase{"TwoScriptsOneGls", {QStringLiteral("export"), QStringLiteral("b.txt"), QStringLiteral("b.dat")}, 1,
+        UsageCase{"TwoScriptsOneGls",
+                  {QStringLiteral("export"), QStringLiteral("b.txt"), QStringLiteral("b.dat")},
+                  1,
                   QStringLiteral("b.dat: its GLS file")}),
     testing_support::RowName{});
 

@@ -44,7 +44,7 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
         return testing::PrintToString(text.mid(lineStart, end < 0 ? -1 : end - lineStart + 1).toStdString());
     };
     return "line " + std::to_string(expected.left(lineStart).count('\n') + 1) + ", column "
-        + std::to_string(at - lineStart + 1) + "\n  expected: " + lineAt(expected) + "\n  actual:   " + lineAt(actual);
+         + std::to_string(at - lineStart + 1) + "\n  expected: " + lineAt(expected) + "\n  actual:   " + lineAt(actual);
 }
 
 class Golden : public testing::TestWithParam<GoldenCase> {
@@ -140,11 +140,10 @@ TEST_P(GoldenPo, ExportTranslated) {
     EXPECT_EQ(readLocal(".es.txt"), readFile(fixture(".es.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batch, GoldenPo,
-    // CR LF: two NPCs and a function, a message repeated in one and across them, colour codes, a menu,
-    // a select list, a code string, titles and CP-1252 letters.
-    testing::Values(GoldenCase{"TavernCrLf", "tavern"}), testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(Batch, GoldenPo,
+                         // CR LF: two NPCs and a function, a message repeated in one and across them, colour codes, a
+                         // menu, a select list, a code string, titles and CP-1252 letters.
+                         testing::Values(GoldenCase{"TavernCrLf", "tavern"}), testing_support::RowName{});
 
 TEST(PoExport, ReferencesNameTheScriptUnderTheFolderGivenAndOutputCanBeNamed) {
     QTemporaryDir dir;

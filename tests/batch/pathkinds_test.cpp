@@ -1,7 +1,7 @@
 #include "batchrun.h"
 #include "files.h"
-#include "rows.h"
 #include "pathkinds.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ namespace {
 // A command of the batch tool and the file of it that the special path stands for.
 struct Command {
     const char* name;
-    QString subject; // as the tool names that file; empty for the settings file
-    QByteArray bytes; // of a file it reads
+    QString subject;       // as the tool names that file; empty for the settings file
+    QByteArray bytes;      // of a file it reads
     QStringList arguments; // "SPECIAL" stands for the path
     VEXLOR_NAMED_ROW(Command)
 };
@@ -41,11 +41,19 @@ const QByteArray kScript = "mes \"Halt!\";\r\n";
 
 const std::vector<Command> kCommands{
     {"Classify", QStringLiteral("the script"), kScript, {QStringLiteral("classify"), QStringLiteral("SPECIAL")}},
-    {"GlsImport", QStringLiteral("the GLS file"), "1:Alto\r\n",
+    {"GlsImport",
+     QStringLiteral("the GLS file"),
+     "1:Alto\r\n",
      {QStringLiteral("import"), QStringLiteral("s.txt"), QStringLiteral("--gls"), QStringLiteral("SPECIAL")}},
-    {"PoImport", QStringLiteral("the PO file"), "msgid \"Halt!\"\nmsgstr \"Alto\"\n",
-     {QStringLiteral("po"), QStringLiteral("import"), QStringLiteral("s.txt"), QStringLiteral("--po"), QStringLiteral("SPECIAL")}},
-    {"Settings", QString(), "Windows Registry Editor Version 5.00\r\n\r\n", {QStringLiteral("classify"), QStringLiteral("s.txt")}},
+    {"PoImport",
+     QStringLiteral("the PO file"),
+     "msgid \"Halt!\"\nmsgstr \"Alto\"\n",
+     {QStringLiteral("po"), QStringLiteral("import"), QStringLiteral("s.txt"), QStringLiteral("--po"),
+      QStringLiteral("SPECIAL")}},
+    {"Settings",
+     QString(),
+     "Windows Registry Editor Version 5.00\r\n\r\n",
+     {QStringLiteral("classify"), QStringLiteral("s.txt")}},
 };
 
 using Case = std::tuple<Command, SpecialPath>;
@@ -80,11 +88,13 @@ TEST_P(BatchSpecialPaths, AreRefusedAtOnceWithWhatTheyAre) {
         EXPECT_EQ(err, QString());
         return;
     }
-    const QString expected = settings
-        ? QStringLiteral("vexlor-batch: The settings file %1 could not be read: it %2. Vexlor uses its built-in settings.\n")
-              .arg(path, QString::fromLatin1(special.says))
-        : QStringLiteral("vexlor-batch: %1: %2 %3\n")
-              .arg(QDir::toNativeSeparators(path), command.subject, QString::fromLatin1(special.says));
+    const QString expected =
+        settings
+            ? QStringLiteral(
+                  "vexlor-batch: The settings file %1 could not be read: it %2. Vexlor uses its built-in settings.\n")
+                  .arg(path, QString::fromLatin1(special.says))
+            : QStringLiteral("vexlor-batch: %1: %2 %3\n")
+                  .arg(QDir::toNativeSeparators(path), command.subject, QString::fromLatin1(special.says));
     EXPECT_TRUE(err.startsWith(expected)) << err.toStdString();
     EXPECT_EQ(r.exitCode, settings ? 0 : 1);
 }
@@ -96,7 +106,7 @@ std::vector<Case> cases() {
             // A missing settings file is the usual first run, and a folder or a loop is told in
             // the system's words: the store's own tests have those.
             const bool told = special.kind == PathKind::NamedPipe || special.kind == PathKind::Device
-                || special.kind == PathKind::Socket || special.kind == PathKind::LinkToFile;
+                           || special.kind == PathKind::Socket || special.kind == PathKind::LinkToFile;
             if (!command.subject.isEmpty() || told)
                 all.emplace_back(command, special);
         }
@@ -125,7 +135,8 @@ TEST(BatchDevice, EndlessDeviceIsRefusedAtOnce) {
     process.start(QStringLiteral(VEXLOR_BATCH_EXE), {QStringLiteral("classify"), QStringLiteral("/dev/zero")});
     ASSERT_TRUE(process.waitForFinished(15000));
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().startsWith("vexlor-batch: /dev/zero: the script is not a regular file (a device)\n"));
+    EXPECT_TRUE(process.readAllStandardError().startsWith(
+        "vexlor-batch: /dev/zero: the script is not a regular file (a device)\n"));
 }
 #endif
 

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"Cp932", "windows-31j", "CP932", QByteArray::fromHex("835c837483679358"),
                     QByteArray::fromHex("835c8374836782cc955c8ea6945c97cd835d"),
                     QByteArray::fromHex("955c207363686564756c65")},
-        CharsetCase{"Gbk", "GBK", "GBK", QByteArray::fromHex("c9ccb5ea"),
-                    QByteArray::fromHex("bbb6d3ad845cb9e2c1d9"), QByteArray::fromHex("57656c636f6d6520845c")}),
+        CharsetCase{"Gbk", "GBK", "GBK", QByteArray::fromHex("c9ccb5ea"), QByteArray::fromHex("bbb6d3ad845cb9e2c1d9"),
+                    QByteArray::fromHex("57656c636f6d6520845c")}),
     testing_support::RowName{});
 
 struct RefusedCase {
@@ -161,18 +161,21 @@ TEST_P(PoExportCutShort, IsNeverReportedAsWritten) {
         r = run({QStringLiteral("s.txt"), QStringLiteral("-o"), QStringLiteral("out.pot")});
     }
     qputenv("TMPDIR", savedTemporary);
-    const QStringList leftInTemporary = QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList leftInTemporary =
+        QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     if (!GetParam().sizeLimit)
         ::umount(mountPoint.constData());
 
     EXPECT_EQ(leftInTemporary, QStringList());
-    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("out.pot*")}, QDir::Files), QStringList{QStringLiteral("out.pot")});
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("out.pot*")}, QDir::Files),
+              QStringList{QStringLiteral("out.pot")});
     if (GetParam().sizeLimit) {
         EXPECT_EQ(r.exitCode, 1) << r.out.constData();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("vexlor-batch: %1 cannot be saved: it would be larger than this disk or "
-                                                  "folder allows.")
-                                       .arg(QDir::toNativeSeparators(path("out.pot")))
-                                       .toUtf8()))
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("vexlor-batch: %1 cannot be saved: it would be larger than this disk or "
+                           "folder allows.")
+                .arg(QDir::toNativeSeparators(path("out.pot")))
+                .toUtf8()))
             << r.err.constData();
         EXPECT_FALSE(r.out.contains("messages")) << r.out.constData();
         EXPECT_EQ(readFile(path("out.pot")), QByteArray("old\n"));
@@ -190,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Batch, PoExportCutShort,
 TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
     writeFile(path("a.txt"), "mes \"Hi\";\r\n");
     writeFile(path("b.txt"), "mes \"Hola\";\r\n");
-    BatchRun r = run({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("--translated"),
-                      QStringLiteral("b.txt")});
+    BatchRun r = run(
+        {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("--translated"), QStringLiteral("b.txt")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--translated names the translation of one script")) << r.err.constData();
 
@@ -213,7 +216,8 @@ TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
 // Every real script, translated in place by a GLS export and import, pairs every message back.
 TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryMessage) {
     const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
-    const QDir corpus(fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment));
+    const QDir corpus(
+        fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment));
     const QFileInfoList scripts = corpus.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     if (scripts.isEmpty())
         GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
@@ -236,7 +240,8 @@ TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryMessage) {
                                        QStringLiteral("translated.gls"), QStringLiteral("translated.txt")},
                                       path("registry.reg"), m_dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-        r = run({encoding, QStringLiteral("original.txt"), QStringLiteral("--translated"), QStringLiteral("translated.txt")});
+        r = run({encoding, QStringLiteral("original.txt"), QStringLiteral("--translated"),
+                 QStringLiteral("translated.txt")});
         ASSERT_EQ(r.exitCode, 0) << r.err.constData();
         EXPECT_TRUE(r.out.contains(" 0 untranslated")) << r.out.constData();
         const QByteArray po = readFile(path("original.po"));

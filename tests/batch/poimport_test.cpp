@@ -43,19 +43,22 @@ protected:
 };
 
 // LF and CR LF and a lone CR, no break at the end, and a windows-1252 letter.
-const QByteArray kFerry = "// Ferry\n"
-                          "p,1,1,1\tscript\tFerryman\t1,{\r\n"
-                          "\tmes \"[Ferryman]\";\n"
-                          "\tmes \"Cross the river?\";\r\n"
-                          "\tmenu \"Yes\",L_Go,\"No\",-;\n"
-                          "\tmes \"Caf\xe9 at the pier.\";\r"
-                          "\tclose;\n"
-                          "}";
+const QByteArray kFerry =
+    "// Ferry\n"
+    "p,1,1,1\tscript\tFerryman\t1,{\r\n"
+    "\tmes \"[Ferryman]\";\n"
+    "\tmes \"Cross the river?\";\r\n"
+    "\tmenu \"Yes\",L_Go,\"No\",-;\n"
+    "\tmes \"Caf\xe9 at the pier.\";\r"
+    "\tclose;\n"
+    "}";
 
 const QByteArray kHeader = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
-const QByteArray kFerryPo = kHeader
-    + "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf" "Cruzar el \\\"r\xc3\xado\\\"?\"\n\n"
+const QByteArray kFerryPo =
+    kHeader
+    + "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf"
+      "Cruzar el \\\"r\xc3\xado\\\"?\"\n\n"
       "#, fuzzy\nmsgctxt \"Ferryman\"\nmsgid \"Yes\"\nmsgstr \"S\xc3\xad\"\n\n"
       "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"\"\n\n"
       "msgctxt \"Ferryman\"\nmsgid \"Gone\"\nmsgstr \"Ido\"\n\n"
@@ -86,13 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ImportCase{"FuzzySkipped",
                                {},
                                "// Ferry\np,1,1,1\tscript\tFerryman\t1,{\r\n\tmes \"[Ferryman]\";\n"
-                               "\tmes \"\xbf" "Cruzar el 'r\xedo'?\";\r\n\tmenu \"Yes\",L_Go,\"No\",-;\n"
+                               "\tmes \"\xbf"
+                               "Cruzar el 'r\xedo'?\";\r\n\tmenu \"Yes\",L_Go,\"No\",-;\n"
                                "\tmes \"Caf\xe9 at the pier.\";\r\tclose;\n}",
                                "1 translated, 2 left untranslated, 1 fuzzy skipped, 1 obsolete"},
                     ImportCase{"FuzzyTaken",
                                {QStringLiteral("--fuzzy")},
                                "// Ferry\np,1,1,1\tscript\tFerryman\t1,{\r\n\tmes \"[Ferryman]\";\n"
-                               "\tmes \"\xbf" "Cruzar el 'r\xedo'?\";\r\n\tmenu \"S\xed\",L_Go,\"No\",-;\n"
+                               "\tmes \"\xbf"
+                               "Cruzar el 'r\xedo'?\";\r\n\tmenu \"S\xed\",L_Go,\"No\",-;\n"
                                "\tmes \"Caf\xe9 at the pier.\";\r\tclose;\n}",
                                "2 translated, 2 left untranslated, 0 fuzzy skipped, 1 obsolete"}),
     testing_support::RowName{});
@@ -125,36 +130,47 @@ INSTANTIATE_TEST_SUITE_P(
     Batch, PoImportRefusal,
     testing::Values(
         RefusalCase{"LineBreak",
-                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                              "msgctxt \"Ferryman\"\nmsgid \"Yes\"\nmsgstr \"Oui\\nOui\"\n",
+                    kHeader
+                        + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                          "msgctxt \"Ferryman\"\nmsgid \"Yes\"\nmsgstr \"Oui\\nOui\"\n",
                     "line 10: the translation holds a line break, which would split line 5 of ferry.txt; ferry.txt was "
                     "left as it was"},
-        RefusalCase{"CharacterThePageLacks",
-                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xd0\x94\xd0\xb0?\"\n",
-                    "line 10: the character \"\xd0\x94\" (U+0414) in the translation cannot be written in windows-1252; "
-                    "ferry.txt was left as it was"},
+        RefusalCase{
+            "CharacterThePageLacks",
+            kHeader
+                + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                  "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xd0\x94\xd0\xb0?\"\n",
+            "line 10: the character \"\xd0\x94\" (U+0414) in the translation cannot be written in windows-1252; "
+            "ferry.txt was left as it was"},
         // A U+FEFF is a character wherever it stands, not a mark to drop.
         RefusalCase{"MarkThePageLacks",
-                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xef\xbb\xbf" "Cruzar?\"\n",
+                    kHeader
+                        + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                          "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xef\xbb\xbf"
+                          "Cruzar?\"\n",
                     "line 10: the character \"\xef\xbb\xbf\" (U+FEFF) in the translation cannot be written in "
                     "windows-1252; ferry.txt was left as it was"},
-        RefusalCase{"TrailingBackslash",
-                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf" "Cruzar? \\\\\"\n",
-                    "line 10, the translation for line 4 of ferry.txt: This text must end as the old one did: with a "
-                    "single backslash if it had one, without one if it had none. Otherwise the server reads the closing "
-                    "quote differently and the script breaks. ferry.txt was left as it was"},
+        RefusalCase{
+            "TrailingBackslash",
+            kHeader
+                + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                  "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\xc2\xbf"
+                  "Cruzar? \\\\\"\n",
+            "line 10, the translation for line 4 of ferry.txt: This text must end as the old one did: with a "
+            "single backslash if it had one, without one if it had none. Otherwise the server reads the closing "
+            "quote differently and the script breaks. ferry.txt was left as it was"},
         // The library would end it at the NUL; the escapes put control bytes in.
-        RefusalCase{"NulCutsTheTranslation",
-                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"ES\\0 \xc3\xb1 x\"\n",
-                    "line 10: the translation holds a NUL character, which would go into line 4 of ferry.txt; ferry.txt "
-                    "was left as it was"},
+        RefusalCase{
+            "NulCutsTheTranslation",
+            kHeader
+                + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                  "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"ES\\0 \xc3\xb1 x\"\n",
+            "line 10: the translation holds a NUL character, which would go into line 4 of ferry.txt; ferry.txt "
+            "was left as it was"},
         RefusalCase{"ControlCharacter",
-                    kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                              "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\\a\\b\\f\\v\"\n",
+                    kHeader
+                        + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                          "msgctxt \"Ferryman\"\nmsgid \"Cross the river?\"\nmsgstr \"\\a\\b\\f\\v\"\n",
                     "line 10: the translation holds the control character U+0007, which would go into line 4 of "
                     "ferry.txt; ferry.txt was left as it was"},
         // UTF-8 under a header that says CP1252: "Caf\xc3\xa9" is in the script only as UTF-8, and
@@ -174,18 +190,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PoFiles, AMarkThatOpensATranslationIsWrittenWhereThePageHoldsIt) {
     write(QStringLiteral("a.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
-    write(QStringLiteral("t.po"), kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"\xef\xbb\xbfNon\xef\xbb\xbf\"\n");
+    write(QStringLiteral("t.po"),
+          kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"\xef\xbb\xbfNon\xef\xbb\xbf\"\n");
     const BatchRun r = run({QStringLiteral("import"), QStringLiteral("--encoding=UTF-8"), QStringLiteral("--po"),
                             QStringLiteral("t.po"), QStringLiteral("a.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray("-\tscript\tFerryman\t1,{ mes \"\xef\xbb\xbfNon\xef\xbb\xbf\"; }\n"));
+    EXPECT_EQ(read(QStringLiteral("a.txt")),
+              QByteArray("-\tscript\tFerryman\t1,{ mes \"\xef\xbb\xbfNon\xef\xbb\xbf\"; }\n"));
 }
 
 // As a Windows editor saves it: a byte-order mark and CR LF line ends.
 TEST_F(PoFiles, TakesAPoFileWithAByteOrderMark) {
     write(QStringLiteral("other.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
-    write(QStringLiteral("t.po"), QByteArray("\xef\xbb\xbf" + kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"S\xc3\xad\"\n")
-                                      .replace("\n", "\r\n"));
+    write(QStringLiteral("t.po"),
+          QByteArray("\xef\xbb\xbf" + kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"S\xc3\xad\"\n")
+              .replace("\n", "\r\n"));
     const BatchRun r = import(QStringLiteral("t.po"), {QStringLiteral("other.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("other.txt")), QByteArray("-\tscript\tFerryman\t1,{ mes \"S\xed\"; }\n"));
@@ -194,8 +213,9 @@ TEST_F(PoFiles, TakesAPoFileWithAByteOrderMark) {
 TEST_F(PoFiles, OneScriptRefusedTheOthersTranslated) {
     write(QStringLiteral("ferry.txt"), kFerry);
     write(QStringLiteral("other.txt"), "-\tscript\tFerryman\t1,{ mes \"No\"; }\n");
-    write(QStringLiteral("t.po"), kHeader + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
-                                            "msgctxt \"Ferryman\"\nmsgid \"Yes\"\nmsgstr \"Oui\\nOui\"\n");
+    write(QStringLiteral("t.po"), kHeader
+                                      + "msgctxt \"Ferryman\"\nmsgid \"No\"\nmsgstr \"Non\"\n\n"
+                                        "msgctxt \"Ferryman\"\nmsgid \"Yes\"\nmsgstr \"Oui\\nOui\"\n");
     const BatchRun r = import(QStringLiteral("t.po"), {QStringLiteral("ferry.txt"), QStringLiteral("other.txt")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(read(QStringLiteral("ferry.txt")), kFerry);
@@ -217,47 +237,52 @@ TEST_F(PoFiles, ImportNeedsItsPoFile) {
 // A new version of a script: lines of code added, messages moved, one changed and one new. Its
 // translation is carried over the gettext way: the new template merged with the old translation.
 TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
-    const QByteArray v1 = "prt,1,1,1\tscript\tMerchant\t1,{\n"
-                          "\tmes \"[Merchant]\";\n"
-                          "\tmes \"Welcome to my humble shop!\";\n"
-                          "\tmes \"Fine wares from every town.\";\n"
-                          "\tmenu \"Buy\",L_Buy,\"Leave\",-;\n"
-                          "\tclose;\n"
-                          "L_Buy:\n"
-                          "\tmes \"Thank you, come again.\";\n"
-                          "\tclose;\n"
-                          "}\n";
-    const QByteArray v2 = "prt,1,1,1\tscript\tMerchant\t1,{\n"
-                          "\tmes \"[Merchant]\";\n"
-                          "\tif (BaseLevel < 10) {\n"
-                          "\t\tmes \"Thank you, come again.\";\n"
-                          "\t\tclose;\n"
-                          "\t}\n"
-                          "\tmes \"Welcome to my humble little shop!\";\n"
-                          "\tmenu \"Leave\",-,\"Buy\",L_Buy;\n"
-                          "\tmes \"Fine wares from every town.\";\n"
-                          "\tmes \"Ask me about the harbour.\";\n"
-                          "\tclose;\n"
-                          "L_Buy:\n"
-                          "\tclose;\n"
-                          "}\n";
+    const QByteArray v1 =
+        "prt,1,1,1\tscript\tMerchant\t1,{\n"
+        "\tmes \"[Merchant]\";\n"
+        "\tmes \"Welcome to my humble shop!\";\n"
+        "\tmes \"Fine wares from every town.\";\n"
+        "\tmenu \"Buy\",L_Buy,\"Leave\",-;\n"
+        "\tclose;\n"
+        "L_Buy:\n"
+        "\tmes \"Thank you, come again.\";\n"
+        "\tclose;\n"
+        "}\n";
+    const QByteArray v2 =
+        "prt,1,1,1\tscript\tMerchant\t1,{\n"
+        "\tmes \"[Merchant]\";\n"
+        "\tif (BaseLevel < 10) {\n"
+        "\t\tmes \"Thank you, come again.\";\n"
+        "\t\tclose;\n"
+        "\t}\n"
+        "\tmes \"Welcome to my humble little shop!\";\n"
+        "\tmenu \"Leave\",-,\"Buy\",L_Buy;\n"
+        "\tmes \"Fine wares from every town.\";\n"
+        "\tmes \"Ask me about the harbour.\";\n"
+        "\tclose;\n"
+        "L_Buy:\n"
+        "\tclose;\n"
+        "}\n";
     write(QStringLiteral("v1/merchant.txt"), v1);
     write(QStringLiteral("v2/merchant.txt"), v2);
 
     // The translator's PO of the first version.
-    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("--language=es"), QStringLiteral("v1/merchant.txt")})
+    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("--language=es"),
+                   QStringLiteral("v1/merchant.txt")})
                   .exitCode,
               0);
-    runGettextTool(QStringLiteral("msgen"), {QStringLiteral("v1/merchant.pot"), QStringLiteral("-o"), QStringLiteral("en.po")},
-                   m_dir.path());
-    runGettextTool(QStringLiteral("msgfilter"), {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"),
-                                                 QStringLiteral("old.po"), QStringLiteral("--keep-header"),
-                                                 QStringLiteral("sed"), QStringLiteral("-e"), QStringLiteral("s/^/ES /")},
+    runGettextTool(QStringLiteral("msgen"),
+                   {QStringLiteral("v1/merchant.pot"), QStringLiteral("-o"), QStringLiteral("en.po")}, m_dir.path());
+    runGettextTool(QStringLiteral("msgfilter"),
+                   {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"), QStringLiteral("old.po"),
+                    QStringLiteral("--keep-header"), QStringLiteral("sed"), QStringLiteral("-e"),
+                    QStringLiteral("s/^/ES /")},
                    m_dir.path());
     // The new version's template, merged.
     ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("v2/merchant.txt")}).exitCode, 0);
-    runGettextTool(QStringLiteral("msgmerge"), {QStringLiteral("--quiet"), QStringLiteral("--previous"), QStringLiteral("old.po"),
-                                                QStringLiteral("v2/merchant.pot"), QStringLiteral("-o"), QStringLiteral("new.po")},
+    runGettextTool(QStringLiteral("msgmerge"),
+                   {QStringLiteral("--quiet"), QStringLiteral("--previous"), QStringLiteral("old.po"),
+                    QStringLiteral("v2/merchant.pot"), QStringLiteral("-o"), QStringLiteral("new.po")},
                    m_dir.path());
     for (const char* po : {"old.po", "v2/merchant.pot", "new.po"})
         expectMsgfmtAccepts(path(QLatin1String(po)));
@@ -265,30 +290,35 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     ASSERT_TRUE(merged.contains("#, fuzzy\n#| msgctxt \"Merchant\"\n#| msgid \"Welcome to my humble shop!\"\n"))
         << merged.constData();
 
-    const QByteArray translated = "prt,1,1,1\tscript\tMerchant\t1,{\n"
-                                  "\tmes \"[Merchant]\";\n"
-                                  "\tif (BaseLevel < 10) {\n"
-                                  "\t\tmes \"ES Thank you, come again.\";\n"
-                                  "\t\tclose;\n"
-                                  "\t}\n"
-                                  "\tmes \"%1\";\n"
-                                  "\tmenu \"ES Leave\",-,\"ES Buy\",L_Buy;\n"
-                                  "\tmes \"ES Fine wares from every town.\";\n"
-                                  "\tmes \"Ask me about the harbour.\";\n"
-                                  "\tclose;\n"
-                                  "L_Buy:\n"
-                                  "\tclose;\n"
-                                  "}\n";
+    const QByteArray translated =
+        "prt,1,1,1\tscript\tMerchant\t1,{\n"
+        "\tmes \"[Merchant]\";\n"
+        "\tif (BaseLevel < 10) {\n"
+        "\t\tmes \"ES Thank you, come again.\";\n"
+        "\t\tclose;\n"
+        "\t}\n"
+        "\tmes \"%1\";\n"
+        "\tmenu \"ES Leave\",-,\"ES Buy\",L_Buy;\n"
+        "\tmes \"ES Fine wares from every town.\";\n"
+        "\tmes \"Ask me about the harbour.\";\n"
+        "\tclose;\n"
+        "L_Buy:\n"
+        "\tclose;\n"
+        "}\n";
     BatchRun r = import(QStringLiteral("new.po"), {QStringLiteral("v2/merchant.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")), QByteArray(translated).replace("%1", "Welcome to my humble little shop!"));
-    EXPECT_TRUE(r.out.contains("4 translated, 1 left untranslated, 1 fuzzy skipped, 0 obsolete\n")) << r.out.constData();
+    EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")),
+              QByteArray(translated).replace("%1", "Welcome to my humble little shop!"));
+    EXPECT_TRUE(r.out.contains("4 translated, 1 left untranslated, 1 fuzzy skipped, 0 obsolete\n"))
+        << r.out.constData();
 
     write(QStringLiteral("v2/merchant.txt"), v2);
     r = import(QStringLiteral("new.po"), {QStringLiteral("v2/merchant.txt")}, {QStringLiteral("--fuzzy")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")), QByteArray(translated).replace("%1", "ES Welcome to my humble shop!"));
-    EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 0 fuzzy skipped, 0 obsolete\n")) << r.out.constData();
+    EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")),
+              QByteArray(translated).replace("%1", "ES Welcome to my humble shop!"));
+    EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 0 fuzzy skipped, 0 obsolete\n"))
+        << r.out.constData();
 }
 
 using testing_support::CorpusRow;
@@ -310,12 +340,14 @@ TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     write(QStringLiteral("s.txt"), original);
     ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("s.txt")}).exitCode, 0);
     expectMsgfmtAccepts(path(QStringLiteral("s.pot")));
-    runGettextTool(QStringLiteral("msgen"), {QStringLiteral("--force-po"), QStringLiteral("s.pot"), QStringLiteral("-o"), QStringLiteral("en.po")},
+    runGettextTool(QStringLiteral("msgen"),
+                   {QStringLiteral("--force-po"), QStringLiteral("s.pot"), QStringLiteral("-o"),
+                    QStringLiteral("en.po")},
                    m_dir.path());
     runGettextTool(QStringLiteral("msgfilter"),
                    {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"), QStringLiteral("marked.po"),
-                    QStringLiteral("--keep-header"), QStringLiteral("--force-po"), QStringLiteral("sed"), QStringLiteral("-e"),
-                    QStringLiteral("s/^/\u00a6/;s/\\(\\\\*\\)$/\u00a6\\1/")},
+                    QStringLiteral("--keep-header"), QStringLiteral("--force-po"), QStringLiteral("sed"),
+                    QStringLiteral("-e"), QStringLiteral("s/^/\u00a6/;s/\\(\\\\*\\)$/\u00a6\\1/")},
                    m_dir.path());
     expectMsgfmtAccepts(path(QStringLiteral("marked.po")));
 
@@ -354,7 +386,8 @@ TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     EXPECT_TRUE(read(QStringLiteral("s.txt")) == original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, PoCorpus, testing::ValuesIn(testing_support::corpusRows(QStringLiteral(VEXLOR_CORPUS_DIR))),
+INSTANTIATE_TEST_SUITE_P(Corpus, PoCorpus,
+                         testing::ValuesIn(testing_support::corpusRows(QStringLiteral(VEXLOR_CORPUS_DIR))),
                          [](const testing::TestParamInfo<CorpusRow>& info) { return info.param.name; });
 
 } // namespace

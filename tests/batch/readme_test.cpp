@@ -34,7 +34,8 @@ std::vector<Block> fencedBlocks(const QString& text, QString& unclosed) {
         if (open) {
             // A closing fence carries no language; one that does opens a block inside another.
             if (line != QLatin1String("```"))
-                unclosed = QStringLiteral("line %1 opens a block inside the one from line %2").arg(i + 1).arg(open->line);
+                unclosed =
+                    QStringLiteral("line %1 opens a block inside the one from line %2").arg(i + 1).arg(open->line);
             blocks.push_back(*open);
             open.reset();
         } else {

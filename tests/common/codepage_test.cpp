@@ -14,8 +14,9 @@ namespace {
 
 // Every page the window offers, and the names of Latin-1 whose encoder says nothing.
 QStringList pagesToCheck() {
-    return commonCodePages() + QStringList{QStringLiteral("ISO-8859-1"), QStringLiteral("latin1"),
-                                           QStringLiteral("Latin-1"), systemCodePageName()};
+    return commonCodePages()
+         + QStringList{QStringLiteral("ISO-8859-1"), QStringLiteral("latin1"), QStringLiteral("Latin-1"),
+                       systemCodePageName()};
 }
 
 // A text of the page's own characters: random byte strings that the page decodes cleanly.
@@ -69,7 +70,8 @@ TEST(CodePage, LatinOneRefusesWhatItLacks) {
         EXPECT_TRUE(encodeText(QStringLiteral("Caf\u00E9"), page).ok) << page.toStdString();
         const EncodeResult euro = encodeText(QStringLiteral("5 \u20AC"), page);
         EXPECT_FALSE(euro.ok) << page.toStdString();
-        EXPECT_EQ(euro.error, QStringLiteral("the character \"\u20AC\" (U+20AC) on line 1 cannot be written in %1").arg(page));
+        EXPECT_EQ(euro.error,
+                  QStringLiteral("the character \"\u20AC\" (U+20AC) on line 1 cannot be written in %1").arg(page));
     }
 }
 
@@ -101,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"ShiftJisPrivateUse", "Shift_JIS", QStringLiteral("a\r\n\uF86F"),
                    QStringLiteral("the character \"\uF86F\" (U+F86F) on line 2 cannot be written in Shift_JIS")},
         // A NUL would be written, and the file then refused as binary on reading.
-        SilentCase{"NulCharacter", "windows-1252", QString(QChar(0)),
-                   QStringLiteral("the character \"%1\" (U+0000) on line 1 cannot be written in windows-1252").arg(QChar(0))},
+        SilentCase{
+            "NulCharacter", "windows-1252", QString(QChar(0)),
+            QStringLiteral("the character \"%1\" (U+0000) on line 1 cannot be written in windows-1252").arg(QChar(0))},
         SilentCase{"LatinOneSnowman", "ISO-8859-1", QStringLiteral("\u2603"),
                    QStringLiteral("the character \"\u2603\" (U+2603) on line 1 cannot be written in ISO-8859-1")}),
     testing_support::RowName{});
@@ -110,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CodePage, AMarkThePageCannotHoldIsNamed) {
     const EncodeResult encoded = encodeText(QStringLiteral("plain"), QStringLiteral("windows-1252"), true);
     EXPECT_FALSE(encoded.ok);
-    EXPECT_EQ(encoded.error, QStringLiteral("the character \"\uFEFF\" (U+FEFF) on line 1 cannot be written in windows-1252"));
+    EXPECT_EQ(encoded.error,
+              QStringLiteral("the character \"\uFEFF\" (U+FEFF) on line 1 cannot be written in windows-1252"));
 }
 
 TEST(CodePage, BinaryDataIsNoScriptEvenWhereEveryByteHasACharacter) {
@@ -132,35 +136,48 @@ TEST(CodePage, PagesWithStateOrWideUnitsAreWrittenWhole) {
 TEST(CodePage, AByteOrderMarkInsideTheTextIsKept) {
     const EncodeResult encoded = encodeText(QStringLiteral("a\uFEFFb"), QStringLiteral("UTF-8"), true);
     ASSERT_TRUE(encoded.ok);
-    EXPECT_EQ(encoded.bytes, QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b"));
+    EXPECT_EQ(encoded.bytes, QByteArray("\xEF\xBB\xBF"
+                                        "a\xEF\xBB\xBF"
+                                        "b"));
 }
 
 // Only a file's own mark at its start is no part of its text: a piece of it that begins with a
 // U+FEFF, decoded or encoded alone, keeps it, and a page without bytes for it refuses it by name.
 TEST(CodePage, AU0000FEFFThatOpensAPieceIsACharacter) {
-    const QByteArray marked = "\xEF\xBB\xBF" "Hola";
+    const QByteArray marked = "\xEF\xBB\xBF"
+                              "Hola";
     EXPECT_EQ(fromUtf8(std::string_view(marked.constData(), 7)), QStringLiteral("\uFEFFHola"));
     EXPECT_EQ(decodeStrictly(marked, QStringLiteral("UTF-8")), QStringLiteral("\uFEFFHola"));
     EXPECT_EQ(decodeStrictly(QByteArray("\xFF\xFEH\0", 4), QStringLiteral("UTF-16LE")), QStringLiteral("\uFEFFH"));
 
     CodePageWriter utf8(QStringLiteral("UTF-8"));
     QByteArray written;
-    EXPECT_TRUE(utf8.appendUtf8("\xEF\xBB\xBF" "Hola", written));
+    EXPECT_TRUE(utf8.appendUtf8("\xEF\xBB\xBF"
+                                "Hola",
+                                written));
     EXPECT_EQ(written, marked);
 
     for (const char* page : {"windows-1252", "ISO-8859-1", "Shift_JIS", "GBK"}) {
         CodePageWriter writer{QString::fromLatin1(page)};
         written.clear();
-        EXPECT_FALSE(writer.appendUtf8("\xEF\xBB\xBF" "Hola", written)) << page;
+        EXPECT_FALSE(writer.appendUtf8("\xEF\xBB\xBF"
+                                       "Hola",
+                                       written))
+            << page;
         EXPECT_EQ(written, QByteArray()) << page;
-        EXPECT_EQ(writer.describeUnwritable(QStringLiteral("\uFEFFHola")), QStringLiteral("the character \"\uFEFF\" (U+FEFF)")) << page;
+        EXPECT_EQ(writer.describeUnwritable(QStringLiteral("\uFEFFHola")),
+                  QStringLiteral("the character \"\uFEFF\" (U+FEFF)"))
+            << page;
     }
 
     // The file's own mark is taken off once; a second one is text.
-    const DecodeResult file = decodeText("\xEF\xBB\xBF\xEF\xBB\xBF" "a", QStringLiteral("UTF-8"));
+    const DecodeResult file = decodeText("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                         "a",
+                                         QStringLiteral("UTF-8"));
     ASSERT_TRUE(file.ok);
     EXPECT_TRUE(file.byteOrderMark);
-    EXPECT_EQ(file.text, QStringLiteral("\uFEFF" "a"));
+    EXPECT_EQ(file.text, QStringLiteral("\uFEFF"
+                                        "a"));
 }
 
 TEST(CodePage, ALongTextWithOneBadCharacterAtTheEndIsRefusedInOnePass) {

@@ -69,12 +69,13 @@ TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readFile(target), kOld);
 
-    EXPECT_EQ(writeWholeFile(dir.path(), "new"), QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(dir.path())));
+    EXPECT_EQ(writeWholeFile(dir.path(), "new"),
+              QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(dir.path())));
 
     const QString missing = dir.filePath(QStringLiteral("gone/s.txt"));
-    EXPECT_EQ(writeWholeFile(missing, "new"),
-              QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
-                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone"))), QDir::toNativeSeparators(missing)));
+    EXPECT_EQ(writeWholeFile(missing, "new"), QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
+                                                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone"))),
+                                                       QDir::toNativeSeparators(missing)));
 
 #ifndef _WIN32
     {
@@ -84,7 +85,8 @@ TEST_F(WriteFaults, EachFailureNamesTheFileAndKeepsIt) {
     }
 #endif
     EXPECT_EQ(readFile(target), kOld);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")})
+        << "no temporary file left";
 }
 
 #ifdef _WIN32
@@ -97,7 +99,8 @@ TEST_F(WriteFaults, FileOpenInAnotherProgramIsNamedAndKept) {
     CloseHandle(held);
     EXPECT_EQ(message, QStringLiteral("%1 is open in another program; close it there and save again.").arg(name));
     EXPECT_EQ(readFile(target), kOld);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")}) << "no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.txt")})
+        << "no temporary file left";
     // Closed there, it saves.
     EXPECT_EQ(writeWholeFile(target, "new"), QString());
     EXPECT_EQ(readFile(target), QByteArray("new"));
@@ -110,7 +113,7 @@ struct Meanwhile {
     VEXLOR_NAMED_ROW(Meanwhile)
     std::function<void(const QString&)> change;
     bool goneIsUnchanged;
-    bool replaced;       // else the write is refused as a change and the file left as it is now
+    bool replaced;          // else the write is refused as a change and the file left as it is now
     const char* error = ""; // what follows the file's name, for a write that fails
 };
 
@@ -128,7 +131,8 @@ TEST_P(ReplaceWholeFile, ReplacesOnlyWhatWasRead) {
 
     const FileReplacement written = replaceWholeFile(target, "new content\r\n", kOld, GetParam().goneIsUnchanged);
     const bool fails = *GetParam().error != '\0';
-    EXPECT_EQ(written.error, fails ? QDir::toNativeSeparators(target) + QString::fromLatin1(GetParam().error) : QString());
+    EXPECT_EQ(written.error,
+              fails ? QDir::toNativeSeparators(target) + QString::fromLatin1(GetParam().error) : QString());
     EXPECT_EQ(written.changed, !GetParam().replaced && !fails);
     if (GetParam().replaced) {
         EXPECT_EQ(readFile(target), QByteArray("new content\r\n"));
@@ -159,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const QString& path) {
                                   QFile file(path);
                                   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                                  file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+                                  file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                                   QFileDevice::FileModificationTime);
                               },
                               false, true},
                     Meanwhile{"ChangedWithSameSizeAndTime", sameSizeAndTime, false, false},
@@ -168,15 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::RowName{});
 // Named pipes are POSIX's.
 #ifndef _WIN32
-INSTANTIATE_TEST_SUITE_P(WritePipe, ReplaceWholeFile,
-                         testing::Values(Meanwhile{"NowAPipe",
-                                                   [](const QString& path) {
-                                                       QFile::remove(path);
-                                                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-                                                   },
-                                                   false, false,
-                                                   " is not a regular file (a named pipe) now, so it cannot be saved."}),
-                         testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    WritePipe, ReplaceWholeFile,
+    testing::Values(Meanwhile{"NowAPipe",
+                              [](const QString& path) {
+                                  QFile::remove(path);
+                                  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                              },
+                              false, false, " is not a regular file (a named pipe) now, so it cannot be saved."}),
+    testing_support::RowName{});
 #endif
 
 // Writers that read the same bytes, all at once: whatever the order they come in, exactly one
@@ -197,7 +202,8 @@ TEST(ReplaceWholeFileTogether, OneOfTheWritersOfTheSameReadReplacesIt) {
                 ++ready;
                 while (ready < kWriters)
                     std::this_thread::yield();
-                outcomes[static_cast<std::size_t>(i)] = replaceWholeFile(target, QByteArray(100000, static_cast<char>('a' + i)), kOld);
+                outcomes[static_cast<std::size_t>(i)] =
+                    replaceWholeFile(target, QByteArray(100000, static_cast<char>('a' + i)), kOld);
             });
         }
         for (std::thread& writer : writers)

@@ -3,8 +3,8 @@
 #include "common/pofilereader.h"
 #include "common/scriptfile.h"
 
-#include "rows.h"
 #include "pathkinds.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST_P(SpecialPaths, EveryReaderSaysWhatThePathIs) {
             error = reader.read(path);
             EXPECT_FALSE(watch.readerWaited()) << "the reader opened the pipe";
         }
-        const QString expected = *row.says ? reader.subject + QLatin1Char(' ') + QString::fromLatin1(row.says) : QString();
+        const QString expected =
+            *row.says ? reader.subject + QLatin1Char(' ') + QString::fromLatin1(row.says) : QString();
         EXPECT_EQ(error, expected);
         EXPECT_EQ(unreadableFileReason(path, reader.subject), expected);
     }

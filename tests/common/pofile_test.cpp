@@ -34,28 +34,33 @@ PoFileRead readPo(const QByteArray& bytes) {
 const QByteArray kHeader = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 TEST(PoFileReader, GivesEveryEntryWithItsLineAndFlags) {
-    const PoFileRead po = readPo(kHeader
-                                 + "#: a.txt:3\n"
-                                   "msgctxt \"Guard#p1\"\n"
-                                   "msgid \"Halt!\"\n"
-                                   "msgstr \"\"\n"
-                                   "\"\xc2\xbf" "Alto\\\\ \\\"ya\\\"\\t!\"\n"
-                                   "\n"
-                                   "#, fuzzy\n"
-                                   "#| msgid \"Old\"\n"
-                                   "msgctxt \"Guard#p1\"\n"
-                                   "msgid \"Caf\xc3\xa9\" msgstr \"T\xc3\xa9\"\n"
-                                   "\n"
-                                   "msgid \"No context\"\n"
-                                   "msgstr \"x\"\n"
-                                   "\n"
-                                   "#~ msgctxt \"Gone\"\n"
-                                   "#~ msgid \"Bye\"\n"
-                                   "#~ msgstr \"Adi\xc3\xb3s\"\n");
+    const PoFileRead po = readPo(
+        kHeader
+        + "#: a.txt:3\n"
+          "msgctxt \"Guard#p1\"\n"
+          "msgid \"Halt!\"\n"
+          "msgstr \"\"\n"
+          "\"\xc2\xbf"
+          "Alto\\\\ \\\"ya\\\"\\t!\"\n"
+          "\n"
+          "#, fuzzy\n"
+          "#| msgid \"Old\"\n"
+          "msgctxt \"Guard#p1\"\n"
+          "msgid \"Caf\xc3\xa9\" msgstr \"T\xc3\xa9\"\n"
+          "\n"
+          "msgid \"No context\"\n"
+          "msgstr \"x\"\n"
+          "\n"
+          "#~ msgctxt \"Gone\"\n"
+          "#~ msgid \"Bye\"\n"
+          "#~ msgstr \"Adi\xc3\xb3s\"\n");
     ASSERT_TRUE(po.ok) << po.error.toStdString();
     EXPECT_EQ(po.charset, QStringLiteral("UTF-8"));
     const std::vector<PoTranslation> expected{
-        {"Guard#p1", "Halt!", "\xc2\xbf" "Alto\\ \"ya\"\t!", false, false, 7},
+        {"Guard#p1", "Halt!",
+         "\xc2\xbf"
+         "Alto\\ \"ya\"\t!",
+         false, false, 7},
         {"Guard#p1", "Caf\xc3\xa9", "T\xc3\xa9", true, false, 14},
         {std::nullopt, "No context", "x", false, false, 16},
         {"Gone", "Bye", "Adi\xc3\xb3s", false, true, 20},
@@ -66,9 +71,10 @@ TEST(PoFileReader, GivesEveryEntryWithItsLineAndFlags) {
 // Lines are those of the msgid keywords, however the entries are laid out and in whatever order of
 // domains the library gives them.
 TEST(PoFileReader, GivesTheLineOfEveryEntryHoweverItIsLaidOut) {
-    const PoFileRead po = readPo(kHeader + "msgctxt \"A\" msgid \"x\" msgstr \"y\"\n\n"
-                                           "domain \"other\"\nmsgctxt \"A\"\nmsg\\\nid \"z\"\nmsgstr \"\"\n"
-                                           "domain \"messages\"\n\fmsgctxt \"A\"\rmsgid \"w\"\nmsgstr \"\"\n");
+    const PoFileRead po = readPo(kHeader
+                                 + "msgctxt \"A\" msgid \"x\" msgstr \"y\"\n\n"
+                                   "domain \"other\"\nmsgctxt \"A\"\nmsg\\\nid \"z\"\nmsgstr \"\"\n"
+                                   "domain \"messages\"\n\fmsgctxt \"A\"\rmsgid \"w\"\nmsgstr \"\"\n");
     ASSERT_TRUE(po.ok) << po.error.toStdString();
     std::vector<std::pair<std::string, std::size_t>> lines;
     for (const PoTranslation& entry : po.entries)
@@ -102,14 +108,22 @@ TEST(PoFileReader, KeepsTheNulThatWouldCutATranslationShort) {
 // is given, for the import to compare with the script.
 TEST(PoFileReader, GivesTheTextsAsUtf8WhereTheHeaderMayLie) {
     const QByteArray header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CP1252\\n\"\n\n";
-    const PoFileRead lying = readPo(header + "msgctxt \"A\"\nmsgid \"Hi\"\nmsgstr \"\xC3\xB1\"\n\n"
-                                             "msgctxt \"A\"\nmsgid \"Ma\xC3\xB1" "ana\"\nmsgstr \"x\"\n");
+    const PoFileRead lying = readPo(
+        header
+        + "msgctxt \"A\"\nmsgid \"Hi\"\nmsgstr \"\xC3\xB1\"\n\n"
+          "msgctxt \"A\"\nmsgid \"Ma\xC3\xB1"
+          "ana\"\nmsgstr \"x\"\n");
     ASSERT_TRUE(lying.ok) << lying.error.toStdString();
     ASSERT_EQ(lying.entries.size(), 2u);
-    EXPECT_EQ(lying.entries[1].text, "Ma\xC3\x83\xC2\xB1" "ana");
-    EXPECT_EQ(lying.utf8Keys, (std::vector<PoKeyReading>{{1, "A", "Ma\xC3\xB1" "ana"}}));
+    EXPECT_EQ(lying.entries[1].text, "Ma\xC3\x83\xC2\xB1"
+                                     "ana");
+    EXPECT_EQ(lying.utf8Keys, (std::vector<PoKeyReading>{{1, "A",
+                                                          "Ma\xC3\xB1"
+                                                          "ana"}}));
     // Not all UTF-8: the header is believed.
-    const PoFileRead honest = readPo(header + "msgctxt \"A\"\nmsgid \"Ma\xF1" "ana\"\nmsgstr \"\xC3\xB1\"\n");
+    const PoFileRead honest = readPo(header
+                                     + "msgctxt \"A\"\nmsgid \"Ma\xF1"
+                                       "ana\"\nmsgstr \"\xC3\xB1\"\n");
     ASSERT_TRUE(honest.ok) << honest.error.toStdString();
     EXPECT_TRUE(honest.utf8Keys.empty());
 }
@@ -146,7 +160,8 @@ class BrokenPo : public testing::TestWithParam<BrokenCase> {};
 #ifdef _WIN32
 // gettext's library is built there without iconv: the texts are checked here, at the entry's
 // msgid line.
-const BrokenCase kNotUtf8{"NotUtf8", kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 6, "not valid UTF-8 text"};
+const BrokenCase kNotUtf8{"NotUtf8", kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 6,
+                          "not valid UTF-8 text"};
 #else
 const BrokenCase kNotUtf8{"NotUtf8", kHeader + "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 7,
                           "invalid multibyte sequence"};
@@ -167,25 +182,33 @@ INSTANTIATE_TEST_SUITE_P(
         // gettext counts the break that ends the string as the next line's, as msgfmt says too.
         BrokenCase{"StringNotClosed", "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"y\n", 4, "end-of-line within string"},
         BrokenCase{"NoMsgstr", "msgid \"x\"\n\nmsgid \"y\"\nmsgstr \"\"\n", 1, "missing 'msgstr' section"},
-        BrokenCase{"TwiceTheSameEntry", "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"1\"\n\nmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"2\"\n",
-                   6, "duplicate message definition"},
-        BrokenCase{"BinaryData", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1, "syntax error"},
+        BrokenCase{"TwiceTheSameEntry",
+                   "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"1\"\n\nmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"2\"\n", 6,
+                   "duplicate message definition"},
+        BrokenCase{"BinaryData",
+                   QByteArray("\x7f"
+                              "ELF\x02\x01\x01\0\0\0",
+                              10),
+                   1, "syntax error"},
         kNotUtf8,
         // Without a header gettext reads ASCII and only warns; the texts must still be UTF-8.
         BrokenCase{"NoHeaderNotUtf8", "msgctxt \"A\"\nmsgid \"x\"\nmsgstr \"\xff\"\n", 2, "not valid UTF-8 text"},
         BrokenCase{"NotUtf8OnOneLine", "msgctxt \"A\" msgid \"x\" msgstr \"\xff\"\n", 1, "not valid UTF-8 text"},
-        BrokenCase{"NotUtf8InAnotherDomain",
-                   "domain \"d\"\nmsgctxt \"A\"\nmsgid \"x\" msgstr \"\xff\"\ndomain \"messages\"\nmsgid \"y\" msgstr \"\"\n", 3,
-                   "not valid UTF-8 text"},
-        BrokenCase{"NulInMsgid", kHeader + "msgctxt \"A\"\nmsgid \"x\\0y\"\nmsgstr \"z\"\n", 6, "holds a NUL character"},
-        BrokenCase{"NulInMsgctxt", kHeader + "msgctxt \"A" + QByteArray(1, '\0') + "B\"\nmsgid \"x\"\nmsgstr \"z\"\n", 6,
+        BrokenCase{
+            "NotUtf8InAnotherDomain",
+            "domain \"d\"\nmsgctxt \"A\"\nmsgid \"x\" msgstr \"\xff\"\ndomain \"messages\"\nmsgid \"y\" msgstr \"\"\n",
+            3, "not valid UTF-8 text"},
+        BrokenCase{"NulInMsgid", kHeader + "msgctxt \"A\"\nmsgid \"x\\0y\"\nmsgstr \"z\"\n", 6,
                    "holds a NUL character"},
+        BrokenCase{"NulInMsgctxt", kHeader + "msgctxt \"A" + QByteArray(1, '\0') + "B\"\nmsgid \"x\"\nmsgstr \"z\"\n",
+                   6, "holds a NUL character"},
         // An editor shows the msgctxt on a line of its own; gettext reads it as part of the comment.
         BrokenCase{"CrAloneEndsAComment", kHeader + "#, fuzzy\rmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"y\"\n", 5,
                    "a CR alone ends this line"},
-        BrokenCase{"UnknownCharset",
-                   "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=no-such-page\\n\"\n\nmsgid \"x\"\nmsgstr \"y\"\n", 1,
-                   "charset \"no-such-page\""}),
+        BrokenCase{
+            "UnknownCharset",
+            "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=no-such-page\\n\"\n\nmsgid \"x\"\nmsgstr \"y\"\n",
+            1, "charset \"no-such-page\""}),
     testing_support::RowName{});
 
 // Refused whole, for no one line is to blame.
@@ -193,8 +216,8 @@ TEST(PoFileReader, RefusesLinesInCrOnlyAndAMarkUnderAnotherCharset) {
     const PoFileRead cr = readPo("# Spanish\rmsgid \"\"\rmsgstr \"\"\r\rmsgctxt \"A\"\rmsgid \"x\"\rmsgstr \"y\"\r");
     EXPECT_FALSE(cr.ok);
     EXPECT_EQ(cr.error, QStringLiteral("the PO file's lines end in CR only"));
-    const PoFileRead marked =
-        readPo("\xEF\xBB\xBFmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
+    const PoFileRead marked = readPo("\xEF\xBB\xBFmsgid \"\"\nmsgstr \"Content-Type: text/plain; "
+                                     "charset=ISO-8859-1\\n\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
     EXPECT_FALSE(marked.ok);
     EXPECT_EQ(marked.error, QStringLiteral("the PO file says its charset is ISO-8859-1, but it starts with a UTF-8 "
                                            "byte-order mark; fix its Content-Type line"));
@@ -230,7 +253,8 @@ TEST(PoImportBytes, KeepsLineEndsAndBytesAPageWouldNotGiveBack) {
     // 0x81 has no character in windows-1252: read and written as is only because it is kept.
     const QByteArray source = "// \x81\r\nmes \"Hi\";\nmes \"Caf\xe9\", \"\x81\";\rend;";
     const ReadScript script = scriptOf(source, QStringLiteral("windows-1252"));
-    const PoImportBytes written = import(script, {{"s.txt", "Caf\xc3\xa9", "Th\xc3\xa9 \xe2\x82\xac", false, false, 9}});
+    const PoImportBytes written =
+        import(script, {{"s.txt", "Caf\xc3\xa9", "Th\xc3\xa9 \xe2\x82\xac", false, false, 9}});
     ASSERT_TRUE(written.ok) << written.error.toStdString();
     EXPECT_TRUE(written.changed);
     EXPECT_EQ(written.bytes, QByteArray("// \x81\r\nmes \"Hi\";\nmes \"Th\xe9 \x80\", \"\x81\";\rend;"));
@@ -244,11 +268,13 @@ TEST(PoImportBytes, KeepsLineEndsAndBytesAPageWouldNotGiveBack) {
 TEST(PoImportBytes, RefusesACharacterThePageCannotHoldWithItsPoLine) {
     const ReadScript script = scriptOf("mes \"Hi\";\nmes \"Bye\";\n", QStringLiteral("windows-1252"));
     const PoImportBytes written =
-        import(script, {{"s.txt", "Hi", "Hola", false, false, 5}, {"s.txt", "Bye", "\xd0\x9f\xd0\xbe\xd0\xba\xd0\xb0", false, false, 9}});
+        import(script, {{"s.txt", "Hi", "Hola", false, false, 5},
+                        {"s.txt", "Bye", "\xd0\x9f\xd0\xbe\xd0\xba\xd0\xb0", false, false, 9}});
     EXPECT_FALSE(written.ok);
     EXPECT_TRUE(written.bytes.isEmpty());
     EXPECT_EQ(written.error,
-              QStringLiteral("line 9: the character \"\u041f\" (U+041F) in the translation cannot be written in windows-1252"));
+              QStringLiteral(
+                  "line 9: the character \"\u041f\" (U+041F) in the translation cannot be written in windows-1252"));
 }
 
 // A page whose bytes cannot be kept piece by piece is encoded whole, its line ends still its own.
@@ -269,7 +295,8 @@ TEST(PoImportBytes, RefusesAStatefulPageThatWouldNotGiveItsBytesBack) {
     const ReadScript script = scriptOf("\x1b(Bmes \"Hi\";\n", QStringLiteral("ISO-2022-JP"));
     const PoImportBytes written = import(script, {{"s.txt", "Hi", "Hola", false, false, 3}});
     EXPECT_FALSE(written.ok);
-    EXPECT_TRUE(written.error.contains(QLatin1String("do not come back the same from ISO-2022-JP"))) << written.error.toStdString();
+    EXPECT_TRUE(written.error.contains(QLatin1String("do not come back the same from ISO-2022-JP")))
+        << written.error.toStdString();
 }
 
 } // namespace

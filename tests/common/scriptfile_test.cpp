@@ -48,8 +48,8 @@ TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
     ASSERT_TRUE(plain.ok);
     ASSERT_NE(plain.bytes, c.odd);
 
-    const QByteArray source = "// " + c.odd + "\n" + "mes \"" + c.odd + "\"; set .@a$, \"" + c.odd + "\"; // " + c.odd +
-                              "\n" + "end;\n";
+    const QByteArray source =
+        "// " + c.odd + "\n" + "mes \"" + c.odd + "\"; set .@a$, \"" + c.odd + "\"; // " + c.odd + "\n" + "end;\n";
     const ScriptFile file = read(source, page);
     std::string edited = file.viewText;
     const std::size_t at = edited.find('"') + 1;
@@ -63,8 +63,8 @@ TEST_P(KeptBytes, UnchangedPiecesAreWrittenAsRead) {
 
     const EncodeResult saved = encodeScript(file, edited, edited);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
-    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd +
-                                      "\"; // " + c.odd + "\n" + "end;\n"));
+    EXPECT_EQ(saved.bytes, QByteArray("// " + c.odd + "\n" + "mes \"" + c.native + "!\"; set .@a$, \"" + c.odd
+                                      + "\"; // " + c.odd + "\n" + "end;\n"));
 
     // A merged record is encoded; the rest of its line keeps its bytes.
     const std::vector<LiteralReplacement> merge{LiteralReplacement{at, end - at, message}};
@@ -86,14 +86,16 @@ TEST(ScriptFileWrite, RefusesAnEditTheCodePageCannotHoldNamingItsLine) {
     const std::string edited = "a;\r\nmes \"\xD0\x96\";\r\n";
     const EncodeResult saved = encodeScript(file, edited, edited);
     EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(saved.error, QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252"));
+    EXPECT_EQ(saved.error,
+              QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252"));
 }
 
 // A line written anew (its quotes changed) or a literal replaced: a U+FEFF that opens the piece
 // is written where the page has bytes for it, and refused by name where it has none.
 TEST(ScriptFileWrite, AU0000FEFFThatOpensARewrittenPieceIsKeptOrRefused) {
     const std::string mark = "\xEF\xBB\xBF";
-    const ScriptFile utf8 = read(QByteArray::fromStdString("mes \"a\";\n" + mark + "mes \"Hello\";\n"), QStringLiteral("UTF-8"));
+    const ScriptFile utf8 =
+        read(QByteArray::fromStdString("mes \"a\";\n" + mark + "mes \"Hello\";\n"), QStringLiteral("UTF-8"));
     EXPECT_FALSE(utf8.byteOrderMark);
     std::string edited = utf8.viewText;
     edited.replace(edited.find("\"Hello\""), 7, "\"Ho\" + \"la\"");

@@ -40,8 +40,9 @@ testing::AssertionResult sameAsThroughQString(const QByteArray& bytes, const QSt
         << page.toStdString() << " " << testing::PrintToString(bytes) << ": ok " << direct.ok << "/" << old.ok
         << ", text " << testing::PrintToString(direct.text) << "/" << testing::PrintToString(oldText) << ", error \""
         << direct.error.toStdString() << "\"/\"" << old.error.toStdString() << "\", reads as \""
-        << direct.readsAs.join(QLatin1Char(',')).toStdString() << "\"/\"" << old.readsAs.join(QLatin1Char(',')).toStdString()
-        << "\", mark " << direct.byteOrderMark << "/" << old.byteOrderMark;
+        << direct.readsAs.join(QLatin1Char(',')).toStdString() << "\"/\""
+        << old.readsAs.join(QLatin1Char(',')).toStdString() << "\", mark " << direct.byteOrderMark << "/"
+        << old.byteOrderMark;
 }
 
 class EveryPageDecode : public testing::TestWithParam<QString> {};
@@ -188,8 +189,8 @@ QByteArray encodeAnyValue(std::uint32_t value) {
 TEST(Utf8Decode, LongRunsOfCharactersOfEverySizeAreJudgedAsQtJudgesThem) {
     std::mt19937 random(7);
     // Values of each size, and the surrogates and the values past U+10FFFF.
-    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0x20, 0x7F},       {0x80, 0x7FF},     {0x800, 0xFFFF},
-                                                              {0x10000, 0x10FFFF}, {0xD800, 0xDFFF}, {0x110000, 0x1FFFFF}};
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {
+        {0x20, 0x7F}, {0x80, 0x7FF}, {0x800, 0xFFFF}, {0x10000, 0x10FFFF}, {0xD800, 0xDFFF}, {0x110000, 0x1FFFFF}};
     std::uniform_int_distribution<int> range(0, 3);
     std::uniform_int_distribution<int> rare(0, 199);
     for (int i = 0; i < 300; ++i) {
@@ -197,8 +198,8 @@ TEST(Utf8Decode, LongRunsOfCharactersOfEverySizeAreJudgedAsQtJudgesThem) {
         const int characters = std::uniform_int_distribution<int>(1, 64)(random);
         for (int c = 0; c < characters; ++c) {
             const int which = rare(random) == 0 ? 4 + rare(random) % 2 : range(random);
-            bytes += encodeAnyValue(std::uniform_int_distribution<std::uint32_t>(ranges[which].first,
-                                                                                  ranges[which].second)(random));
+            bytes += encodeAnyValue(
+                std::uniform_int_distribution<std::uint32_t>(ranges[which].first, ranges[which].second)(random));
         }
         // Now and then one byte is changed or the end is cut off.
         if (rare(random) < 20)

@@ -44,8 +44,7 @@ std::vector<FragmentSpan> spansOfPieces(std::string_view source, const CommandLi
         const bool cut = pieces.size() > 2 && pieces[1].fragmentClass == FragmentClass::QuoteMark;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             if (cut && k % 4 == 2 && k + 1 < pieces.size())
-                spans.push_back({static_cast<std::uint32_t>(offset),
-                                 static_cast<std::uint32_t>(pieces[k].text.size()),
+                spans.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(pieces[k].text.size()),
                                  pieces[k].fragmentClass});
             offset += pieces[k].size();
         }
@@ -94,8 +93,8 @@ testing::AssertionResult cutsPiecesAsTheLinePass(std::string_view source, std::s
         if (!reader.nextLine(cut))
             return testing::AssertionFailure() << "no pieces for line " << number;
         if (cut != expected)
-            return testing::AssertionFailure() << "line " << number << ": " << describe(cut) << ", not "
-                                               << describe(expected);
+            return testing::AssertionFailure()
+                << "line " << number << ": " << describe(cut) << ", not " << describe(expected);
     }
     if (reader.nextLine(cut))
         return testing::AssertionFailure() << "pieces after the last line: " << describe(cut);
@@ -110,32 +109,31 @@ testing::AssertionResult classifiesAsRender(std::string_view source, const Comma
         return testing::AssertionFailure() << "view text differs for \"" << escaped(source) << "\"";
     const ClassifiedText classified = classifyViewText(view, lists);
     if (classified.classes.size() != rendered.classes.size())
-        return testing::AssertionFailure() << classified.classes.size() << " classes, not "
-                                           << rendered.classes.size();
-    const auto [mine, theirs] = std::mismatch(classified.classes.begin(), classified.classes.end(),
-                                              rendered.classes.begin());
+        return testing::AssertionFailure() << classified.classes.size() << " classes, not " << rendered.classes.size();
+    const auto [mine, theirs] =
+        std::mismatch(classified.classes.begin(), classified.classes.end(), rendered.classes.begin());
     if (mine != classified.classes.end()) {
         const auto at = static_cast<std::size_t>(mine - classified.classes.begin());
         const std::size_t lineStart = view.rfind('\n', at) == std::string::npos ? 0 : view.rfind('\n', at) + 1;
         return testing::AssertionFailure()
-               << "byte " << at << " is " << fragmentClassName(*mine) << ", not " << fragmentClassName(*theirs)
-               << ", in the line \"" << escaped(std::string_view{view}.substr(lineStart, view.find('\n', at) - lineStart))
-               << "\"";
+            << "byte " << at << " is " << fragmentClassName(*mine) << ", not " << fragmentClassName(*theirs)
+            << ", in the line \"" << escaped(std::string_view{view}.substr(lineStart, view.find('\n', at) - lineStart))
+            << "\"";
     }
     const PassResults& a = classified.results;
     const PassResults& b = rendered.results;
     if (a.invalidLines != b.invalidLines || a.hasText != b.hasText || a.hasCode != b.hasCode)
-        return testing::AssertionFailure() << "results differ: invalid " << a.invalidLines << "/" << b.invalidLines
-                                           << ", text " << a.hasText << "/" << b.hasText << ", code "
-                                           << a.hasCode << "/" << b.hasCode;
+        return testing::AssertionFailure()
+            << "results differ: invalid " << a.invalidLines << "/" << b.invalidLines << ", text " << a.hasText << "/"
+            << b.hasText << ", code " << a.hasCode << "/" << b.hasCode;
     const std::vector<FragmentSpan> expected = spansOfPieces(source, lists);
     if (classified.fragments != expected) {
-        const auto [s, t] = std::mismatch(classified.fragments.begin(), classified.fragments.end(),
-                                          expected.begin(), expected.end());
+        const auto [s, t] =
+            std::mismatch(classified.fragments.begin(), classified.fragments.end(), expected.begin(), expected.end());
         return testing::AssertionFailure()
-               << classified.fragments.size() << " spans, " << expected.size() << " expected; first difference "
-               << testing::PrintToString(s == classified.fragments.end() ? FragmentSpan{} : *s) << " against "
-               << testing::PrintToString(t == expected.end() ? FragmentSpan{} : *t);
+            << classified.fragments.size() << " spans, " << expected.size() << " expected; first difference "
+            << testing::PrintToString(s == classified.fragments.end() ? FragmentSpan{} : *s) << " against "
+            << testing::PrintToString(t == expected.end() ? FragmentSpan{} : *t);
     }
     return cutsPiecesAsTheLinePass(source, view, classified, lists);
 }
@@ -190,9 +188,26 @@ TEST(Classifier, MatchesRenderOnTheGeneratedScript) {
 
 TEST(Classifier, MatchesRenderOnRandomTexts) {
     static constexpr std::array<std::string_view, 40> kTokens{
-        "\"", "\"", "\"", "//", "/", ";", ";", ",", "[", "]", "(", ")", " ", " ", "\t", "+", "-",
-        "mes", "MES", "menu", "select", "mapannounce", "set", "if", "x", "L_A:", "[Title]", "\"[\"",
-        "\"]\"", "\"\"", "\r", "\n", "\r\n", "\r\n", "\r\n\r\n", "\xC3\xA9", "\xFF", std::string_view{"\0", 1}, "\"//\"", "a b",
+        "\"",       "\"",
+        "\"",       "//",
+        "/",        ";",
+        ";",        ",",
+        "[",        "]",
+        "(",        ")",
+        " ",        " ",
+        "\t",       "+",
+        "-",        "mes",
+        "MES",      "menu",
+        "select",   "mapannounce",
+        "set",      "if",
+        "x",        "L_A:",
+        "[Title]",  "\"[\"",
+        "\"]\"",    "\"\"",
+        "\r",       "\n",
+        "\r\n",     "\r\n",
+        "\r\n\r\n", "\xC3\xA9",
+        "\xFF",     std::string_view{"\0", 1},
+        "\"//\"",   "a b",
     };
     std::mt19937 random(20261218);
     std::uniform_int_distribution<std::size_t> pick(0, kTokens.size() - 1);
@@ -211,15 +226,35 @@ TEST(Classifier, MatchesRenderOnRandomStatements) {
     // Whole statements, many to a text: the same code parts come back under other carried
     // commands, as statements run over lines or end without a semicolon.
     static constexpr std::array<std::string_view, 28> kLines{
-        "\tmes \"Hello\";", "\tmes \"[Guard]\";", "\tmes \"Line one\" +", "\t\t\"Line two\";",
-        "\tmenu \"Yes\",L_Yes,\"No\",-;", "\tmapannounce \"town\",\"Welcome\",0;",
-        "\tmapannounce \"a\",\"b\"; mapannounce \"c\",\"d\";", "\tif (x - 1 > 0) mes \"Hi\";",
-        "\tset m, select(\"A:B\");", "\tif (select(\"A:B\") == 1) goto L_A;", "\tset n$, \"[Guard]\";",
-        "\tnpctalk \"Move\"", "\tMES \"x\"", "\tsetarray .@m$[0], \"a\", \"b\";", "\t\"alone\",",
-        "\tannounce \"Visit a//b\",0;", "\tmes \"[\", \"]\", \"\";", "L_A:", "", "// \"quoted\"",
-        "\tclose;", "\tselect(\"a\") mes \"b\";", "\t)mes( \"c\";", "\tmes \"broken;",
+        "\tmes \"Hello\";",
+        "\tmes \"[Guard]\";",
+        "\tmes \"Line one\" +",
+        "\t\t\"Line two\";",
+        "\tmenu \"Yes\",L_Yes,\"No\",-;",
+        "\tmapannounce \"town\",\"Welcome\",0;",
+        "\tmapannounce \"a\",\"b\"; mapannounce \"c\",\"d\";",
+        "\tif (x - 1 > 0) mes \"Hi\";",
+        "\tset m, select(\"A:B\");",
+        "\tif (select(\"A:B\") == 1) goto L_A;",
+        "\tset n$, \"[Guard]\";",
+        "\tnpctalk \"Move\"",
+        "\tMES \"x\"",
+        "\tsetarray .@m$[0], \"a\", \"b\";",
+        "\t\"alone\",",
+        "\tannounce \"Visit a//b\",0;",
+        "\tmes \"[\", \"]\", \"\";",
+        "L_A:",
+        "",
+        "// \"quoted\"",
+        "\tclose;",
+        "\tselect(\"a\") mes \"b\";",
+        "\t)mes( \"c\";",
+        "\tmes \"broken;",
         // Commands of one length, carried to the next line: only their letters tell them apart.
-        "\tset .@a$, \"v\" +", "\tmes \"w\" +", "\tlogmes \"q\" +", "\tstrcmp \"r\" +",
+        "\tset .@a$, \"v\" +",
+        "\tmes \"w\" +",
+        "\tlogmes \"q\" +",
+        "\tstrcmp \"r\" +",
     };
     static constexpr std::array<std::string_view, 3> kBreaks{"\r\n", "\n", "\r"};
     std::mt19937 random(1812);
@@ -276,15 +311,11 @@ TEST_P(ViewTextTable, EveryLineEndsInCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewTextTable,
-    testing::Values(ViewTextCase{"Empty", "", ""},
-                    ViewTextCase{"CrLf", "a\r\nb\r\n", "a\r\nb\r\n"},
-                    ViewTextCase{"Lf", "a\nb\n", "a\r\nb\r\n"},
-                    ViewTextCase{"Cr", "a\rb\r", "a\r\nb\r\n"},
+    testing::Values(ViewTextCase{"Empty", "", ""}, ViewTextCase{"CrLf", "a\r\nb\r\n", "a\r\nb\r\n"},
+                    ViewTextCase{"Lf", "a\nb\n", "a\r\nb\r\n"}, ViewTextCase{"Cr", "a\rb\r", "a\r\nb\r\n"},
                     ViewTextCase{"Mixed", "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd\r\n"},
-                    ViewTextCase{"LastLineWithoutBreak", "a\r\nb", "a\r\nb\r\n"},
-                    ViewTextCase{"OnlyALf", "\n", "\r\n"},
-                    ViewTextCase{"OnlyACr", "\r", "\r\n"},
-                    ViewTextCase{"CrBeforeCrLf", "a\r\r\n", "a\r\n\r\n"},
+                    ViewTextCase{"LastLineWithoutBreak", "a\r\nb", "a\r\nb\r\n"}, ViewTextCase{"OnlyALf", "\n", "\r\n"},
+                    ViewTextCase{"OnlyACr", "\r", "\r\n"}, ViewTextCase{"CrBeforeCrLf", "a\r\r\n", "a\r\n\r\n"},
                     ViewTextCase{"LfThenCr", "a\n\rb", "a\r\n\r\nb\r\n"},
                     ViewTextCase{"CrLfThenALastLf", "a\r\nb\n", "a\r\nb\r\n"},
                     ViewTextCase{"LoneLfFarIn", std::string(5000, 'x') + "\r\n\n", std::string(5000, 'x') + "\r\n\r\n"},

@@ -42,29 +42,24 @@ TEST_P(HslToRgbTable, GivesComponentsAndPackedValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HslToRgbTable,
-    ::testing::Values(HslCase{"Red", 0, 255, 255, {255, 0, 0}},
-                      HslCase{"Orange", 128, 255, 255, {255, 128, 0}},
-                      HslCase{"Yellow", 255, 255, 255, {255, 255, 0}},
-                      HslCase{"AfterYellow", 256, 255, 255, {254, 255, 0}},
-                      HslCase{"Green", 510, 255, 255, {0, 255, 0}},
-                      HslCase{"AfterGreen", 511, 255, 255, {0, 255, 1}},
-                      HslCase{"Cyan", 765, 255, 255, {0, 255, 255}},
-                      HslCase{"Blue", 1020, 255, 255, {0, 0, 255}},
-                      HslCase{"Magenta", 1275, 255, 255, {255, 0, 255}},
-                      HslCase{"FullTurnIsRed", 1530, 255, 255, {255, 0, 0}},
-                      HslCase{"HalfSaturated", 100, 128, 255, {255, 177, 127}},
-                      HslCase{"CyanToBlueDim", 900, 200, 100, {22, 59, 100}},
-                      HslCase{"RiseRoundsUp", 300, 255, 128, {105, 128, 0}},
-                      HslCase{"SmallestRoundsUp", 0, 100, 200, {200, 122, 122}},
-                      HslCase{"UnsaturatedIsGrey", 700, 0, 200, {200, 200, 200}},
-                      HslCase{"AboveFullTurnIsBlack", 1531, 255, 255, {0, 0, 0}},
-                      HslCase{"NegativeHueIsBlack", -1, 255, 255, {0, 0, 0}},
-                      HslCase{"LowestHueIsBlack", -32768, 255, 255, {0, 0, 0}},
-                      HslCase{"HighestHueIsBlack", 32767, 255, 255, {0, 0, 0}},
-                      HslCase{"SaturationAboveRangeClamped", 128, 1000, 255, {255, 128, 0}},
-                      HslCase{"SaturationBelowRangeClamped", 128, -40, 90, {90, 90, 90}},
-                      HslCase{"LuminanceAboveRangeClamped", 765, 255, 300, {0, 255, 255}},
-                      HslCase{"LuminanceBelowRangeClamped", 765, 255, -3, {0, 0, 0}}),
+    ::testing::Values(
+        HslCase{"Red", 0, 255, 255, {255, 0, 0}}, HslCase{"Orange", 128, 255, 255, {255, 128, 0}},
+        HslCase{"Yellow", 255, 255, 255, {255, 255, 0}}, HslCase{"AfterYellow", 256, 255, 255, {254, 255, 0}},
+        HslCase{"Green", 510, 255, 255, {0, 255, 0}}, HslCase{"AfterGreen", 511, 255, 255, {0, 255, 1}},
+        HslCase{"Cyan", 765, 255, 255, {0, 255, 255}}, HslCase{"Blue", 1020, 255, 255, {0, 0, 255}},
+        HslCase{"Magenta", 1275, 255, 255, {255, 0, 255}}, HslCase{"FullTurnIsRed", 1530, 255, 255, {255, 0, 0}},
+        HslCase{"HalfSaturated", 100, 128, 255, {255, 177, 127}},
+        HslCase{"CyanToBlueDim", 900, 200, 100, {22, 59, 100}}, HslCase{"RiseRoundsUp", 300, 255, 128, {105, 128, 0}},
+        HslCase{"SmallestRoundsUp", 0, 100, 200, {200, 122, 122}},
+        HslCase{"UnsaturatedIsGrey", 700, 0, 200, {200, 200, 200}},
+        HslCase{"AboveFullTurnIsBlack", 1531, 255, 255, {0, 0, 0}},
+        HslCase{"NegativeHueIsBlack", -1, 255, 255, {0, 0, 0}},
+        HslCase{"LowestHueIsBlack", -32768, 255, 255, {0, 0, 0}},
+        HslCase{"HighestHueIsBlack", 32767, 255, 255, {0, 0, 0}},
+        HslCase{"SaturationAboveRangeClamped", 128, 1000, 255, {255, 128, 0}},
+        HslCase{"SaturationBelowRangeClamped", 128, -40, 90, {90, 90, 90}},
+        HslCase{"LuminanceAboveRangeClamped", 765, 255, 300, {0, 255, 255}},
+        HslCase{"LuminanceBelowRangeClamped", 765, 255, -3, {0, 0, 0}}),
     testing_support::RowName{});
 
 TEST(HslToRgb, FullColorCircleIsContinuous) {
@@ -123,13 +118,13 @@ TEST_P(Rgb2HtmlColorTable, WritesCaretAndRedGreenBlue) {
     EXPECT_EQ(rgbToHtmlColor(c.r, c.g, c.b), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Rgb2HtmlColorTable,
-                         ::testing::Values(HtmlCase{"Black", {0, 0, 0}, "^000000"},
-                                           HtmlCase{"White", {255, 255, 255}, "^FFFFFF"},
-                                           HtmlCase{"BlueBelowSixteen", {255, 0, 16}, "^FF0010"},
-                                           HtmlCase{"RedBelowSixteen", {10, 171, 205}, "^0AABCD"},
-                                           HtmlCase{"SingleDigits", {1, 2, 15}, "^01020F"}),
-                         testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Values, Rgb2HtmlColorTable,
+    ::testing::Values(HtmlCase{"Black", {0, 0, 0}, "^000000"}, HtmlCase{"White", {255, 255, 255}, "^FFFFFF"},
+                      HtmlCase{"BlueBelowSixteen", {255, 0, 16}, "^FF0010"},
+                      HtmlCase{"RedBelowSixteen", {10, 171, 205}, "^0AABCD"},
+                      HtmlCase{"SingleDigits", {1, 2, 15}, "^01020F"}),
+    testing_support::RowName{});
 
 struct HexCase {
     const char* name;
@@ -146,10 +141,8 @@ TEST_P(ColorToHexCodeTable, WritesRedFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ColorToHexCodeTable,
-    ::testing::Values(HexCase{"Black", 0, "000000"},
-                      HexCase{"ValueOneIsDarkRed", 1, "010000"},
-                      HexCase{"RedInLowestByte", 0x0000FF, "FF0000"},
-                      HexCase{"BlueInThirdByte", 0xFF0000, "0000FF"},
+    ::testing::Values(HexCase{"Black", 0, "000000"}, HexCase{"ValueOneIsDarkRed", 1, "010000"},
+                      HexCase{"RedInLowestByte", 0x0000FF, "FF0000"}, HexCase{"BlueInThirdByte", 0xFF0000, "0000FF"},
                       HexCase{"GreenAndBlue", toColorValue(Rgb{0, 128, 255}), "0080FF"},
                       HexCase{"RedBelowSixteen", toColorValue(Rgb{10, 0, 0}), "0A0000"},
                       HexCase{"TopByteIgnored", 0xAB102030, "302010"}),
@@ -175,14 +168,13 @@ TEST_P(ColorBoxRowHueTable, FollowsTheBands) {
     EXPECT_EQ(colorBoxRowHue(GetParam().row), GetParam().hue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ColorBoxRowHueTable,
-                         ::testing::Values(RowHueCase{0, 0}, RowHueCase{1, 6}, RowHueCase{2, 12},
-                                           RowHueCase{3, 19}, RowHueCase{41, 254}, RowHueCase{42, 255},
-                                           RowHueCase{43, 261}, RowHueCase{84, 509}, RowHueCase{85, 510},
-                                           RowHueCase{126, 764}, RowHueCase{127, 765}, RowHueCase{169, 1019},
-                                           RowHueCase{170, 1020}, RowHueCase{211, 1274}, RowHueCase{212, 1275},
-                                           RowHueCase{254, 1529}),
-                         [](const auto& info) { return rowNumber(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ColorBoxRowHueTable,
+    ::testing::Values(RowHueCase{0, 0}, RowHueCase{1, 6}, RowHueCase{2, 12}, RowHueCase{3, 19}, RowHueCase{41, 254},
+                      RowHueCase{42, 255}, RowHueCase{43, 261}, RowHueCase{84, 509}, RowHueCase{85, 510},
+                      RowHueCase{126, 764}, RowHueCase{127, 765}, RowHueCase{169, 1019}, RowHueCase{170, 1020},
+                      RowHueCase{211, 1274}, RowHueCase{212, 1275}, RowHueCase{254, 1529}),
+    [](const auto& info) { return rowNumber(info.param); });
 
 TEST(ColorBox, RowsOutsideTheBoxTakeTheEdgeRow) {
     EXPECT_EQ(colorBoxRowHue(-1), 0);
@@ -208,12 +200,12 @@ TEST_P(ColorBoxGreyTable, PassesThroughFixedPoints) {
     EXPECT_EQ(colorBoxGreyLevel(GetParam().row), GetParam().level);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ColorBoxGreyTable,
-                         ::testing::Values(GreyCase{0, 0}, GreyCase{66, 0}, GreyCase{67, 2}, GreyCase{80, 26},
-                                           GreyCase{100, 62}, GreyCase{127, 112}, GreyCase{136, 128},
-                                           GreyCase{137, 131}, GreyCase{150, 163}, GreyCase{170, 211},
-                                           GreyCase{187, 253}, GreyCase{188, 255}, GreyCase{254, 255}),
-                         [](const auto& info) { return rowNumber(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ColorBoxGreyTable,
+    ::testing::Values(GreyCase{0, 0}, GreyCase{66, 0}, GreyCase{67, 2}, GreyCase{80, 26}, GreyCase{100, 62},
+                      GreyCase{127, 112}, GreyCase{136, 128}, GreyCase{137, 131}, GreyCase{150, 163},
+                      GreyCase{170, 211}, GreyCase{187, 253}, GreyCase{188, 255}, GreyCase{254, 255}),
+    [](const auto& info) { return rowNumber(info.param); });
 
 TEST(ColorBox, GreyRampIsMonotonicAndRisesStrictlyInTheMiddle) {
     for (int y = 1; y < kColorBoxHeight; ++y) {

@@ -27,26 +27,28 @@ TEST_P(RemoveColorTable, StripsCodesOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoveColorTable,
     ::testing::Values(
-        RemoveColorCase{"Empty", "", ""},
-        RemoveColorCase{"NoCaret", "Hello", "Hello"},
+        RemoveColorCase{"Empty", "", ""}, RemoveColorCase{"NoCaret", "Hello", "Hello"},
         RemoveColorCase{"CodesAtBothEnds", "^FF0000Hello^000000", "Hello"},
-        RemoveColorCase{"LowerCase", "^ff0000hi", "hi"},
-        RemoveColorCase{"LettersGAndH", "^GGHH00x", "x"},
+        RemoveColorCase{"LowerCase", "^ff0000hi", "hi"}, RemoveColorCase{"LettersGAndH", "^GGHH00x", "x"},
         RemoveColorCase{"LowerCaseGAndH", "^gh0000x", "x"},
         RemoveColorCase{"LetterIIsNotACodeChar", "^FF000Ix", "^FF000Ix"},
-        RemoveColorCase{"FewerThanSixAtEnd", "^FF00", "^FF00"},
-        RemoveColorCase{"CaretAlone", "^", "^"},
-        RemoveColorCase{"InvalidChars", "^FF00ZZ", "^FF00ZZ"},
-        RemoveColorCase{"SpaceInside", "^FF 000x", "^FF 000x"},
+        RemoveColorCase{"FewerThanSixAtEnd", "^FF00", "^FF00"}, RemoveColorCase{"CaretAlone", "^", "^"},
+        RemoveColorCase{"InvalidChars", "^FF00ZZ", "^FF00ZZ"}, RemoveColorCase{"SpaceInside", "^FF 000x", "^FF 000x"},
         RemoveColorCase{"ConsecutiveCodes", "^FF0000^00FF00Hi", "Hi"},
-        RemoveColorCase{"DoubleCaret", "^^FF0000x", "^x"},
-        RemoveColorCase{"CaretInArithmetic", "100^2", "100^2"},
-        RemoveColorCase{"NoSecondPass", "a^12^ABCDEF3456", "a^123456"},
-        RemoveColorCase{"CodeOnlyText", "^000000", ""},
+        RemoveColorCase{"DoubleCaret", "^^FF0000x", "^x"}, RemoveColorCase{"CaretInArithmetic", "100^2", "100^2"},
+        RemoveColorCase{"NoSecondPass", "a^12^ABCDEF3456", "a^123456"}, RemoveColorCase{"CodeOnlyText", "^000000", ""},
         RemoveColorCase{"SevenDigitsKeepsLast", "^1234567x", "7x"},
         RemoveColorCase{"Utf8AfterCode", "^FF0000Ol\xC3\xA1", "Ol\xC3\xA1"},
-        RemoveColorCase{"Utf8InsideCandidate", "^FF\xC3\xA9" "000x", "^FF\xC3\xA9" "000x"},
-        RemoveColorCase{"Utf8RightAfterCaret", "^\xC3\xA9" "ABCDEF", "^\xC3\xA9" "ABCDEF"},
+        RemoveColorCase{"Utf8InsideCandidate",
+                        "^FF\xC3\xA9"
+                        "000x",
+                        "^FF\xC3\xA9"
+                        "000x"},
+        RemoveColorCase{"Utf8RightAfterCaret",
+                        "^\xC3\xA9"
+                        "ABCDEF",
+                        "^\xC3\xA9"
+                        "ABCDEF"},
         RemoveColorCase{"Utf8BetweenCodes", "\xE4\xBD\xA0^00FF00\xE5\xA5\xBD^0000FF!", "\xE4\xBD\xA0\xE5\xA5\xBD!"}),
     testing_support::RowName{});
 

@@ -21,10 +21,9 @@ public:
     std::string read(RootKey, std::string_view, std::string_view, std::string_view fallback) const override {
         return std::string(fallback);
     }
-    bool write(RootKey root, std::string_view keyPath, std::string_view valueName,
-               std::string_view text) override {
-        calls.push_back("write " + std::to_string(root) + " " + std::string(keyPath) + " ["
-                        + std::string(valueName) + "] " + std::string(text));
+    bool write(RootKey root, std::string_view keyPath, std::string_view valueName, std::string_view text) override {
+        calls.push_back("write " + std::to_string(root) + " " + std::string(keyPath) + " [" + std::string(valueName)
+                        + "] " + std::string(text));
         return true;
     }
     void deleteKey(RootKey root, std::string_view keyPath) override {

@@ -95,11 +95,11 @@ TEST(Fragments, APiecePlaceSurvivesAnEditOfTheLiteralsBeforeIt) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {"mes \"abc\"; mes \"de\";", 16, "mes \"abcdef\"; mes \"de\";", 19},  // in a later literal
-        {"mes \"abc\"; mes \"de\";", 5, "mes \"x\"; mes \"de\";", 5},         // just after an opening quote
-        {"mes \"abc\"; mes \"de\";", 8, "mes \"x\"; mes \"de\";", 6},         // past the end of a shorter text
+        {"mes \"abc\"; mes \"de\";", 16, "mes \"abcdef\"; mes \"de\";", 19},           // in a later literal
+        {"mes \"abc\"; mes \"de\";", 5, "mes \"x\"; mes \"de\";", 5},                  // just after an opening quote
+        {"mes \"abc\"; mes \"de\";", 8, "mes \"x\"; mes \"de\";", 6},                  // past the end of a shorter text
         {"mes \"abc\"; mes \"de\";", 9, "mes \"\xC3\xA9t\xC3\xA9\"; mes \"de\";", 11}, // after its closing quote
-        {"mes \"abc\";\r\n", 12, "mes \"a\";\r\n", 10},                       // the end of the line
+        {"mes \"abc\";\r\n", 12, "mes \"a\";\r\n", 10},                                // the end of the line
         {"no quotes", 4, "no quotes", 4},
     };
     for (const Case& c : cases) {

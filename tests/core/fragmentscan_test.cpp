@@ -89,7 +89,9 @@ struct StepCase {
     int examined; // -1: none
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Step : public testing::TestWithParam<StepCase> {};
 
@@ -147,8 +149,8 @@ TEST(FragmentScan, AStartThatIsNoQuoteEndsAfterOneCircle) {
             EXPECT_FALSE(step.found);
             EXPECT_EQ(step.opening, start);
             // "mes" is in the text, in no literal.
-            const SearchResult search = searchFragments(none.text(), start, forward, "mes", none.reachable(0),
-                                                        none.isTitle(), foldContains);
+            const SearchResult search =
+                searchFragments(none.text(), start, forward, "mes", none.reachable(0), none.isTitle(), foldContains);
             EXPECT_FALSE(search.found);
             EXPECT_EQ(search.opening, start);
         }
@@ -180,7 +182,9 @@ struct SearchCase {
     const char* selection; // what a hit selects
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Search : public testing::TestWithParam<SearchCase> {};
 
@@ -228,8 +232,8 @@ TEST(FragmentScan, SearchHandsEachReachableLiteralToTheCallbackAsItIs) {
     };
     const SearchResult f =
         searchFragments(view.text(), 0, true, "Gate", view.reachable(1), view.isTitle(), recorder(forward));
-    const SearchResult b = searchFragments(view.text(), view.quote(8), false, "Gate", view.reachable(1),
-                                           view.isTitle(), recorder(backward));
+    const SearchResult b = searchFragments(view.text(), view.quote(8), false, "Gate", view.reachable(1), view.isTitle(),
+                                           recorder(backward));
     EXPECT_FALSE(f.found);
     EXPECT_FALSE(b.found);
     EXPECT_EQ(forward, (std::vector<std::string>{"Open the gate", "Gate", "A GATE"}));
@@ -239,8 +243,9 @@ TEST(FragmentScan, SearchHandsEachReachableLiteralToTheCallbackAsItIs) {
 // The search made from the needle's occurrences finds what the walk over every quote finds,
 // from every start, both ways, in every mode, over random scripts.
 TEST(FragmentScan, SearchByOccurrencesAgreesWithTheWalk) {
-    const char* pieces[] = {"mes \"", "\"", "\";\r\n", "menu \"", ",L_A,", "set .@a$, \"", "[Gate]", "gate", "GaTe",
-                            " the ", "// gate \"", "\r\n", "select(\"", "\")", "[", "]", "ga", "te", "\xC3\xA1"};
+    const char* pieces[] = {"mes \"", "\"",   "\";\r\n", "menu \"",    ",L_A,",   "set .@a$, \"", "[Gate]",
+                            "gate",   "GaTe", " the ",   "// gate \"", "\r\n",    "select(\"",    "\")",
+                            "[",      "]",    "ga",      "te",         "\xC3\xA1"};
     const char* needles[] = {"gate", "GATE", "[gate", "gate]", "te\"", "a", "the gate", "e;", "\xC3\xA1"};
     std::uint32_t seed = 12345;
     const auto next = [&seed] { return seed = seed * 1103515245U + 12345U, (seed >> 16) & 0x7FFF; };
@@ -259,10 +264,10 @@ TEST(FragmentScan, SearchByOccurrencesAgreesWithTheWalk) {
             for (const std::int32_t from : starts) {
                 for (const bool forward : {true, false}) {
                     for (int mode = 0; mode < 3; ++mode) {
-                        const SearchResult walk =
-                            searchFragments(text, from, forward, needle, view.reachable(mode), view.isTitle(), foldContains);
-                        const SearchResult hits =
-                            searchFragmentOccurrences(text, from, forward, needle, view.reachable(mode), view.isTitle());
+                        const SearchResult walk = searchFragments(text, from, forward, needle, view.reachable(mode),
+                                                                  view.isTitle(), foldContains);
+                        const SearchResult hits = searchFragmentOccurrences(text, from, forward, needle,
+                                                                            view.reachable(mode), view.isTitle());
                         const auto where = [&] {
                             return testing::Message() << source << " | needle " << needle << " from " << from
                                                       << (forward ? " forward" : " backward") << " mode " << mode;
@@ -300,7 +305,9 @@ struct TitlesCase {
     std::vector<std::pair<std::size_t, std::size_t>> matches; // start, length
 };
 
-void PrintTo(const TitlesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TitlesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Titles : public testing::TestWithParam<TitlesCase> {};
 
@@ -316,10 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
     FragmentScan, Titles,
     testing::Values(
         TitlesCase{"WhateverTheCase", R"(mes "[Inn]"; mes "[inn]"; mes "[INN]";)", "inn", {{6, 3}, {19, 3}, {32, 3}}},
-        TitlesCase{"NotALongerTitleNorAMessage", R"(mes "[Innkeeper]"; mes "[Inn] waits"; mes "[Inn]";)", "Inn",
-                   {{44, 3}}},
-        TitlesCase{"EmptyTitle", R"("[]" "[" "]")", "", {{2, 0}}},
-        TitlesCase{"LeftOpen", R"(mes "[Inn)", "Inn", {}},
+        TitlesCase{
+            "NotALongerTitleNorAMessage", R"(mes "[Innkeeper]"; mes "[Inn] waits"; mes "[Inn]";)", "Inn", {{44, 3}}},
+        TitlesCase{"EmptyTitle", R"("[]" "[" "]")", "", {{2, 0}}}, TitlesCase{"LeftOpen", R"(mes "[Inn)", "Inn", {}},
         TitlesCase{"NoQuotes", "Inn", "Inn", {}},
         // Quotes are not paired: the closing quote before code "[B]" reads as an opening one,
         // and the scan goes on after the real title's opening quote, missing it.

@@ -53,7 +53,8 @@ std::vector<std::string> classifiedLiterals(const std::vector<std::string>& line
         view += line + "\r\n";
     std::vector<std::string> found;
     for (const FragmentSpan& span : classifyViewText(view, lists).fragments)
-        found.push_back(std::string{fragmentClassName(span.fragmentClass)} + ":" + view.substr(span.start, span.length));
+        found.push_back(
+            std::string{fragmentClassName(span.fragmentClass)} + ":" + view.substr(span.start, span.length));
     return found;
 }
 
@@ -85,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"TitleUnderCode", {"set n$, \"[Guard]\";"}, {"Title:[Guard]"}, false, false},
         LiteralCase{"MapannounceSkipsMap",
                     {"mapannounce \"town01\",\"Welcome!\",0;"},
-                    {"CodeString:town01", "Message:Welcome!"}, true, false},
+                    {"CodeString:town01", "Message:Welcome!"},
+                    true,
+                    false},
         LiteralCase{"MenuPairs", {"menu \"Yes\",L_Yes,\"No\",-;"}, {"Message:Yes", "Message:No"}, true, false},
         LiteralCase{"CommandAfterCondition", {"if (x - 1 > 0) mes \"Hi\";"}, {"Message:Hi"}, true, false},
         LiteralCase{"HyphenInCondition", {"if (a - 1) mes \"x\";"}, {"Message:x"}, true, false},
@@ -93,31 +96,39 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"SelectInIf", {"if (select(\"A:B\") == 1) goto L_A;"}, {"CodeString:A:B"}, false, true},
         LiteralCase{"StatementOverTwoLines",
                     {"mes \"Line one\" +", "    \"Line two\";"},
-                    {"Message:Line one", "Message:Line two"}, true, false},
+                    {"Message:Line one", "Message:Line two"},
+                    true,
+                    false},
         LiteralCase{"UpperCaseCommand", {"MES \"Hi\";"}, {"Message:Hi"}, true, false},
-        LiteralCase{"LoneBracketsAreCode",
-                    {"mes \"[\";", "mes \"]\";"},
-                    {"Code:[", "Code:]"}, true, false},
+        LiteralCase{"LoneBracketsAreCode", {"mes \"[\";", "mes \"]\";"}, {"Code:[", "Code:]"}, true, false},
         LiteralCase{"EmptyMessage", {"mes \"\";"}, {"Message:"}, true, false},
         LiteralCase{"TitlesOnly", {"mes \"[A]\";", "mes \"[B]\";"}, {"Title:[A]", "Title:[B]"}, false, false},
         LiteralCase{"SpecialOnTwoLines",
                     {"mapannounce \"a\",\"b\";", "mapannounce \"c\",\"d\";"},
-                    {"CodeString:a", "Message:b", "CodeString:c", "Message:d"}, true, false},
+                    {"CodeString:a", "Message:b", "CodeString:c", "Message:d"},
+                    true,
+                    false},
         LiteralCase{"SpecialTwiceOnOneLine",
                     {"mapannounce \"a\",\"b\"; mapannounce \"c\",\"d\";"},
-                    {"CodeString:a", "Message:b", "Message:c", "Message:d"}, true, false},
-        LiteralCase{"CodeCommand", {"setarray .@n$, \"one\", \"two\";"},
-                    {"CodeString:one", "CodeString:two"}, false, true},
+                    {"CodeString:a", "Message:b", "Message:c", "Message:d"},
+                    true,
+                    false},
+        LiteralCase{
+            "CodeCommand", {"setarray .@n$, \"one\", \"two\";"}, {"CodeString:one", "CodeString:two"}, false, true},
         LiteralCase{"CommentAfterMessage", {"mes \"Hi\"; // \"quoted\" note"}, {"Message:Hi"}, true, false},
         LiteralCase{"TabsAndCall", {"\t\tnpctalk(\"Hey\");"}, {"Message:Hey"}, true, false},
         // The statement runs on, so the same command keeps counting literals...
         LiteralCase{"SameCommandKeepsIndex",
                     {"mapannounce \"a\"", "mapannounce \"b\";"},
-                    {"CodeString:a", "Message:b"}, true, false},
+                    {"CodeString:a", "Message:b"},
+                    true,
+                    false},
         // ...while a change of letter case alone counts as a new command.
         LiteralCase{"CaseChangeResetsIndex",
                     {"mapannounce \"a\"", "MAPANNOUNCE \"b\";"},
-                    {"CodeString:a", "CodeString:b"}, true, false}),
+                    {"CodeString:a", "CodeString:b"},
+                    true,
+                    false}),
     testing_support::RowName{});
 
 struct PieceCase {
@@ -134,8 +145,8 @@ std::string describe(const std::vector<Piece>& pieces) {
     for (const Piece& p : pieces) {
         if (!out.empty())
             out += ' ';
-        out += std::string{fragmentClassName(p.fragmentClass)} + "[" + std::string{p.text}
-            + (p.lineBreak ? "\\n" : "") + "]";
+        out += std::string{fragmentClassName(p.fragmentClass)} + "[" + std::string{p.text} + (p.lineBreak ? "\\n" : "")
+             + "]";
     }
     return out;
 }
@@ -164,10 +175,10 @@ TEST_P(GrammarPieces, CutsTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Grammar, GrammarPieces,
     testing::Values(
-        PieceCase{"EmptyLine", "", "Code[\\n]", 0},
-        PieceCase{"CodeOnly", "L_Next:", "Code[L_Next:] Code[\\n]", 0},
+        PieceCase{"EmptyLine", "", "Code[\\n]", 0}, PieceCase{"CodeOnly", "L_Next:", "Code[L_Next:] Code[\\n]", 0},
         PieceCase{"CommentOnly", "// note", "Code[] Comment[// note\\n]", 0},
-        PieceCase{"Message", "\tmes \"Hi\";", "Code[\tmes ] QuoteMark[\"] Message[Hi] QuoteMark[\"] Code[;] Code[\\n]", 0},
+        PieceCase{"Message", "\tmes \"Hi\";", "Code[\tmes ] QuoteMark[\"] Message[Hi] QuoteMark[\"] Code[;] Code[\\n]",
+                  0},
         PieceCase{"Unbalanced", "mes \"Hi;", "InvalidLine[mes \"Hi;] Code[\\n]", 1},
         PieceCase{"CommentInsideString", "announce \"Visit a//b\",0;",
                   "InvalidLine[announce \"Visit a] Comment[//b\",0;\\n]", 1},
@@ -182,8 +193,8 @@ TEST(Grammar, LinesWithoutLiteralsKeepTheState) {
     parseLine("mes \"a\" +", state, results, lists, pieces);
     const GrammarState before = state;
     ASSERT_EQ(before.command, "mes");
-    for (const std::string& line : {std::string(5000, 'x'), std::string{}, std::string{"// \"odd"},
-                                   std::string{"mes \"broken;"}}) {
+    for (const std::string& line :
+         {std::string(5000, 'x'), std::string{}, std::string{"// \"odd"}, std::string{"mes \"broken;"}}) {
         parseLine(line, state, results, lists, pieces);
         EXPECT_EQ(state.command, before.command);
         EXPECT_EQ(state.prevCommand, before.prevCommand);

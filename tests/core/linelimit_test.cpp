@@ -16,10 +16,10 @@ TEST(LineLimit, FindsTheFirstLineLongerThanTheLimit) {
     };
     const Case cases[] = {
         {"", 0, 0},
-        {"abcd\r\nabc", 0, 0},             // exactly the limit, the break not counted
-        {"abcde", 1, 5},                   // a last line without a break
+        {"abcd\r\nabc", 0, 0},                // exactly the limit, the break not counted
+        {"abcde", 1, 5},                      // a last line without a break
         {"ab\r\nabcde\r\nabcdefg\r\n", 2, 5}, // the first one only
-        {"ab\nabcd\rx\n", 2, 6},           // a lone CR is part of the line here
+        {"ab\nabcd\rx\n", 2, 6},              // a lone CR is part of the line here
         {"\r\n\r\n\r\nabcde\n", 4, 5},
     };
     for (const Case& c : cases) {

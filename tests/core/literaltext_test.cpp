@@ -16,7 +16,7 @@ TEST(LiteralText, ANewTextKeepsTheParityOfItsTrailingBackslashes) {
     };
     const Case cases[] = {
         {"Hello", "Hola", true},
-        {"Hello", "Hola\\", false},           // would escape the closing quote
+        {"Hello", "Hola\\", false}, // would escape the closing quote
         {"It's called \\", "Se llama \\", true},
         {"It's called \\", "Se llama", false}, // the quote after it would end the literal
         {"a\\\\", "b", true},                  // an even run escapes nothing
@@ -24,7 +24,7 @@ TEST(LiteralText, ANewTextKeepsTheParityOfItsTrailingBackslashes) {
         {"a\\", "b\\\\\\", true},
         {"\\", "\\", true},
         {"", "\\", false},
-        {"x\\y", "z", true},                   // a backslash inside is no concern
+        {"x\\y", "z", true}, // a backslash inside is no concern
     };
     for (const Case& c : cases)
         EXPECT_EQ(trailingBackslashesMatch(c.oldText, c.newText), c.allowed) << c.oldText << " -> " << c.newText;

@@ -28,11 +28,11 @@ TEST_P(NumericValue, ReadsTheLeadingNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, NumericValue,
-    testing::Values(NumberCase{"Plain", "2", 2, 2}, NumberCase{"Empty", "", 0, 0},
-                    NumberCase{"NoNumber", "abc", 0, 0}, NumberCase{"TrailingLetters", "2xyz", 2, 2},
-                    NumberCase{"HalfRoundsToEvenUp", "1.5", 1.5, 2}, NumberCase{"HalfRoundsToEvenDown", "2.5", 2.5, 2},
-                    NumberCase{"BelowHalf", "0.4", 0.4, 0}, NumberCase{"Negative", "-1", -1, -1},
-                    NumberCase{"LeadingBlank", " 1", 1, 1}, NumberCase{"Huge", "99999999", 99999999, 32767}),
+    testing::Values(NumberCase{"Plain", "2", 2, 2}, NumberCase{"Empty", "", 0, 0}, NumberCase{"NoNumber", "abc", 0, 0},
+                    NumberCase{"TrailingLetters", "2xyz", 2, 2}, NumberCase{"HalfRoundsToEvenUp", "1.5", 1.5, 2},
+                    NumberCase{"HalfRoundsToEvenDown", "2.5", 2.5, 2}, NumberCase{"BelowHalf", "0.4", 0.4, 0},
+                    NumberCase{"Negative", "-1", -1, -1}, NumberCase{"LeadingBlank", " 1", 1, 1},
+                    NumberCase{"Huge", "99999999", 99999999, 32767}),
     testing_support::RowName{});
 
 } // namespace

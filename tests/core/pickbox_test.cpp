@@ -87,7 +87,7 @@ TEST(PickBox, ReleaseDrawsAWhiteRingAroundThePick) {
 TEST(PickBox, PressRestoresTheBoxPixelForPixel) {
     const PickBox pristine;
     // Corners and edges, where part of the marker square lies outside the drawing area.
-    const std::vector<std::pair<double, double>> points{{0, 0},     {3, 40},  {255, 0},   {255, 253},
+    const std::vector<std::pair<double, double>> points{{0, 0},     {3, 40},    {255, 0},   {255, 253},
                                                         {256, 100}, {128, 300}, {-20, -20}, {128, 127}};
     PickBox box;
     for (const auto& [x, y] : points) {

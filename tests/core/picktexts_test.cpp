@@ -49,11 +49,13 @@ const PickTexts kSample{"abc 123", " abc 123 ", "abs 123", true};
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickTextsTable,
     testing::Values(
-        TextsCase{"EmptyEditor", "", "", "", kSample},
-        TextsCase{"CaretInText", "Hello ", "", "world", kSample},
+        TextsCase{"EmptyEditor", "", "", "", kSample}, TextsCase{"CaretInText", "Hello ", "", "world", kSample},
         TextsCase{"OnlyAColorCode", "Hello ", "^FF0000", "world", kSample},
         TextsCase{"OnlyColorCodesInAnyCase", "", "^ff00aa^000000", "", kSample},
-        TextsCase{"TenWithTextOnBothSides", digits(40), "selected10", digits(40),
+        TextsCase{"TenWithTextOnBothSides",
+                  digits(40),
+                  "selected10",
+                  digits(40),
                   {digits(25, 15), "selected10", digits(25), false}},
         TextsCase{"TenWithTextOnlyBefore", digits(60), "selected10", "", {digits(50, 10), "selected10", "", false}},
         TextsCase{"TenWithTextOnlyAfter", "", "selected10", digits(60), {"", "selected10", digits(50), false}},
@@ -62,14 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         TextsCase{"FiftyNineStandsAlone", "xyz", digits(59), "uvw", {"", digits(59), "", false}},
         TextsCase{"LongerThanTheLineStaysWhole", "xyz", digits(75), "uvw", {"", digits(75), "", false}},
         // Codes are gone before anything is counted, on every side.
-        TextsCase{"CodesRemovedEverywhere", "^00FF00" + digits(40), "^FF0000red^000000 text", digits(40) + "^0000FF",
+        TextsCase{"CodesRemovedEverywhere",
+                  "^00FF00" + digits(40),
+                  "^FF0000red^000000 text",
+                  digits(40) + "^0000FF",
                   {digits(26, 14), "red text", digits(26), false}},
-        TextsCase{"CodesDoNotCountTowardsTheSelection", "ab", "^FF0000" + digits(55), "cd",
-                  {"ab", digits(55), "cd", false}},
+        TextsCase{
+            "CodesDoNotCountTowardsTheSelection", "ab", "^FF0000" + digits(55), "cd", {"ab", digits(55), "cd", false}},
         // Characters, not bytes: a cut never splits one.
-        TextsCase{"CountsCharacters", repeat("\xC3\xA9", 40), "selected10", repeat("\xE2\x82\xAC", 40),
+        TextsCase{"CountsCharacters",
+                  repeat("\xC3\xA9", 40),
+                  "selected10",
+                  repeat("\xE2\x82\xAC", 40),
                   {repeat("\xC3\xA9", 25), "selected10", repeat("\xE2\x82\xAC", 25), false}},
-        TextsCase{"LongSelectionOfWideCharacters", "a", repeat("\xC3\xA9", 58), "b",
+        TextsCase{"LongSelectionOfWideCharacters",
+                  "a",
+                  repeat("\xC3\xA9", 58),
+                  "b",
                   {"a", repeat("\xC3\xA9", 58), "b", false}}),
     testing_support::RowName{});
 

@@ -60,9 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         EntriesCase{"RepeatedTextIsOneEntryWithTwoLines",
                     "p,1,1,1\tscript\tA\t1,{\r\n  mes \"Bye\";\r\n\tmes \"Bye\";\r\n}\r\n",
                     {{"A", "Bye", {2, 3}, {"mes \"Bye\";"}}}},
-        EntriesCase{"SameTextInTwoNpcsIsTwoEntries",
-                    "p,1,1,1\tscript\tA\t1,{\r\nmes \"Bye\";\r\n}\r\np,2,2,1\tscript\tB\t1,{\r\nmes \"Bye\"; close;\r\n}\r\n",
-                    {{"A", "Bye", {2}, {"mes \"Bye\";"}}, {"B", "Bye", {5}, {"mes \"Bye\"; close;"}}}},
+        EntriesCase{
+            "SameTextInTwoNpcsIsTwoEntries",
+            "p,1,1,1\tscript\tA\t1,{\r\nmes \"Bye\";\r\n}\r\np,2,2,1\tscript\tB\t1,{\r\nmes \"Bye\"; close;\r\n}\r\n",
+            {{"A", "Bye", {2}, {"mes \"Bye\";"}}, {"B", "Bye", {5}, {"mes \"Bye\"; close;"}}}},
         EntriesCase{"OneLineNpcCarriesItsOwnContext",
                     "mes \"x\";\r\np,1,1,1\tscript\tSign\t1,{ mes \"Keep out\"; close; }\r\n",
                     {{"npc.txt", "x", {1}, {"mes \"x\";"}},
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"npc.txt", "Yes", {1}, {"menu \"Yes\",L_Y,\"No\",-;"}},
                      {"npc.txt", "No", {1}, {"menu \"Yes\",L_Y,\"No\",-;"}},
                      {"npc.txt", "A:B", {2}, {"select(\"A:B\");"}}}},
-        EntriesCase{"TheSameTextTwiceOnOneLine", "menu \"Go\",-,\"Go\",-;\r\n",
+        EntriesCase{"TheSameTextTwiceOnOneLine",
+                    "menu \"Go\",-,\"Go\",-;\r\n",
                     {{"npc.txt", "Go", {1, 1}, {"menu \"Go\",-,\"Go\",-;"}}}},
         EntriesCase{"EmptyScript", "", {}}),
     testing_support::RowName{});

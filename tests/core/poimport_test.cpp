@@ -28,14 +28,15 @@ std::string applied(std::string_view view, const PoImportPlan& plan) {
     return out;
 }
 
-const std::string kView = "mes \"Hi\";\r\n"
-                          "p,1,1,1\tscript\tA\t1,{\r\n"
-                          "mes \"Hi\"; mes \"Hi\";\r\n"
-                          "mes \"[Ann]\";\r\n"
-                          "mes \"Bye\";\r\n"
-                          "menu \"Go\",-,\"Stay\",-;\r\n"
-                          "}\r\n"
-                          "p,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n";
+const std::string kView =
+    "mes \"Hi\";\r\n"
+    "p,1,1,1\tscript\tA\t1,{\r\n"
+    "mes \"Hi\"; mes \"Hi\";\r\n"
+    "mes \"[Ann]\";\r\n"
+    "mes \"Bye\";\r\n"
+    "menu \"Go\",-,\"Stay\",-;\r\n"
+    "}\r\n"
+    "p,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n";
 
 struct PlanCase {
     const char* name;
@@ -67,15 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "mes \"Oi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hola\"; mes \"Hola\";\r\nmes \"[Ann]\";\r\n"
                  "mes \"Bye\";\r\nmenu \"Go\",-,\"Stay\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Ey\"; }\r\n",
                  {3, 3, 0, 0}},
-        PlanCase{"QuoteBecomesApostropheAndMenuItems",
-                 {entry("A", "Bye", "Say \"bye\""), entry("A", "Stay", "Quedarse")},
-                 false,
-                 "mes \"Hi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hi\"; mes \"Hi\";\r\nmes \"[Ann]\";\r\n"
-                 "mes \"Say 'bye'\";\r\nmenu \"Go\",-,\"Quedarse\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n",
-                 {2, 4, 0, 0}},
-        PlanCase{"FuzzySkipped",
-                 {entry("A", "Bye", "Adios", true), entry("A", "Go", "")},
-                 false, kView, {0, 5, 1, 0}},
+        PlanCase{
+            "QuoteBecomesApostropheAndMenuItems",
+            {entry("A", "Bye", "Say \"bye\""), entry("A", "Stay", "Quedarse")},
+            false,
+            "mes \"Hi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hi\"; mes \"Hi\";\r\nmes \"[Ann]\";\r\n"
+            "mes \"Say 'bye'\";\r\nmenu \"Go\",-,\"Quedarse\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n",
+            {2, 4, 0, 0}},
+        PlanCase{"FuzzySkipped", {entry("A", "Bye", "Adios", true), entry("A", "Go", "")}, false, kView, {0, 5, 1, 0}},
         PlanCase{"FuzzyTakenWhenAsked",
                  {entry("A", "Bye", "Adios", true), entry("A", "Go", "", true)},
                  true,
@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"WhatTheScriptLacksIsObsolete",
                  {entry("A", "[Ann]", "[Ana]"), entry("C", "Hi", "x"), PoTranslation{std::nullopt, "Hi", "x"},
                   entry("A", "Hi", "x", false, true)},
-                 false, kView, {0, 6, 0, 3}}),
+                 false,
+                 kView,
+                 {0, 6, 0, 3}}),
     testing_support::RowName{});
 
 TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
@@ -106,7 +108,8 @@ TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
 // A control character has no place in a script line: the escapes \a \b \f \v, any other C0
 // control and a NUL are refused as a line break is; a tab is text.
 TEST(PoImport, RefusesAControlCharacterItWouldPutInTheScript) {
-    for (const std::string& control : std::vector<std::string>{"\a", "\b", "\f", "\v", "\x01", "\x1b", "\x1f", std::string(1, '\0')}) {
+    for (const std::string& control :
+         std::vector<std::string>{"\a", "\b", "\f", "\v", "\x01", "\x1b", "\x1f", std::string(1, '\0')}) {
         std::vector<PoTranslation> catalog{entry("A", "Hi", "Hola"), entry("A", "Bye", "Adi" + control + "os")};
         const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", catalog, false);
         EXPECT_EQ(plan.outcome, PoImportOutcome::ControlCharacter) << testing::PrintToString(control);
@@ -124,9 +127,16 @@ TEST(PoImport, RefusesAControlCharacterItWouldPutInTheScript) {
 // A header that names the wrong charset shows in the script: the entries it lacks are there once
 // read the other way. An entry whose texts read the same either way tells nothing.
 TEST(PoImport, FindsACatalogReadInTheWrongCharset) {
-    const std::string view = "p,1,1,1\tscript\tA\t1,{\r\nmes \"Ma\xc3\xb1" "ana\";\r\nmes \"Hi\";\r\n}\r\n";
-    const PoTranslation misread = entry("A", "Ma\xc3\x83\xc2\xb1" "ana", "x");
-    const PoKeyReading asRead{0, "A", "Ma\xc3\xb1" "ana"};
+    const std::string view = "p,1,1,1\tscript\tA\t1,{\r\nmes \"Ma\xc3\xb1"
+                             "ana\";\r\nmes \"Hi\";\r\n}\r\n";
+    const PoTranslation misread =
+        entry("A",
+              "Ma\xc3\x83\xc2\xb1"
+              "ana",
+              "x");
+    const PoKeyReading asRead{0, "A",
+                              "Ma\xc3\xb1"
+                              "ana"};
     struct Case {
         const char* name;
         std::vector<PoTranslation> catalog;
@@ -140,13 +150,29 @@ TEST(PoImport, FindsACatalogReadInTheWrongCharset) {
          {misread, entry("B", "Caf\xc3\x83\xc2\xa9", "x")},
          {asRead, PoKeyReading{1, "B", "Caf\xc3\xa9"}},
          false},
-        {"TheScriptHasItAsRead", {entry("A", "Ma\xc3\xb1" "ana", "x")}, {PoKeyReading{0, "A", "Ma\xc3\x83\xc2\xb1" "ana"}}, false},
+        {"TheScriptHasItAsRead",
+         {entry("A",
+                "Ma\xc3\xb1"
+                "ana",
+                "x")},
+         {PoKeyReading{0, "A",
+                       "Ma\xc3\x83\xc2\xb1"
+                       "ana"}},
+         false},
         {"NoReadings", {misread}, {}, false},
-        {"ObsoleteTellsNothing", {entry("A", "Ma\xc3\x83\xc2\xb1" "ana", "x", false, true)}, {asRead}, false},
+        {"ObsoleteTellsNothing",
+         {entry("A",
+                "Ma\xc3\x83\xc2\xb1"
+                "ana",
+                "x", false, true)},
+         {asRead},
+         false},
     };
     PoMessageKeys messages;
     addPoMessageKeys(view, CommandLists{}, "npc.txt", messages);
-    EXPECT_EQ(messages, (PoMessageKeys{{"A", "Ma\xc3\xb1" "ana"}, {"A", "Hi"}}));
+    EXPECT_EQ(messages, (PoMessageKeys{{"A", "Ma\xc3\xb1"
+                                             "ana"},
+                                       {"A", "Hi"}}));
     for (const Case& c : cases)
         EXPECT_EQ(matchesOnlyAsReadOtherwise(messages, c.catalog, c.readings), c.misread) << c.name;
 }
@@ -154,10 +180,11 @@ TEST(PoImport, FindsACatalogReadInTheWrongCharset) {
 // A translation keeps the parity of the backslashes its text ends in, or the server reads the
 // closing quote differently; a backslash anywhere else is no concern.
 TEST(PoImport, RefusesATranslationThatChangesTheTrailingBackslashes) {
-    const std::string view = "p,1,1,1\tscript\tA\t1,{\r\n"
-                             "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n"
-                             "mes \"Hi\";\r\n"
-                             "}\r\n";
+    const std::string view =
+        "p,1,1,1\tscript\tA\t1,{\r\n"
+        "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n"
+        "mes \"Hi\";\r\n"
+        "}\r\n";
     struct Case {
         std::vector<PoTranslation> catalog;
         std::string expected; // the script line the translations went into, empty when refused
@@ -191,7 +218,8 @@ TEST(PoImport, RefusesATranslationThatChangesTheTrailingBackslashes) {
 // The grammar cuts a line at "//" even between quotes: a translation with one is put in, and its
 // lines are named, each once.
 TEST(PoImport, NamesTheLinesADoubleSlashCuts) {
-    std::vector<PoTranslation> catalog{entry("A", "Go", "http://go"), entry("A", "Stay", "//"), entry("A", "Bye", "a // b")};
+    std::vector<PoTranslation> catalog{entry("A", "Go", "http://go"), entry("A", "Stay", "//"),
+                                       entry("A", "Bye", "a // b")};
     const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", catalog, false);
     ASSERT_TRUE(plan.ok());
     EXPECT_EQ(plan.translated, 3u);

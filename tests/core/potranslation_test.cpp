@@ -109,7 +109,8 @@ std::vector<PoLine> linesOf(const std::string& view) {
     return *poLinesOf(PoSource{view, {}}, CommandLists{}, "npc.txt");
 }
 
-std::vector<Translated> translate(const std::string& original, const std::string& translated, TranslatedPo* po = nullptr) {
+std::vector<Translated> translate(const std::string& original, const std::string& translated,
+                                  TranslatedPo* po = nullptr) {
     const std::vector<PoLine> from = linesOf(original);
     const std::vector<PoLine> to = linesOf(translated);
     TranslatedPo result = translatedPoEntriesOf(from, to);
@@ -137,8 +138,9 @@ class Pairing : public testing::TestWithParam<PairingCase> {};
 TEST_P(Pairing, TakesTheTranslationsOfTheAlignedLines) {
     TranslatedPo po;
     EXPECT_EQ(translate(GetParam().original, GetParam().translated, &po), GetParam().expected);
-    const auto untranslated = static_cast<std::size_t>(std::count_if(
-        GetParam().expected.begin(), GetParam().expected.end(), [](const Translated& t) { return t.translation.empty(); }));
+    const auto untranslated = static_cast<std::size_t>(
+        std::count_if(GetParam().expected.begin(), GetParam().expected.end(),
+                      [](const Translated& t) { return t.translation.empty(); }));
     EXPECT_EQ(po.untranslated, untranslated);
 }
 
@@ -170,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A", "Bye", "Adios", true, {{"Chao", {2}}}}}},
         PairingCase{"OnATieTheFirstWins",
                     kNpc + "\tmes \"Bye\";\r\n\tmes \"Bye\"; mes \"Bye\";\r\n\tmes \"Bye\";\r\n}\r\n",
-                    kNpc + "\tmes \"Chao\";\r\n\tmes \"Adios\"; mes \"Hasta\";\r\n\tmes \"Adios\";\r\n}\r\n"
-                           ,
+                    kNpc + "\tmes \"Chao\";\r\n\tmes \"Adios\"; mes \"Hasta\";\r\n\tmes \"Adios\";\r\n}\r\n",
                     {{"A", "Bye", "Adios", true, {{"Chao", {2}}, {"Hasta", {3}}}}}},
         PairingCase{"OneTextInTwoNpcsTranslatedTwoWaysIsNotFuzzy",
                     kNpc + "\tmes \"Bye\";\r\n}\r\n-\tscript\tB\t1,{\r\n\tmes \"Bye\";\r\n}\r\n",
@@ -202,7 +203,8 @@ TEST(Pairing, ANpcMovedPastAnotherPairsWithNoOtherNpcsLines) {
     // The message lines look alike; only one of the NPCs aligns, and each text keeps its own.
     EXPECT_EQ(po.paired, 1u);
     for (const Translated& row : rows)
-        EXPECT_TRUE(row.translation.empty() || row.translation == (row.text == "a" ? "A!" : "B!")) << testing::PrintToString(row);
+        EXPECT_TRUE(row.translation.empty() || row.translation == (row.text == "a" ? "A!" : "B!"))
+            << testing::PrintToString(row);
 }
 
 } // namespace

@@ -166,7 +166,7 @@ protected:
     void SetUp() override {
         std::random_device random;
         m_folder = fs::temp_directory_path()
-            / ("vexlor-settings-test-" + std::to_string(random()) + std::to_string(random()));
+                 / ("vexlor-settings-test-" + std::to_string(random()) + std::to_string(random()));
         fs::create_directories(m_folder);
         m_file = m_folder / "registry.reg";
     }
@@ -236,33 +236,32 @@ TEST_P(ReadRules, GivesTheStoredTextOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, ReadRules,
-    ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()), ::testing::Values(
-        ReadCase{"StringValue", HKLM, kProgramKey, "File", "-", "C:\\Scripts\\prontera.txt"},
-        ReadCase{"AbsentKey", HKLM, "Software\\Tarnwick\\Other", "File", "-", "-"},
-        ReadCase{"AbsentValue", HKLM, kProgramKey, "Missing", "-", "-"},
-        ReadCase{"DwordReadsAsDefault", HKLM, kProgramKey, "NavMode", "0", "0"},
-        ReadCase{"ExpandStringReadsAsDefault", HKLM, kProgramKey, "Expand", "-", "-"},
-        ReadCase{"BinaryReadsAsDefault", HKLM, kProgramKey, "Binary", "-", "-"},
-        ReadCase{"DeletedValueReadsAsDefault", HKLM, kProgramKey, "Gone", "-", "-"},
-        ReadCase{"EmptyStringIsNotTheDefault", HKLM, kProgramKey, "LastSearch", "-", ""},
-        ReadCase{"EscapedQuotes", HKLM, kProgramKey, "Quoted", "-", "say \"hi\""},
-        ReadCase{"CutAtFirstNul", HKLM, kProgramKey, "Cut", "-", "ab"},
-        ReadCase{"EmptyNameIsTheKeysDefaultValue", HKLM, kProgramKey, "", "-", "key default"},
-        ReadCase{"ClassesRootDefaultValue", HKCR, kVerbCommandKey, "", "-",
-                 "\"C:\\Vexlor\\vexlor.exe\" \"%1\""},
-        ReadCase{"ValueNameIgnoresCase", HKLM, kProgramKey, "fILE", "-",
-                 "C:\\Scripts\\prontera.txt"},
-        ReadCase{"KeyPathIgnoresCase", HKLM, "SOFTWARE\\tarnwick\\VEXLOR", "File", "-",
-                 "C:\\Scripts\\prontera.txt"},
-        ReadCase{"LaterDuplicateWins", HKLM, kProgramKey, "Twice", "-", "second"},
-        ReadCase{"SubkeyValueNotSeenByParent", HKLM, kProgramKey, "mnuFile", "-", "-"},
-        ReadCase{"ParentValueNotSeenBySubkey", HKLM, kLangKey, "File", "-", "-"},
-        ReadCase{"SubkeyValue", HKLM, kLangKey, "mnuFile", "-", "&Archivo"},
-        ReadCase{"CurrentUserIsARootOfItsOwn", HKCU, kProgramKey, "File", "-", "user file"},
-        ReadCase{"OtherRootReadsDefault", HKU, kProgramKey, "File", "-", "-"},
-        ReadCase{"RootsAreSeparate", HKCR, kProgramKey, "File", "-", "-"},
-        ReadCase{"EmptyKeyNameReadsDefault", HKLM, "Software\\\\Tarnwick\\Vexlor", "File", "-",
-                 "-"})),
+    ::testing::Combine(
+        ::testing::ValuesIn(testing_support::storeBackends()),
+        ::testing::Values(
+            ReadCase{"StringValue", HKLM, kProgramKey, "File", "-", "C:\\Scripts\\prontera.txt"},
+            ReadCase{"AbsentKey", HKLM, "Software\\Tarnwick\\Other", "File", "-", "-"},
+            ReadCase{"AbsentValue", HKLM, kProgramKey, "Missing", "-", "-"},
+            ReadCase{"DwordReadsAsDefault", HKLM, kProgramKey, "NavMode", "0", "0"},
+            ReadCase{"ExpandStringReadsAsDefault", HKLM, kProgramKey, "Expand", "-", "-"},
+            ReadCase{"BinaryReadsAsDefault", HKLM, kProgramKey, "Binary", "-", "-"},
+            ReadCase{"DeletedValueReadsAsDefault", HKLM, kProgramKey, "Gone", "-", "-"},
+            ReadCase{"EmptyStringIsNotTheDefault", HKLM, kProgramKey, "LastSearch", "-", ""},
+            ReadCase{"EscapedQuotes", HKLM, kProgramKey, "Quoted", "-", "say \"hi\""},
+            ReadCase{"CutAtFirstNul", HKLM, kProgramKey, "Cut", "-", "ab"},
+            ReadCase{"EmptyNameIsTheKeysDefaultValue", HKLM, kProgramKey, "", "-", "key default"},
+            ReadCase{"ClassesRootDefaultValue", HKCR, kVerbCommandKey, "", "-", "\"C:\\Vexlor\\vexlor.exe\" \"%1\""},
+            ReadCase{"ValueNameIgnoresCase", HKLM, kProgramKey, "fILE", "-", "C:\\Scripts\\prontera.txt"},
+            ReadCase{"KeyPathIgnoresCase", HKLM, "SOFTWARE\\tarnwick\\VEXLOR", "File", "-",
+                     "C:\\Scripts\\prontera.txt"},
+            ReadCase{"LaterDuplicateWins", HKLM, kProgramKey, "Twice", "-", "second"},
+            ReadCase{"SubkeyValueNotSeenByParent", HKLM, kProgramKey, "mnuFile", "-", "-"},
+            ReadCase{"ParentValueNotSeenBySubkey", HKLM, kLangKey, "File", "-", "-"},
+            ReadCase{"SubkeyValue", HKLM, kLangKey, "mnuFile", "-", "&Archivo"},
+            ReadCase{"CurrentUserIsARootOfItsOwn", HKCU, kProgramKey, "File", "-", "user file"},
+            ReadCase{"OtherRootReadsDefault", HKU, kProgramKey, "File", "-", "-"},
+            ReadCase{"RootsAreSeparate", HKCR, kProgramKey, "File", "-", "-"},
+            ReadCase{"EmptyKeyNameReadsDefault", HKLM, "Software\\\\Tarnwick\\Vexlor", "File", "-", "-"})),
     BackendRowName{});
 
 // What an administrator put under the machine's key for every user, and what one user chose.
@@ -299,13 +298,13 @@ TEST_P(UserSettings, ReadTheUsersValueThenTheMachines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, UserSettings,
-    ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()), ::testing::Values(
-        UserReadCase{"UsersValueWins", kProgramKey, "CodePage", "windows-874"},
-        UserReadCase{"MachinesValueFillsTheGap", kProgramKey, "NavMode", "1"},
-        UserReadCase{"UsersEmptyStringIsTheirs", kProgramKey, "LastSearch", ""},
-        UserReadCase{"UsersValueOfAnotherTypeIsNone", kProgramKey, "WrapLines", "1"},
-        UserReadCase{"MachinesLanguagePack", kLangKey, "mnuFile", "&Archivo"},
-        UserReadCase{"NeitherHasItTheDefault", kProgramKey, "File", "-"})),
+    ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()),
+                       ::testing::Values(UserReadCase{"UsersValueWins", kProgramKey, "CodePage", "windows-874"},
+                                         UserReadCase{"MachinesValueFillsTheGap", kProgramKey, "NavMode", "1"},
+                                         UserReadCase{"UsersEmptyStringIsTheirs", kProgramKey, "LastSearch", ""},
+                                         UserReadCase{"UsersValueOfAnotherTypeIsNone", kProgramKey, "WrapLines", "1"},
+                                         UserReadCase{"MachinesLanguagePack", kLangKey, "mnuFile", "&Archivo"},
+                                         UserReadCase{"NeitherHasItTheDefault", kProgramKey, "File", "-"})),
     BackendRowName{});
 
 class UserSettingsWrite : public testing_support::OnEachBackend<Backend> {};
@@ -420,9 +419,8 @@ TEST_F(StoreTest, RegeditExportReadsStringsAndKeepsTheRest) {
     const std::string written = slurp(m_file);
     EXPECT_TRUE(written.starts_with("Windows Registry Editor Version 5.00\r\n\r\n"));
     EXPECT_NE(written.find("\"NavMode\"=dword:00000002\r\n"), std::string::npos);
-    EXPECT_NE(written.find(
-                  "\"LibPath\"=hex(2):25,00,55,00,53,00,45,00,52,00,50,00,52,00,4f,00,46,00,49,00,\\\r\n"
-                  "  4c,00,45,00,25,00,5c,00,76,00,65,00,78,00,6c,00,6f,00,72,00,00,00\r\n"),
+    EXPECT_NE(written.find("\"LibPath\"=hex(2):25,00,55,00,53,00,45,00,52,00,50,00,52,00,4f,00,46,00,49,00,\\\r\n"
+                           "  4c,00,45,00,25,00,5c,00,76,00,65,00,78,00,6c,00,6f,00,72,00,00,00\r\n"),
               std::string::npos);
     EXPECT_NE(written.find("\"ImportWarning\"=\"¿Continuar?\"\r\n"), std::string::npos);
 }
@@ -506,10 +504,9 @@ TEST_F(StoreTest, NewKeysJoinTheirParentsSubtree) {
         if (line.starts_with("["))
             headers.push_back(line);
     }
-    EXPECT_EQ(headers, (std::vector<std::string>{
-                           "[HKEY_LOCAL_MACHINE\\A]", "[HKEY_LOCAL_MACHINE\\A\\X]",
-                           "[HKEY_LOCAL_MACHINE\\A\\Z]", "[HKEY_LOCAL_MACHINE\\B]",
-                           "[HKEY_LOCAL_MACHINE\\B\\Y]"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"[HKEY_LOCAL_MACHINE\\A]", "[HKEY_LOCAL_MACHINE\\A\\X]",
+                                                 "[HKEY_LOCAL_MACHINE\\A\\Z]", "[HKEY_LOCAL_MACHINE\\B]",
+                                                 "[HKEY_LOCAL_MACHINE\\B\\Y]"}));
 }
 
 TEST_F(StoreTest, NamesKeepTheCaseFirstWritten) {
@@ -521,8 +518,7 @@ TEST_F(StoreTest, NamesKeepTheCaseFirstWritten) {
     const std::string written = slurp(m_file);
     EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n\"File\"=\"second\"\r\n"),
               std::string::npos);
-    EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\LANG]\r\n"),
-              std::string::npos);
+    EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\LANG]\r\n"), std::string::npos);
     EXPECT_EQ(written.find("SOFTWARE"), std::string::npos);
     EXPECT_EQ(written.find("FILE"), std::string::npos);
 }
@@ -548,8 +544,7 @@ TEST_F(StoreTest, EmptyNameWritesTheKeysDefaultValue) {
     RegFileStore store(m_file);
     ASSERT_TRUE(writeSetting(store, HKCR, kVerbCommandKey, "", "\"C:\\Vexlor\\vexlor.exe\" \"%1\""));
     EXPECT_EQ(readSetting(store, HKCR, kVerbCommandKey, "", "-"), "\"C:\\Vexlor\\vexlor.exe\" \"%1\"");
-    EXPECT_NE(slurp(m_file).find("@=\"\\\"C:\\\\Vexlor\\\\vexlor.exe\\\" \\\"%1\\\"\"\r\n"),
-              std::string::npos);
+    EXPECT_NE(slurp(m_file).find("@=\"\\\"C:\\\\Vexlor\\\\vexlor.exe\\\" \\\"%1\\\"\"\r\n"), std::string::npos);
 }
 
 TEST_F(StoreTest, TextIsCutAtItsFirstNulOnReading) {
@@ -578,17 +573,16 @@ TEST_P(RefusedWrites, ReturnFalseAndStoreNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, RefusedWrites,
-    ::testing::Values(
-        RefusedWrite{"OtherRoot", HKU, std::string(kProgramKey), "File", "x"},
-        RefusedWrite{"NullRoot", 0, std::string(kProgramKey), "File", "x"},
-        RefusedWrite{"LineBreakInValueName", HKLM, std::string(kProgramKey), "a\r\nb", "x"},
-        RefusedWrite{"NulInValueName", HKLM, std::string(kProgramKey), "a\0b"s, "x"},
-        RefusedWrite{"LineBreakInKeyName", HKLM, "Software\\a\nb", "File", "x"},
-        RefusedWrite{"EmptyKeyName", HKLM, "Software\\\\Tarnwick", "File", "x"},
-        RefusedWrite{"LeadingBackslash", HKLM, "\\Software", "File", "x"},
-        RefusedWrite{"TrailingBackslash", HKLM, "Software\\", "File", "x"},
-        RefusedWrite{"InvalidUtf8Text", HKLM, std::string(kProgramKey), "File", "\xC3("},
-        RefusedWrite{"InvalidUtf8Name", HKLM, std::string(kProgramKey), "\xFF", "x"}),
+    ::testing::Values(RefusedWrite{"OtherRoot", HKU, std::string(kProgramKey), "File", "x"},
+                      RefusedWrite{"NullRoot", 0, std::string(kProgramKey), "File", "x"},
+                      RefusedWrite{"LineBreakInValueName", HKLM, std::string(kProgramKey), "a\r\nb", "x"},
+                      RefusedWrite{"NulInValueName", HKLM, std::string(kProgramKey), "a\0b"s, "x"},
+                      RefusedWrite{"LineBreakInKeyName", HKLM, "Software\\a\nb", "File", "x"},
+                      RefusedWrite{"EmptyKeyName", HKLM, "Software\\\\Tarnwick", "File", "x"},
+                      RefusedWrite{"LeadingBackslash", HKLM, "\\Software", "File", "x"},
+                      RefusedWrite{"TrailingBackslash", HKLM, "Software\\", "File", "x"},
+                      RefusedWrite{"InvalidUtf8Text", HKLM, std::string(kProgramKey), "File", "\xC3("},
+                      RefusedWrite{"InvalidUtf8Name", HKLM, std::string(kProgramKey), "\xFF", "x"}),
     testing_support::RowName{});
 
 TEST_F(StoreTest, NothingIsCachedBetweenCalls) {
@@ -615,8 +609,7 @@ TEST_F(StoreTest, WriteKeepsTheFilesPermissions) {
     ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "x"));
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "File", "y"));
-    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(StoreTest, StoreKeptAsALinkStaysALink) {
@@ -675,22 +668,16 @@ TEST_P(RoundTrips, TextReadsBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, RoundTrips,
-    ::testing::Values(RoundTrip{"Plain", "Hello"},
-                      RoundTrip{"Quotes", "say \"hi\" \"\""},
-                      RoundTrip{"Backslashes", "\\\\server\\share\\"},
-                      RoundTrip{"EscapedQuoteLookalike", "\\\" and \\\\\""},
-                      RoundTrip{"CrLf", "The script have %1 error(s).\r\nPlease, fix invalid lines."},
-                      RoundTrip{"LoneLf", "a\nb\n"},
-                      RoundTrip{"LoneCr", "a\rb"},
-                      RoundTrip{"OtherControlCharacters", "\x01 \x1b[0m \x1f"},
-                      RoundTrip{"Tab", "a\tb\t"},
-                      RoundTrip{"SurroundingBlanks", "  padded \t"},
-                      RoundTrip{"NonAscii", "¿Continuar? ñandú Ünïcödé 日本語 🙂"},
-                      RoundTrip{"LooksLikeASection", "[HKEY_LOCAL_MACHINE\\Software]"},
-                      RoundTrip{"LooksLikeAValue", "\"a\"=\"b\"\r\n@=-"},
-                      RoundTrip{"LooksLikeAComment", "; not a comment"},
-                      RoundTrip{"Long", longText(false)},
-                      RoundTrip{"LongWithLineBreaks", longText(true)}),
+    ::testing::Values(
+        RoundTrip{"Plain", "Hello"}, RoundTrip{"Quotes", "say \"hi\" \"\""},
+        RoundTrip{"Backslashes", "\\\\server\\share\\"}, RoundTrip{"EscapedQuoteLookalike", "\\\" and \\\\\""},
+        RoundTrip{"CrLf", "The script have %1 error(s).\r\nPlease, fix invalid lines."}, RoundTrip{"LoneLf", "a\nb\n"},
+        RoundTrip{"LoneCr", "a\rb"}, RoundTrip{"OtherControlCharacters", "\x01 \x1b[0m \x1f"},
+        RoundTrip{"Tab", "a\tb\t"}, RoundTrip{"SurroundingBlanks", "  padded \t"},
+        RoundTrip{"NonAscii", "¿Continuar? ñandú Ünïcödé 日本語 🙂"},
+        RoundTrip{"LooksLikeASection", "[HKEY_LOCAL_MACHINE\\Software]"},
+        RoundTrip{"LooksLikeAValue", "\"a\"=\"b\"\r\n@=-"}, RoundTrip{"LooksLikeAComment", "; not a comment"},
+        RoundTrip{"Long", longText(false)}, RoundTrip{"LongWithLineBreaks", longText(true)}),
     testing_support::RowName{});
 
 TEST_F(StoreTest, AwkwardValueNamesRoundTrip) {
@@ -703,8 +690,7 @@ TEST_F(StoreTest, AwkwardValueNamesRoundTrip) {
 TEST_F(StoreTest, TextWithLineBreaksIsWrittenAsRegeditHex) {
     RegFileStore store(m_file);
     ASSERT_TRUE(writeSetting(store, HKLM, kProgramKey, "T", "a\r\nb"));
-    EXPECT_NE(slurp(m_file).find("\"T\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"),
-              std::string::npos);
+    EXPECT_NE(slurp(m_file).find("\"T\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -896,8 +882,8 @@ TEST_P(CorruptStores, ReadAsEmptyAndAreSetAsideBeforeAWrite) {
     spill(m_file, bytes);
     RegFileStore store(m_file);
     EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
-    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
-                                        {SettingsWarning::Kind::Unreadable, m_file.string(), {1}, {}, {}}}));
+    EXPECT_EQ(store.takeWarnings(),
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {1}, {}, {}}}));
 
     deleteSettingKey(store, HKLM, kProgramKey);
     EXPECT_EQ(slurp(m_file), bytes);
@@ -907,25 +893,29 @@ TEST_P(CorruptStores, ReadAsEmptyAndAreSetAsideBeforeAWrite) {
     EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
     EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "File", "default"), "default");
     EXPECT_EQ(store.takeWarnings(),
-              (std::vector<SettingsWarning>{{SettingsWarning::Kind::KeptAside, m_file.string(), {1},
-                                             (m_folder / "registry.reg.corrupt").string(), {}}}));
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::KeptAside,
+                                             m_file.string(),
+                                             {1},
+                                             (m_folder / "registry.reg.corrupt").string(),
+                                             {}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Store, CorruptStores,
-    ::testing::Values(
-        CorruptCase{"Regedit4Header", "REGEDIT4\r\n\r\n" + regText(kSoundValue).substr(40)},
-        CorruptCase{"NoHeader", kSoundValue},
-        CorruptCase{"HeaderNotFirst", "\r\n" + regText(kSoundValue)},
-        CorruptCase{"OnlyAByteOrderMark", "\xFF\xFE"},
-        CorruptCase{"BinaryData", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s},
-        CorruptCase{"RandomBytes", [] {
-                        std::mt19937 random(7);
-                        std::string bytes;
-                        for (int i = 0; i < 4096; ++i)
-                            bytes += static_cast<char>(random());
-                        return bytes;
-                    }()}),
+    ::testing::Values(CorruptCase{"Regedit4Header", "REGEDIT4\r\n\r\n" + regText(kSoundValue).substr(40)},
+                      CorruptCase{"NoHeader", kSoundValue},
+                      CorruptCase{"HeaderNotFirst", "\r\n" + regText(kSoundValue)},
+                      CorruptCase{"OnlyAByteOrderMark", "\xFF\xFE"},
+                      CorruptCase{"BinaryData", "\x7F"
+                                                "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s},
+                      CorruptCase{"RandomBytes",
+                                  [] {
+                                      std::mt19937 random(7);
+                                      std::string bytes;
+                                      for (int i = 0; i < 4096; ++i)
+                                          bytes += static_cast<char>(random());
+                                      return bytes;
+                                  }()}),
     testing_support::RowName{});
 
 // A store that is sound but for some lines: a hand-edited language pack with a typo, say.
@@ -958,8 +948,11 @@ TEST_P(DamagedLines, TheRestIsReadAndTheFileIsKeptBeforeAWrite) {
     EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "NavMode", "0"), "1");
     EXPECT_EQ(readSetting(fresh, HKLM, kProgramKey, "File", "default"), "default");
     EXPECT_EQ(store.takeWarnings(),
-              (std::vector<SettingsWarning>{{SettingsWarning::Kind::PartKeptAside, m_file.string(), c.badLines,
-                                             (m_folder / "registry.reg.corrupt").string(), {}}}));
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::PartKeptAside,
+                                             m_file.string(),
+                                             c.badLines,
+                                             (m_folder / "registry.reg.corrupt").string(),
+                                             {}}}));
     EXPECT_TRUE(RegFileStore(m_file).takeWarnings().empty());
 }
 
@@ -984,7 +977,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"OddUtf16ByteCount",
                     utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
                                 u"[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor]\r\n"
-                                u"\"File\"=\"old\"\r\n") + "x",
+                                u"\"File\"=\"old\"\r\n")
+                        + "x",
                     {5}},
         DamagedCase{"LoneSurrogateInUtf16",
                     utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
@@ -1017,8 +1011,8 @@ TEST_F(StoreTest, LanguagePackWithATypoKeepsItsOtherTexts) {
         EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "1");
     }
     // Told once, however often the store is read.
-    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
-                                        {SettingsWarning::Kind::PartUnreadable, m_file.string(), {5}, {}, {}}}));
+    EXPECT_EQ(store.takeWarnings(),
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::PartUnreadable, m_file.string(), {5}, {}, {}}}));
     EXPECT_TRUE(store.takeWarnings().empty());
 
     // A write keeps the pack as it was and saves the texts that were read.
@@ -1145,8 +1139,8 @@ TEST_F(StoreTest, ReadOnlyFileIsLeftAloneAndChangesAreKeptInMemory) {
     EXPECT_EQ(readSetting(store, HKLM, kProgramKey, "NavMode", "0"), "2");
     EXPECT_EQ(readSetting(store, HKLM, kLangKey, "mnuFile", "-"), "-");
     EXPECT_EQ(readSetting(RegFileStore(m_file), HKLM, kProgramKey, "File", "-"), "saved");
-    EXPECT_EQ(store.takeWarnings(), (std::vector<SettingsWarning>{
-                                        {SettingsWarning::Kind::ReadOnly, m_file.string(), {}, {}, {}}}));
+    EXPECT_EQ(store.takeWarnings(),
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::ReadOnly, m_file.string(), {}, {}, {}}}));
 
     // Once the file may be written again, the next write saves what was kept as well.
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
@@ -1179,8 +1173,8 @@ TEST_F(StoreTest, WriteTooBigForTheFileSizeLimitFailsCleanly) {
         return report + " then " + std::to_string(second.size());
     });
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "refused kept [not saved: " + std::make_error_code(std::errc::file_too_large).message()
-                              + "] then 0");
+    EXPECT_EQ(run.output,
+              "refused kept [not saved: " + std::make_error_code(std::errc::file_too_large).message() + "] then 0");
     EXPECT_EQ(slurp(m_file), before);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
@@ -1265,8 +1259,9 @@ TEST_P(SpecialStoreFile, InPlaceOfTheFileIsTold) {
     EXPECT_EQ(value, "default");
     EXPECT_FALSE(saved);
     const std::string reason = GetParam().reason;
-    EXPECT_EQ(warnings, (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
-                                                      {SettingsWarning::Kind::NotSaved, m_file.string(), {}, {}, reason}}));
+    EXPECT_EQ(warnings,
+              (std::vector<SettingsWarning>{{SettingsWarning::Kind::Unreadable, m_file.string(), {}, {}, reason},
+                                            {SettingsWarning::Kind::NotSaved, m_file.string(), {}, {}, reason}}));
 }
 
 bool makeSocket(const fs::path& path) {
@@ -1308,8 +1303,8 @@ struct Step {
     RootKey root = HKLM;
     std::string key;
     std::string name;
-    std::string text;    // what is written, or what the read must give
-    bool stored = true;  // what the write must return
+    std::string text;   // what is written, or what the read must give
+    bool stored = true; // what the write must return
 };
 
 constexpr std::string_view kAbsent = "<default>";
@@ -1326,10 +1321,8 @@ Step remove(RootKey root, std::string_view key) {
 Step read(RootKey root, std::string_view key, std::string_view name, std::string_view expected) {
     return {Step::Op::Read, root, std::string(key), std::string(name), std::string(expected), true};
 }
-Step readAfterRestart(RootKey root, std::string_view key, std::string_view name,
-                      std::string_view expected) {
-    return {Step::Op::ReadAfterRestart, root, std::string(key), std::string(name),
-            std::string(expected), true};
+Step readAfterRestart(RootKey root, std::string_view key, std::string_view name, std::string_view expected) {
+    return {Step::Op::ReadAfterRestart, root, std::string(key), std::string(name), std::string(expected), true};
 }
 
 struct StoreCase {
@@ -1359,9 +1352,7 @@ std::vector<StoreCase> storeCases() {
          {write(HKCR, kVerbCommandKey, "", command), read(HKCR, kVerbCommandKey, "", command),
           read(HKCR, kVerbCommandKey, "Other", kAbsent), read(HKCR, kVerbKey, "", kAbsent)},
          {}},
-        {"CutAtTheFirstNul",
-         {write(HKLM, kProgramKey, "File", "ab\0cd"s), read(HKLM, kProgramKey, "File", "ab")},
-         {}},
+        {"CutAtTheFirstNul", {write(HKLM, kProgramKey, "File", "ab\0cd"s), read(HKLM, kProgramKey, "File", "ab")}, {}},
         {"ParentsAreCreated",
          {write(HKLM, deepKey, "v", "x"), read(HKLM, deepKey, "v", "x"),
           // The parents are real keys: they take values, and one with a subkey stays.
@@ -1369,12 +1360,10 @@ std::vector<StoreCase> storeCases() {
           read(HKLM, kLangKey, "mnuFile", "&Archivo"), readAfterRestart(HKLM, deepKey, "v", "x")},
          {}},
         {"KeyWithASubkeyIsNotDeleted",
-         {write(HKCR, kVerbCommandKey, "", command), write(HKCR, kVerbKey, "Marker", "m"),
-          remove(HKCR, kVerbKey), read(HKCR, kVerbCommandKey, "", command),
-          read(HKCR, kVerbKey, "Marker", "m"), remove(HKCR, kVerbCommandKey),
-          read(HKCR, kVerbCommandKey, "", kAbsent), read(HKCR, kVerbKey, "Marker", "m"),
-          remove(HKCR, kVerbKey), read(HKCR, kVerbKey, "Marker", kAbsent),
-          readAfterRestart(HKCR, kVerbKey, "Marker", kAbsent)},
+         {write(HKCR, kVerbCommandKey, "", command), write(HKCR, kVerbKey, "Marker", "m"), remove(HKCR, kVerbKey),
+          read(HKCR, kVerbCommandKey, "", command), read(HKCR, kVerbKey, "Marker", "m"), remove(HKCR, kVerbCommandKey),
+          read(HKCR, kVerbCommandKey, "", kAbsent), read(HKCR, kVerbKey, "Marker", "m"), remove(HKCR, kVerbKey),
+          read(HKCR, kVerbKey, "Marker", kAbsent), readAfterRestart(HKCR, kVerbKey, "Marker", kAbsent)},
          {}},
         {"DeletingAKeyDropsItsValues",
          {write(HKLM, kLangKey, "mnuFile", "&Archivo"), remove(HKLM, kLangKey),
@@ -1382,13 +1371,13 @@ std::vector<StoreCase> storeCases() {
           read(HKLM, kLangKey, "mnuFile", kAbsent)},
          {}},
         {"DeletingAnAbsentKeyChangesNothing",
-         {write(HKLM, kProgramKey, "File", "x"), remove(HKLM, "Software\\Tarnwick\\Other"),
-          remove(HKCR, kProgramKey), remove(HKCU, kProgramKey), read(HKLM, kProgramKey, "File", "x")},
+         {write(HKLM, kProgramKey, "File", "x"), remove(HKLM, "Software\\Tarnwick\\Other"), remove(HKCR, kProgramKey),
+          remove(HKCU, kProgramKey), read(HKLM, kProgramKey, "File", "x")},
          {}},
         {"RootsAreSeparateTrees",
          {write(HKLM, kVerbKey, "v", "machine"), write(HKCR, kVerbKey, "v", "classes"),
-          read(HKLM, kVerbKey, "v", "machine"), read(HKCR, kVerbKey, "v", "classes"),
-          remove(HKCR, kVerbKey), read(HKCR, kVerbKey, "v", kAbsent), read(HKLM, kVerbKey, "v", "machine")},
+          read(HKLM, kVerbKey, "v", "machine"), read(HKCR, kVerbKey, "v", "classes"), remove(HKCR, kVerbKey),
+          read(HKCR, kVerbKey, "v", kAbsent), read(HKLM, kVerbKey, "v", "machine")},
          {}},
         {"ValueOfAnotherTypeReadsAsAbsentUntilWritten",
          {read(HKLM, kProgramKey, "NavMode", kAbsent), read(HKLM, kProgramKey, "File", "kept"),
@@ -1433,9 +1422,7 @@ TEST_P(StoreCases, BothBackendsAgree) {
         case Step::Op::Write:
             EXPECT_EQ(writeSetting(m_under->store(), step.root, step.key, step.name, step.text), step.stored);
             break;
-        case Step::Op::Delete:
-            deleteSettingKey(m_under->store(), step.root, step.key);
-            break;
+        case Step::Op::Delete: deleteSettingKey(m_under->store(), step.root, step.key); break;
         case Step::Op::Read:
             EXPECT_EQ(readSetting(m_under->store(), step.root, step.key, step.name, kAbsent), step.text);
             break;
@@ -1446,10 +1433,10 @@ TEST_P(StoreCases, BothBackendsAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, StoreCases,
-                         ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()),
-                                            ::testing::ValuesIn(storeCases())),
-                         BackendRowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Store, StoreCases,
+    ::testing::Combine(::testing::ValuesIn(testing_support::storeBackends()), ::testing::ValuesIn(storeCases())),
+    BackendRowName{});
 
 } // namespace
 } // namespace vexlor

@@ -65,8 +65,7 @@ bool writeFile(const fs::path& file, std::string_view bytes) {
 
 StoreUnderTest::StoreUnderTest(Backend backend) : m_backend(backend) {
     std::random_device random;
-    m_folder = fs::temp_directory_path()
-        / ("vexlor-store-test-" + std::to_string(random()) + std::to_string(random()));
+    m_folder = fs::temp_directory_path() / ("vexlor-store-test-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(m_folder);
     m_file = m_folder / "registry.reg";
     clear();
@@ -96,8 +95,8 @@ bool StoreUnderTest::load(std::string_view regFileBytes) {
         return false;
     std::wstring text(static_cast<std::size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, regFileBytes.data(), length, text.data(), units);
-    const std::string bytes = "\xFF\xFE"
-        + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    const std::string bytes =
+        "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
     const fs::path import = m_folder / "import.reg";
     return writeFile(import, bytes) && runRegistryEditor(L"/s \"" + import.wstring() + L"\"");
 #else
@@ -124,8 +123,7 @@ bool runRegistryEditor(const std::wstring& arguments) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     const bool finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
     DWORD exitCode = 1;

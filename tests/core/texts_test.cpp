@@ -111,29 +111,37 @@ using Kind = SettingsWarning::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Texts, SettingsWarnings,
     testing::Values(
-        WarningCase{"Unreadable", {Kind::Unreadable, "/c/registry.reg", {1}, {}, {}},
+        WarningCase{"Unreadable",
+                    {Kind::Unreadable, "/c/registry.reg", {1}, {}, {}},
                     "The settings file /c/registry.reg could not be read (line 1); Vexlor uses its built-in "
                     "settings."},
-        WarningCase{"FileUnreadable", {Kind::Unreadable, "/c/registry.reg", {}, {}, "Is a directory"},
+        WarningCase{"FileUnreadable",
+                    {Kind::Unreadable, "/c/registry.reg", {}, {}, "Is a directory"},
                     "The settings file /c/registry.reg could not be read: Is a directory. Vexlor uses its "
                     "built-in settings."},
-        WarningCase{"PartUnreadable", {Kind::PartUnreadable, "/c/registry.reg", {4, 9}, {}, {}},
+        WarningCase{"PartUnreadable",
+                    {Kind::PartUnreadable, "/c/registry.reg", {4, 9}, {}, {}},
                     "Part of the settings file /c/registry.reg could not be read (line 4, 9); the rest of it is "
                     "used."},
-        WarningCase{"ManyLines", {Kind::PartUnreadable, "/c/r.reg", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, {}},
+        WarningCase{"ManyLines",
+                    {Kind::PartUnreadable, "/c/r.reg", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, {}},
                     "Part of the settings file /c/r.reg could not be read (line 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, "
                     "\u2026); the rest of it is used."},
-        WarningCase{"KeptAside", {Kind::KeptAside, "/c/registry.reg", {1}, "/c/registry.reg.corrupt", {}},
+        WarningCase{"KeptAside",
+                    {Kind::KeptAside, "/c/registry.reg", {1}, "/c/registry.reg.corrupt", {}},
                     "The settings file /c/registry.reg could not be read (line 1); it was kept as "
                     "/c/registry.reg.corrupt and a new one was started."},
-        WarningCase{"PartKeptAside", {Kind::PartKeptAside, "/c/registry.reg", {5}, "/c/registry.reg.corrupt.1", {}},
+        WarningCase{"PartKeptAside",
+                    {Kind::PartKeptAside, "/c/registry.reg", {5}, "/c/registry.reg.corrupt.1", {}},
                     "Part of the settings file /c/registry.reg could not be read (line 5); it was kept as "
                     "/c/registry.reg.corrupt.1, and the rest of it was saved in a new one."},
-        WarningCase{"ReadOnly", {Kind::ReadOnly, "/c/registry.reg", {}, {}, {}},
+        WarningCase{"ReadOnly",
+                    {Kind::ReadOnly, "/c/registry.reg", {}, {}, {}},
                     "Settings cannot be saved: the file /c/registry.reg is read-only. Your changes are kept "
                     "until Vexlor closes."},
         // A path that holds a placeholder is shown as it is.
-        WarningCase{"NotSaved", {Kind::NotSaved, "/c/%2/registry.reg", {}, {}, "File too large"},
+        WarningCase{"NotSaved",
+                    {Kind::NotSaved, "/c/%2/registry.reg", {}, {}, "File too large"},
                     "Settings cannot be saved in /c/%2/registry.reg: File too large. Your changes are "
                     "kept until Vexlor closes."},
         WarningCase{"NotSavedInTheRegistry",

@@ -246,7 +246,8 @@ TEST_F(WinRegistryTest, RefusedWriteIsToldOnceAndKeptForTheRun) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].kind, SettingsWarning::Kind::NotSaved);
     const std::string text = settingsWarningText(m_store, told[0]);
-    EXPECT_TRUE(text.starts_with("Settings cannot be saved in HKEY_CURRENT_USER\\Software\\Tarnwick\\Vexlor: ")) << text;
+    EXPECT_TRUE(text.starts_with("Settings cannot be saved in HKEY_CURRENT_USER\\Software\\Tarnwick\\Vexlor: "))
+        << text;
     EXPECT_FALSE(told[0].reason.empty());
     EXPECT_FALSE(told[0].reason.ends_with(".")) << told[0].reason;
     // Kept for this run, over the machine's value; gone at the next start.
@@ -288,12 +289,12 @@ TEST_F(WinRegistryTest, RegFileStoreReadsTheRegistryEditorsExport) {
     ASSERT_TRUE(setRaw(HKEY_LOCAL_MACHINE, kProgramKey, L"NavMode", REG_DWORD,
                        std::string(reinterpret_cast<const char*>(&two), sizeof two)));
     ASSERT_TRUE(setRaw(HKEY_LOCAL_MACHINE, kProgramKey, L"Expand", REG_EXPAND_SZ, utf16Bytes(L"%TEMP%\0"s)));
-    ASSERT_TRUE(setRaw(HKEY_LOCAL_MACHINE, kLangKey, L"Unicode", REG_SZ,
-                       utf16Bytes(L"\u65E5\u672C \U0001F642"s + L'\0')));
+    ASSERT_TRUE(
+        setRaw(HKEY_LOCAL_MACHINE, kLangKey, L"Unicode", REG_SZ, utf16Bytes(L"\u65E5\u672C \U0001F642"s + L'\0')));
 
     const std::filesystem::path file = m_under->folder() / "export.reg";
-    ASSERT_TRUE(testing_support::runRegistryEditor(L"/e \"" + file.wstring()
-                                                   + L"\" \"HKEY_LOCAL_MACHINE\\Software\\Tarnwick\""));
+    ASSERT_TRUE(testing_support::runRegistryEditor(
+        L"/e \"" + file.wstring() + L"\" \"HKEY_LOCAL_MACHINE\\Software\\Tarnwick\""));
     const std::string bytes = slurp(file);
     ASSERT_TRUE(bytes.starts_with("\xFF\xFE"s)) << "not UTF-16LE with a byte-order mark";
 

@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PlanCase{"UnchangedCrLfIsOneStretch", "a \"\x87\x90\";\r\nb;\r\n", "a \"~\";\r\nb;\r\n", "a \"~\";\r\nb;\r\n",
                  "a \"\x87\x90\";\r\nb;\r\n"},
-        PlanCase{"OtherLineEndsStayInOneStretch", "a;\nb;\rc", "a;\r\nb;\r\nc\r\n", "a;\r\nb;\r\nc\r\n",
-                 "a;\nb;\rc"},
+        PlanCase{"OtherLineEndsStayInOneStretch", "a;\nb;\rc", "a;\r\nb;\r\nc\r\n", "a;\r\nb;\r\nc\r\n", "a;\nb;\rc"},
         PlanCase{"OnlyTheChangedPieceIsEncoded", "mes \"\x87\x90\"; // \x87\x90\r\nmes \"x\";\r\n",
                  "mes \"~\"; // ~\r\nmes \"x\";\r\n", "mes \"new\"; // ~\r\nmes \"x\";\r\n",
                  "mes \"{new}\"; // \x87\x90\r\nmes \"x\";\r\n"},
@@ -174,14 +173,24 @@ TEST_P(InPlaceWrite, KeepsEveryOtherByte) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InPlaceWrite,
     testing::Values(
-        InPlaceCase{"NothingReplacedIsOneStretch", "a \"\x87\";\nb;\rc", "a \"~\";\r\nb;\r\nc\r\n", {}, "a \"\x87\";\nb;\rc"},
-        InPlaceCase{"LfOnly", "m \"a\";\nm \"b\";\n", "m \"a\";\r\nm \"b\";\r\n", {{"b", "B"}}, "m \"a\";\nm \"{B}\";\n"},
-        InPlaceCase{"MixedAndNoFinalBreak", "m \"a\";\r\nx \"\x87\";\rm \"b\",\"c\"",
-                    "m \"a\";\r\nx \"~\";\r\nm \"b\",\"c\"\r\n", {{"a", "A"}, {"c", "C"}},
+        InPlaceCase{
+            "NothingReplacedIsOneStretch", "a \"\x87\";\nb;\rc", "a \"~\";\r\nb;\r\nc\r\n", {}, "a \"\x87\";\nb;\rc"},
+        InPlaceCase{
+            "LfOnly", "m \"a\";\nm \"b\";\n", "m \"a\";\r\nm \"b\";\r\n", {{"b", "B"}}, "m \"a\";\nm \"{B}\";\n"},
+        InPlaceCase{"MixedAndNoFinalBreak",
+                    "m \"a\";\r\nx \"\x87\";\rm \"b\",\"c\"",
+                    "m \"a\";\r\nx \"~\";\r\nm \"b\",\"c\"\r\n",
+                    {{"a", "A"}, {"c", "C"}},
                     "m \"{A}\";\r\nx \"\x87\";\rm \"b\",\"{C}\""},
-        InPlaceCase{"AnEqualTextKeepsItsBytes", "m \"\x87\",\"b\";\n", "m \"~\",\"b\";\r\n", {{"~", "~"}, {"b", "b"}},
+        InPlaceCase{"AnEqualTextKeepsItsBytes",
+                    "m \"\x87\",\"b\";\n",
+                    "m \"~\",\"b\";\r\n",
+                    {{"~", "~"}, {"b", "b"}},
                     "m \"\x87\",\"b\";\n"},
-        InPlaceCase{"CommentAfterTheLiteralKept", "m \"a\"; // \"\x87\"\n", "m \"a\"; // \"~\"\r\n", {{"a", "x"}},
+        InPlaceCase{"CommentAfterTheLiteralKept",
+                    "m \"a\"; // \"\x87\"\n",
+                    "m \"a\"; // \"~\"\r\n",
+                    {{"a", "x"}},
                     "m \"{x}\"; // \"\x87\"\n"}),
     testing_support::RowName{});
 

@@ -1,6 +1,6 @@
 #include "fidelitysupport.h"
-#include "rows.h"
 #include "guitestsupport.h"
+#include "rows.h"
 
 #include "common/codepage.h"
 #include "core/settings/texts.h"
@@ -93,7 +93,7 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         Principal& w = f.start(f.write(QStringLiteral("gls.txt"), script));
         const auto trigger = [&w](const char* name) { w.findChild<QAction*>(QString::fromLatin1(name))->trigger(); };
         const std::string where = "seed " + std::to_string(seed) + " (base " + std::to_string(base) + ", sequence "
-            + std::to_string(i) + "), code page " + page.toStdString();
+                                + std::to_string(i) + "), code page " + page.toStdString();
 
         f.dialogs.answers = {f.path(QStringLiteral("gls.gls"))};
         trigger("mnu_Export");
@@ -124,7 +124,8 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         trigger("mnu_Import");
         ASSERT_FALSE(f.prompter.prompts.empty()) << where;
         if (f.prompter.prompts.back().text != w.session().interfaceText(texts::ImportFinish)) {
-            ADD_FAILURE() << where << ": the import was refused: " << f.prompter.texts().join(QStringLiteral(" | ")).toStdString();
+            ADD_FAILURE() << where << ": the import was refused: "
+                          << f.prompter.texts().join(QStringLiteral(" | ")).toStdString();
             continue;
         }
 
@@ -136,12 +137,12 @@ TEST_P(FidelityCodePageGls, ImportChangesOnlyTheReplacedLiterals) {
         const std::vector<QByteArrayView> was = scriptLines(script);
         const std::vector<QByteArrayView> now = scriptLines(saved);
         for (std::size_t l = 0; l < was.size(); ++l) {
-            const bool tookRecord = std::any_of(replaced.begin(), replaced.end(),
-                                                [&](const QByteArray& r) { return now[l].contains(r); });
+            const bool tookRecord =
+                std::any_of(replaced.begin(), replaced.end(), [&](const QByteArray& r) { return now[l].contains(r); });
             if (!tookRecord && was[l] != now[l]) {
                 ADD_FAILURE() << where << ": line " << l + 1 << " took no new record but changed\n    was: "
-                              << was[l].toByteArray().toHex(' ').toStdString() << "\n    now: "
-                              << now[l].toByteArray().toHex(' ').toStdString();
+                              << was[l].toByteArray().toHex(' ').toStdString()
+                              << "\n    now: " << now[l].toByteArray().toHex(' ').toStdString();
                 break;
             }
         }

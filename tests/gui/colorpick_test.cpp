@@ -38,8 +38,10 @@ std::vector<std::string> previewRuns(const QTextEdit& preview) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QColor c = fragment.charFormat().foreground().color();
-            runs.push_back(fragment.text().toStdString() + "@" + colorToHexCode(toColorValue(Rgb{
-                static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue())})));
+            runs.push_back(fragment.text().toStdString() + "@"
+                           + colorToHexCode(toColorValue(
+                               Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                                   static_cast<std::uint8_t>(c.blue())})));
         }
     return runs;
 }
@@ -55,9 +57,7 @@ protected:
     QLineEdit* editor = new QLineEdit(&owner);
     QPointer<ColorPick> dialog;
 
-    ~Picker() override {
-        delete dialog;
-    }
+    ~Picker() override { delete dialog; }
 
     ColorPick& open(const QString& text, int start = -1, int length = 0) {
         editor->setText(text);
@@ -83,7 +83,9 @@ protected:
     QColor swatch() const { return dialog->m_swatch->palette().color(QPalette::Window); }
     // The drawing area as the screen shows it.
     QImage shownArea() const {
-        return dialog->m_boxView->grab().toImage().copy(QRect(at({0, 0}), QSize(kPickAreaWidth, kPickAreaHeight)))
+        return dialog->m_boxView->grab()
+            .toImage()
+            .copy(QRect(at({0, 0}), QSize(kPickAreaWidth, kPickAreaHeight)))
             .convertToFormat(QImage::Format_RGB32);
     }
     bool closed() {
@@ -126,7 +128,8 @@ TEST_F(Picker, OpensWithNoCodeABlackSwatchAndTheBoxAsDrawn) {
     EXPECT_EQ(code().toStdString(), "");
     EXPECT_EQ(swatch(), kBlack);
     EXPECT_EQ(previewRuns(*dialog->m_preview), (std::vector<std::string>{"Hello world@000000"}));
-    EXPECT_EQ(dialog->m_preview->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(dialog->m_preview->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
     // The image from the top-left corner, its last row hidden, a background column on the right.
     const QImage area = shownArea();
     const ColorBox& box = colorBoxImage();
@@ -244,19 +247,41 @@ INSTANTIATE_TEST_SUITE_P(
     Selections, PickerPreview,
     testing::Values(
         PreviewCase{"EmptyEditor", QString(), -1, 0, {"abc 123@000000", " abc 123 @FF0000", "abs 123@000000"}},
-        PreviewCase{"CaretInText", QStringLiteral("Hello world"), 5, 0,
+        PreviewCase{"CaretInText",
+                    QStringLiteral("Hello world"),
+                    5,
+                    0,
                     {"abc 123@000000", " abc 123 @FF0000", "abs 123@000000"}},
-        PreviewCase{"OnlyAColorCode", QStringLiteral("Hi ^00FF00there"), 3, 7,
+        PreviewCase{"OnlyAColorCode",
+                    QStringLiteral("Hi ^00FF00there"),
+                    3,
+                    7,
                     {"abc 123@000000", " abc 123 @FF0000", "abs 123@000000"}},
-        PreviewCase{"TenWithTextOnBothSides", kForty + QStringLiteral("0123456789") + kForty, 40, 10,
-                    {kForty.right(25).toStdString() + "@000000", "0123456789@FF0000", kForty.left(25).toStdString() + "@000000"}},
-        PreviewCase{"TenWithTextOnlyBefore", kForty + kForty + QStringLiteral("0123456789"), 80, 10,
+        PreviewCase{"TenWithTextOnBothSides",
+                    kForty + QStringLiteral("0123456789") + kForty,
+                    40,
+                    10,
+                    {kForty.right(25).toStdString() + "@000000", "0123456789@FF0000",
+                     kForty.left(25).toStdString() + "@000000"}},
+        PreviewCase{"TenWithTextOnlyBefore",
+                    kForty + kForty + QStringLiteral("0123456789"),
+                    80,
+                    10,
                     {(kForty + kForty).right(50).toStdString() + "@000000", "0123456789@FF0000"}},
-        PreviewCase{"FiftyNineAlone", QStringLiteral("before ") + QString(59, QLatin1Char('x')) + QStringLiteral(" after"), 7, 59,
+        PreviewCase{"FiftyNineAlone",
+                    QStringLiteral("before ") + QString(59, QLatin1Char('x')) + QStringLiteral(" after"),
+                    7,
+                    59,
                     {std::string(59, 'x') + "@FF0000"}},
-        PreviewCase{"CodesInTheSelectionAreNotShown", QStringLiteral("Say ^FF0000red^000000 text!"), 4, 22,
+        PreviewCase{"CodesInTheSelectionAreNotShown",
+                    QStringLiteral("Say ^FF0000red^000000 text!"),
+                    4,
+                    22,
                     {"Say @000000", "red text@FF0000", "!@000000"}},
-        PreviewCase{"CountsCharactersNotBytes", QString(40, QChar(0x00E9)) + QStringLiteral("0123456789"), 40, 10,
+        PreviewCase{"CountsCharactersNotBytes",
+                    QString(40, QChar(0x00E9)) + QStringLiteral("0123456789"),
+                    40,
+                    10,
                     {QString(40, QChar(0x00E9)).toStdString() + "@000000", "0123456789@FF0000"}}),
     RowName{});
 
@@ -328,9 +353,10 @@ TEST_F(Picker, EscapeClosesWithoutInserting) {
 // Thai vowels and tone marks above and below the letters (here from the system's Thai font) make
 // a taller line than the 13 pixels of the Latin one: the preview grows to it, the dialog does not.
 TEST_F(Picker, PreviewShowsAThaiLineWhole) {
-    ColorPick& d = open(QStringLiteral("\u0E1C\u0E39\u0E49\u0E40\u0E25\u0E48\u0E19 \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 "
-                                       "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48"),
-                        8, 5);
+    ColorPick& d =
+        open(QStringLiteral("\u0E1C\u0E39\u0E49\u0E40\u0E25\u0E48\u0E19 \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 "
+                            "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48"),
+             8, 5);
     pick({255, 0});
     const int line = static_cast<int>(std::ceil(d.m_preview->document()->size().height()));
     EXPECT_GE(d.m_preview->viewport()->height(), line);

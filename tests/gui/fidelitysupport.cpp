@@ -106,7 +106,9 @@ std::vector<QByteArrayView> quoteSegments(QByteArrayView line) {
 
 QString lineReport(std::size_t index, const QString& what, QByteArrayView was, QByteArrayView now) {
     const qsizetype at = firstDifference(was, now);
-    return QStringLiteral("line %1: %2\n    was: %3\n    now: %4").arg(index + 1).arg(what, shown(was, at), shown(now, at));
+    return QStringLiteral("line %1: %2\n    was: %3\n    now: %4")
+        .arg(index + 1)
+        .arg(what, shown(was, at), shown(now, at));
 }
 
 } // namespace
@@ -137,7 +139,7 @@ QString promiseBreak(QByteArrayView original, QByteArrayView saved) {
         const QByteArrayView a = i < was.size() ? was[i] : QByteArrayView();
         const QByteArrayView b = i < now.size() ? now[i] : QByteArrayView();
         return QStringLiteral("%1 lines instead of %2; first different ").arg(now.size()).arg(was.size())
-            + lineReport(i, QStringLiteral("differs"), a, b);
+             + lineReport(i, QStringLiteral("differs"), a, b);
     }
     for (std::size_t i = 0; i < was.size(); ++i) {
         const QByteArrayView a = was[i];
@@ -145,7 +147,8 @@ QString promiseBreak(QByteArrayView original, QByteArrayView saved) {
         const QByteArrayView endA = breakAfter(original, a);
         const QByteArrayView endB = breakAfter(saved, b);
         if (endA != endB)
-            return lineReport(i, QStringLiteral("its line end changed"), QByteArrayView(a.data(), a.size() + endA.size()),
+            return lineReport(i, QStringLiteral("its line end changed"),
+                              QByteArrayView(a.data(), a.size() + endA.size()),
                               QByteArrayView(b.data(), b.size() + endB.size()));
         if (a == b)
             continue;
@@ -178,10 +181,8 @@ bool fitToType(const QString& character) {
     case QChar::Other_Format:
     case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return false;
-    default:
-        return cp != 0xFFFD;
+    case QChar::Separator_Paragraph: return false;
+    default: return cp != 0xFFFD;
     }
 }
 
@@ -198,9 +199,9 @@ Alphabet buildAlphabet(const QString& codePage) {
         a.text.push_back(text);
     };
     if (converter.isUtf8()) {
-        const char32_t sample[] = {U'é', U'ñ', U'ü', U'ß', U'Ø', U'œ', U'€', U'¿', U'«', U'α', U'Ω', U'Ж', U'я',
-                                   U'ש', U'ع', U'日', U'本', U'語', U'한', U'글', U'ก', U'♥', U'★', U'…',
-                                   U'\U0001F600', U'\U0001F389', U'ﬁ', U'‰'};
+        const char32_t sample[] = {U'é', U'ñ', U'ü', U'ß', U'Ø',          U'œ',          U'€',  U'¿',  U'«',  U'α',
+                                   U'Ω', U'Ж', U'я', U'ש', U'ع',          U'日',         U'本', U'語', U'한', U'글',
+                                   U'ก', U'♥', U'★', U'…', U'\U0001F600', U'\U0001F389', U'ﬁ',  U'‰'};
         for (const char32_t cp : sample) {
             const QString text = QString::fromUcs4(&cp, 1);
             add(text.toUtf8(), text, true);
@@ -261,8 +262,9 @@ int between(Rng& rng, int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(rng);
 }
 
-const std::vector<QByteArray> kWords{"guard", "potion", "gate", "north", "Hello", "traveller", "the", "you", "Kafra",
-                                     "quest", "zeny", "GATE", "item", "a", "of", "city", "Welcome"};
+const std::vector<QByteArray> kWords{"guard", "potion", "gate",  "north", "Hello",  "traveller",
+                                     "the",   "you",    "Kafra", "quest", "zeny",   "GATE",
+                                     "item",  "a",      "of",    "city",  "Welcome"};
 
 class ScriptWriter {
 public:
@@ -480,8 +482,12 @@ QString quoted(const QString& text) {
 }
 
 QString spotName(const Spot& s) {
-    return s.nearQuote ? QStringLiteral("quote %1%%2%3").arg(qRound(s.fraction * 100)).arg(s.delta >= 0 ? QStringLiteral("+") : QString()).arg(s.delta)
-                       : QStringLiteral("%1%").arg(qRound(s.fraction * 100));
+    return s.nearQuote
+             ? QStringLiteral("quote %1%%2%3")
+                   .arg(qRound(s.fraction * 100))
+                   .arg(s.delta >= 0 ? QStringLiteral("+") : QString())
+                   .arg(s.delta)
+             : QStringLiteral("%1%").arg(qRound(s.fraction * 100));
 }
 
 const char* const kAnswerNames[] = {"Ok", "Cancel", "Yes", "No"};
@@ -489,8 +495,9 @@ const char* const kAnswerNames[] = {"Ok", "Cancel", "Yes", "No"};
 } // namespace
 
 QString describe(const Action& a) {
-    const QString menuClose = a.variant == 0 ? QStringLiteral("Escape") : a.variant == 1 ? QStringLiteral("hide")
-                                                                                      : QStringLiteral("Select All");
+    const QString menuClose = a.variant == 0 ? QStringLiteral("Escape")
+                            : a.variant == 1 ? QStringLiteral("hide")
+                                             : QStringLiteral("Select All");
     switch (a.kind) {
     case ActionKind::Key: return keyName(a.key, a.modifiers);
     case ActionKind::Type: return QStringLiteral("Type(%1)").arg(quoted(a.text));
@@ -502,16 +509,19 @@ QString describe(const Action& a) {
     case ActionKind::RightClick: return QStringLiteral("RightClick(%1, menu %2)").arg(spotName(a.at), menuClose);
     case ActionKind::ContextMenu: return QStringLiteral("ContextMenu(%1, %2)").arg(spotName(a.at), menuClose);
     case ActionKind::EditorMenu: return QStringLiteral("EditorContextMenu(%1)").arg(menuClose);
-    case ActionKind::Drag: return QStringLiteral("%1Drag(%2 -> %3)").arg(modifierPrefix(a.modifiers), spotName(a.at), spotName(a.to));
+    case ActionKind::Drag:
+        return QStringLiteral("%1Drag(%2 -> %3)").arg(modifierPrefix(a.modifiers), spotName(a.at), spotName(a.to));
     case ActionKind::Rename: return QStringLiteral("RenameTitle(%1)").arg(quoted(a.text));
     case ActionKind::Answer: return QStringLiteral("Answer(%1)").arg(QLatin1String(kAnswerNames[a.variant & 3]));
     case ActionKind::Save: return a.variant == 0 ? QStringLiteral("Ctrl+S") : QStringLiteral("File>Save");
-    case ActionKind::Export: return a.variant == 0 ? QStringLiteral("ExportGls") : QStringLiteral("ExportGls(to a missing folder)");
+    case ActionKind::Export:
+        return a.variant == 0 ? QStringLiteral("ExportGls") : QStringLiteral("ExportGls(to a missing folder)");
     case ActionKind::Import: {
         const char* const what[] = {"last export", "empty file", "record without ':'", "too few records", "cancelled"};
         return QStringLiteral("ImportGls(%1)").arg(QLatin1String(what[a.variant % 5]));
     }
-    case ActionKind::PoExport: return a.variant == 0 ? QStringLiteral("ExportPo") : QStringLiteral("ExportPo(to a missing folder)");
+    case ActionKind::PoExport:
+        return a.variant == 0 ? QStringLiteral("ExportPo") : QStringLiteral("ExportPo(to a missing folder)");
     case ActionKind::PoImport: {
         const char* const what[] = {"last export translated", "last export", "broken file", "line break", "cancelled"};
         return QStringLiteral("ImportPo(%1)").arg(QLatin1String(what[a.variant % 5]));
@@ -526,8 +536,14 @@ namespace {
 
 std::vector<std::pair<int, int>> stepKeys(int weight) {
     std::vector<std::pair<int, int>> keys;
-    const int mods[] = {0, 0, 0, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
-                        Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier | Qt::ShiftModifier,
+    const int mods[] = {0,
+                        0,
+                        0,
+                        Qt::ShiftModifier,
+                        Qt::ControlModifier,
+                        Qt::AltModifier,
+                        Qt::ControlModifier | Qt::ShiftModifier,
+                        Qt::AltModifier | Qt::ShiftModifier,
                         Qt::ControlModifier | Qt::AltModifier};
     for (int i = 0; i < weight; ++i) {
         for (const int m : mods)
@@ -555,16 +571,41 @@ ActionMix translatorMix() {
                    {ActionKind::PoExport, 1},   {ActionKind::PoImport, 1}};
     mix.keys = stepKeys(3);
     const std::pair<int, int> others[] = {
-        {Qt::Key_Return, 0},  {Qt::Key_Return, 0},  {Qt::Key_Return, 0},  {Qt::Key_Return, 0},
-        {Qt::Key_Return, 0},  {Qt::Key_Return, 0},  {Qt::Key_Enter, 0},   {Qt::Key_Escape, 0},
-        {Qt::Key_Escape, 0},  {Qt::Key_Home, 0},    {Qt::Key_End, 0},     {Qt::Key_End, Qt::ShiftModifier},
-        {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_Home, Qt::ShiftModifier}, {Qt::Key_Left, 0},
-        {Qt::Key_Right, 0},   {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_PageDown, 0},
-        {Qt::Key_PageUp, 0},  {Qt::Key_Tab, 0},     {Qt::Key_Tab, 0},     {Qt::Key_Backtab, Qt::ShiftModifier},
-        {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F3, 0},
-        {Qt::Key_F3, Qt::ShiftModifier}, {Qt::Key_F5, 0}, {Qt::Key_F1, 0}, {Qt::Key_F, Qt::ControlModifier},
-        {Qt::Key_Backspace, 0}, {Qt::Key_Delete, 0}, {Qt::Key_C, Qt::ControlModifier},
-        {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}};
+        {Qt::Key_Return, 0},
+        {Qt::Key_Return, 0},
+        {Qt::Key_Return, 0},
+        {Qt::Key_Return, 0},
+        {Qt::Key_Return, 0},
+        {Qt::Key_Return, 0},
+        {Qt::Key_Enter, 0},
+        {Qt::Key_Escape, 0},
+        {Qt::Key_Escape, 0},
+        {Qt::Key_Home, 0},
+        {Qt::Key_End, 0},
+        {Qt::Key_End, Qt::ShiftModifier},
+        {Qt::Key_End, Qt::ShiftModifier},
+        {Qt::Key_Home, Qt::ShiftModifier},
+        {Qt::Key_Left, 0},
+        {Qt::Key_Right, 0},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_PageDown, 0},
+        {Qt::Key_PageUp, 0},
+        {Qt::Key_Tab, 0},
+        {Qt::Key_Tab, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_F3, 0},
+        {Qt::Key_F3, Qt::ShiftModifier},
+        {Qt::Key_F5, 0},
+        {Qt::Key_F1, 0},
+        {Qt::Key_F, Qt::ControlModifier},
+        {Qt::Key_Backspace, 0},
+        {Qt::Key_Delete, 0},
+        {Qt::Key_C, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier}};
     mix.keys.insert(mix.keys.end(), std::begin(others), std::end(others));
     mix.typedText = [](Rng& rng) {
         QString text;
@@ -599,7 +640,10 @@ ActionMix translatorMix() {
 
 ActionMix codePageMix(const Alphabet& alphabet) {
     ActionMix mix;
-    mix.weights = {{ActionKind::Key, 30}, {ActionKind::SetEditor, 10}, {ActionKind::Type, 6}, {ActionKind::Click, 4},
+    mix.weights = {{ActionKind::Key, 30},
+                   {ActionKind::SetEditor, 10},
+                   {ActionKind::Type, 6},
+                   {ActionKind::Click, 4},
                    {ActionKind::Save, 2}};
     mix.keys = stepKeys(1);
     for (int i = 0; i < 8; ++i)
@@ -648,15 +692,25 @@ std::vector<Action> randomActions(Rng& rng, const ActionMix& mix, int count) {
             break;
         case ActionKind::Rename: a.text = mix.titleText(rng); break;
         case ActionKind::Click:
-        case ActionKind::DoubleClick: a.at = spot(); a.modifiers = a.kind == ActionKind::Click ? clickModifiers() : 0; break;
+        case ActionKind::DoubleClick:
+            a.at = spot();
+            a.modifiers = a.kind == ActionKind::Click ? clickModifiers() : 0;
+            break;
         case ActionKind::ViewClick:
             a.x = std::uniform_real_distribution<double>(0, 1)(rng);
             a.y = std::uniform_real_distribution<double>(0, 1)(rng);
             break;
         case ActionKind::RightClick:
-        case ActionKind::ContextMenu: a.at = spot(); a.variant = between(rng, 0, 2); break;
+        case ActionKind::ContextMenu:
+            a.at = spot();
+            a.variant = between(rng, 0, 2);
+            break;
         case ActionKind::EditorMenu: a.variant = between(rng, 0, 2); break;
-        case ActionKind::Drag: a.at = spot(); a.to = spot(); a.modifiers = clickModifiers(); break;
+        case ActionKind::Drag:
+            a.at = spot();
+            a.to = spot();
+            a.modifiers = clickModifiers();
+            break;
         case ActionKind::Answer: a.variant = between(rng, 0, 3); break;
         case ActionKind::Save: a.variant = between(rng, 0, 1); break;
         case ActionKind::Export: a.variant = chance(rng, 0.3) ? 1 : 0; break;
@@ -709,7 +763,9 @@ Change changeBetween(std::string_view before, std::string_view after) {
 }
 
 int lineOf(std::string_view text, std::size_t offset) {
-    return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size())), '\n')) + 1;
+    return static_cast<int>(std::count(text.begin(),
+                                       text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size())), '\n'))
+         + 1;
 }
 
 QString describeChange(std::string_view before, std::string_view after) {
@@ -836,13 +892,15 @@ int Session::offsetOf(const Spot& s) const {
             quotes.push_back(i);
     }
     if (!quotes.empty()) {
-        const auto index = std::min(quotes.size() - 1, static_cast<std::size_t>(s.fraction * static_cast<double>(quotes.size())));
+        const auto index =
+            std::min(quotes.size() - 1, static_cast<std::size_t>(s.fraction * static_cast<double>(quotes.size())));
         pos = static_cast<long>(quotes[index]) + s.delta;
     } else {
         pos = static_cast<long>(s.fraction * static_cast<double>(text.size()));
     }
     pos = std::clamp<long>(pos, 0, static_cast<long>(text.size()));
-    while (pos > 0 && pos < static_cast<long>(text.size()) && (static_cast<unsigned char>(text[static_cast<std::size_t>(pos)]) & 0xC0) == 0x80)
+    while (pos > 0 && pos < static_cast<long>(text.size())
+           && (static_cast<unsigned char>(text[static_cast<std::size_t>(pos)]) & 0xC0) == 0x80)
         --pos;
     return static_cast<int>(pos);
 }
@@ -854,7 +912,8 @@ QPoint Session::pointAt(int offset) {
     const long first = v.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
     const long onScreen = std::max(1L, v.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
     if (line < first || line >= first + onScreen)
-        v.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, line - onScreen / 2)));
+        v.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                        static_cast<unsigned long>(std::max(0L, line - onScreen / 2)));
     const int width = v.viewport()->width();
     int x = static_cast<int>(v.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos)));
     if (x < 0 || x > width - 20) {
@@ -862,8 +921,10 @@ QPoint Session::pointAt(int offset) {
         v.SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(std::max(0L, shift)));
         x = static_cast<int>(v.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos)));
     }
-    const int y = static_cast<int>(v.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(pos)));
-    return {std::clamp(x + 1, 0, std::max(0, width - 1)), std::clamp(y + 2, 0, std::max(0, v.viewport()->height() - 1))};
+    const int y =
+        static_cast<int>(v.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(pos)));
+    return {std::clamp(x + 1, 0, std::max(0, width - 1)),
+            std::clamp(y + 2, 0, std::max(0, v.viewport()->height() - 1))};
 }
 
 QString Session::landing(int offset) const {
@@ -871,10 +932,11 @@ QString Session::landing(int offset) const {
     const auto at = static_cast<std::size_t>(offset);
     const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t column = lineStart == std::string_view::npos || at == 0 ? at : at - lineStart - 1;
-    const QString cls = offset < static_cast<int>(text.size())
-        ? QString::fromLatin1(fragmentClassName(w->m_view->classAt(offset)).data(),
-                              static_cast<qsizetype>(fragmentClassName(w->m_view->classAt(offset)).size()))
-        : QStringLiteral("end");
+    const QString cls =
+        offset < static_cast<int>(text.size())
+            ? QString::fromLatin1(fragmentClassName(w->m_view->classAt(offset)).data(),
+                                  static_cast<qsizetype>(fragmentClassName(w->m_view->classAt(offset)).size()))
+            : QStringLiteral("end");
     return QStringLiteral("line %1 col %2, %3").arg(lineOf(text, at)).arg(column).arg(cls);
 }
 
@@ -978,13 +1040,13 @@ void Session::perform(const Action& a) {
         m_mainKey = target->window() == w;
         m_keyToEditor = target == w->m_lineEdit;
         if (!m_mainKey)
-            m_landing = QStringLiteral("to %1").arg(target->objectName().isEmpty() ? QString::fromLatin1(target->metaObject()->className()) : target->objectName());
+            m_landing = QStringLiteral("to %1").arg(
+                target->objectName().isEmpty() ? QString::fromLatin1(target->metaObject()->className())
+                                               : target->objectName());
         QTest::keyClick(target, static_cast<Qt::Key>(a.key), static_cast<Qt::KeyboardModifiers>(a.modifiers));
         break;
     }
-    case ActionKind::Type:
-        typeInto(nullptr, a.text, true);
-        break;
+    case ActionKind::Type: typeInto(nullptr, a.text, true); break;
     case ActionKind::SetEditor:
         if (!w->m_lineEdit->isVisible()) {
             m_landing = QStringLiteral("editor hidden");
@@ -1023,8 +1085,10 @@ void Session::perform(const Action& a) {
     }
     case ActionKind::ViewClick: {
         activateMain();
-        const QPoint p(static_cast<int>(a.x * (view.viewport()->width() - 1)), static_cast<int>(a.y * (view.viewport()->height() - 1)));
-        const long pos = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
+        const QPoint p(static_cast<int>(a.x * (view.viewport()->width() - 1)),
+                       static_cast<int>(a.y * (view.viewport()->height() - 1)));
+        const long pos = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()),
+                                            static_cast<long>(p.y()));
         m_landing = landing(static_cast<int>(pos));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, p);
         break;
@@ -1037,7 +1101,8 @@ void Session::perform(const Action& a) {
         if (a.kind == ActionKind::RightClick)
             QTest::mousePress(view.viewport(), Qt::RightButton, Qt::NoModifier, p);
         withPopupCloser(a.variant, [&] {
-            QContextMenuEvent event(a.kind == ActionKind::RightClick ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
+            QContextMenuEvent event(a.kind == ActionKind::RightClick ? QContextMenuEvent::Mouse
+                                                                     : QContextMenuEvent::Keyboard,
                                     p, view.viewport()->mapToGlobal(p));
             QApplication::sendEvent(view.viewport(), &event);
         });
@@ -1085,15 +1150,15 @@ void Session::perform(const Action& a) {
             m_landing = QStringLiteral("%1 x Shift+Down reached no title").arg(steps);
             break;
         }
-        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3").arg(steps).arg(fragmentText(true), landing(w->navigator().current().opening.value));
+        m_landing = QStringLiteral("%1 x Shift+Down to title \"%2\" at %3")
+                        .arg(steps)
+                        .arg(fragmentText(true), landing(w->navigator().current().opening.value));
         QTest::keyClick(w->m_lineEdit, Qt::Key_A, Qt::ControlModifier);
         typeInto(w->m_lineEdit, a.text, false);
         QTest::keyClick(w->m_lineEdit, Qt::Key_Return);
         break;
     }
-    case ActionKind::Answer:
-        m_fixture->prompter.answers.push_back(static_cast<PromptAnswer>(a.variant & 3));
-        break;
+    case ActionKind::Answer: m_fixture->prompter.answers.push_back(static_cast<PromptAnswer>(a.variant & 3)); break;
     case ActionKind::Save: {
         QWidget* target = keyTarget();
         if (a.variant == 0 && target->window() == w)
@@ -1103,7 +1168,8 @@ void Session::perform(const Action& a) {
         break;
     }
     case ActionKind::Export:
-        m_fixture->dialogs.answers = {m_fixture->path(a.variant == 0 ? QStringLiteral("out.gls") : QStringLiteral("missing/out.gls"))};
+        m_fixture->dialogs.answers = {
+            m_fixture->path(a.variant == 0 ? QStringLiteral("out.gls") : QStringLiteral("missing/out.gls"))};
         trigger("mnu_Export");
         m_fixture->dialogs.answers.clear();
         break;
@@ -1125,7 +1191,8 @@ void Session::perform(const Action& a) {
         break;
     }
     case ActionKind::PoExport:
-        m_fixture->dialogs.answers = {m_fixture->path(a.variant == 0 ? QStringLiteral("out.po") : QStringLiteral("missing/out.po"))};
+        m_fixture->dialogs.answers = {
+            m_fixture->path(a.variant == 0 ? QStringLiteral("out.po") : QStringLiteral("missing/out.po"))};
         trigger("mnu_ExportPo");
         m_fixture->dialogs.answers.clear();
         break;
@@ -1167,9 +1234,9 @@ QString Session::translatedPoFile(const QString& name, const QString& sedScript)
     if (!QFile::exists(from))
         return QStringLiteral("translated.po");
     QProcess filter;
-    filter.start(QStringLiteral("msgfilter"), {QStringLiteral("--keep-header"), QStringLiteral("-i"), from, QStringLiteral("-o"),
-                                               to, QStringLiteral("sed"),
-                                               QStringLiteral("-e"), sedScript});
+    filter.start(QStringLiteral("msgfilter"),
+                 {QStringLiteral("--keep-header"), QStringLiteral("-i"), from, QStringLiteral("-o"), to,
+                  QStringLiteral("sed"), QStringLiteral("-e"), sedScript});
     filter.waitForFinished(30000);
     return QStringLiteral("translated.po");
 }
@@ -1218,8 +1285,8 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
     // Escape throws it away, as do the user's own further edits, a reload the user let go of
     // it, and an import that replaces the script's texts.
     const bool commandKey = a.kind == ActionKind::Key
-        && (a.key == Qt::Key_F3 || a.key == Qt::Key_F1 || a.key == Qt::Key_F5
-            || (a.modifiers == Qt::ControlModifier && (a.key == Qt::Key_F || a.key == Qt::Key_S)));
+                         && (a.key == Qt::Key_F3 || a.key == Qt::Key_F1 || a.key == Qt::Key_F5
+                             || (a.modifiers == Qt::ControlModifier && (a.key == Qt::Key_F || a.key == Qt::Key_S)));
     if (a.kind == ActionKind::Key && m_mainKey && a.key == Qt::Key_Escape)
         return true;
     if ((a.kind == ActionKind::Key && !commandKey && (m_keyToEditor || !m_mainKey)) || a.kind == ActionKind::Type
@@ -1249,7 +1316,8 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
     const std::string_view view = before.view;
     const auto opening = static_cast<std::size_t>(before.opening - 1);
     const std::size_t line = lineOf(view, opening) - 1;
-    const std::size_t lineStart = view.rfind('\n', opening) == std::string_view::npos ? 0 : view.rfind('\n', opening) + 1;
+    const std::size_t lineStart =
+        view.rfind('\n', opening) == std::string_view::npos ? 0 : view.rfind('\n', opening) + 1;
     const auto quote = static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(lineStart),
                                                            view.begin() + static_cast<std::ptrdiff_t>(opening), '"'));
     const QString literal = literalAt(w->m_view->textView(), line, quote);
@@ -1258,7 +1326,8 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
     if (literal == t || (inner && literal.mid(1, literal.size() - 2) == t))
         return true;
     return !fail(QStringLiteral("TypedTextLost"),
-                 QStringLiteral("%1 was typed for the literal at line %2; after %3 the editor holds %4 and the literal %5")
+                 QStringLiteral(
+                     "%1 was typed for the literal at line %2; after %3 the editor holds %4 and the literal %5")
                      .arg(quoted(typed))
                      .arg(line + 1)
                      .arg(describe(a), quoted(editorNow), quoted(literal)));
@@ -1267,10 +1336,11 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
 bool Session::check(const Action& a, const Before& before) {
     const std::string_view after = w->m_view->textView();
     const bool changed = after != before.view;
-    const bool stepKey = a.kind == ActionKind::Key && m_mainKey
+    const bool stepKey =
+        a.kind == ActionKind::Key && m_mainKey
         && (a.key == Qt::Key_Return || a.key == Qt::Key_Enter || a.key == Qt::Key_Up || a.key == Qt::Key_Down);
     const bool wholeScript = a.kind == ActionKind::Rename || a.kind == ActionKind::Import
-        || a.kind == ActionKind::PoImport || a.kind == ActionKind::Reopen;
+                          || a.kind == ActionKind::PoImport || a.kind == ActionKind::Reopen;
     // A pending edit is written into its own fragment before any action goes on.
     const bool mayWrite = stepKey || wholeScript || before.touched;
 
@@ -1279,8 +1349,9 @@ bool Session::check(const Action& a, const Before& before) {
     if (stepKey || (before.touched && !wholeScript)) {
         if (changed && !before.title) {
             const Change c = changeBetween(before.view, after);
-            const bool inside = before.opening > 0 && before.closing > before.opening && c.start >= static_cast<std::size_t>(before.opening)
-                && c.oldEnd <= static_cast<std::size_t>(before.closing - 1);
+            const bool inside = before.opening > 0 && before.closing > before.opening
+                             && c.start >= static_cast<std::size_t>(before.opening)
+                             && c.oldEnd <= static_cast<std::size_t>(before.closing - 1);
             if (!inside)
                 return fail(QStringLiteral("WriteOutsideFragment"),
                             QStringLiteral("the current literal was bytes %1..%2 (line %3); ")
@@ -1292,17 +1363,20 @@ bool Session::check(const Action& a, const Before& before) {
         if (changed && !before.touched && stepKey)
             return fail(QStringLiteral("WriteWithoutTyping"),
                         QStringLiteral("nothing was typed, yet ") + describeChange(before.view, after));
-        if (stepKey && !changed && before.touched && before.opening > 0 && before.closing > before.opening && w->session().hasEditable()) {
+        if (stepKey && !changed && before.touched && before.opening > 0 && before.closing > before.opening
+            && w->session().hasEditable()) {
             const QString t = written(before.editor);
             const std::string_view text = before.view;
-            std::string_view fragment = text.substr(static_cast<std::size_t>(before.opening), static_cast<std::size_t>(before.closing - before.opening - 1));
+            std::string_view fragment = text.substr(static_cast<std::size_t>(before.opening),
+                                                    static_cast<std::size_t>(before.closing - before.opening - 1));
             std::string_view inner = fragment;
             if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']')
                 inner = inner.substr(1, inner.size() - 2);
             // A text refused (its trailing backslashes) stays in the editor.
             if (t != fromUtf8(fragment) && t != fromUtf8(inner) && w->m_lineEdit->text() != before.editor)
                 return fail(QStringLiteral("TypedTextDropped"),
-                            QStringLiteral("the editor held %1 for the literal at line %2 (%3); it never reached the script")
+                            QStringLiteral(
+                                "the editor held %1 for the literal at line %2 (%3); it never reached the script")
                                 .arg(quoted(before.editor))
                                 .arg(lineOf(text, static_cast<std::size_t>(before.opening)))
                                 .arg(quoted(fromUtf8(fragment))));
@@ -1313,15 +1387,15 @@ bool Session::check(const Action& a, const Before& before) {
         return true;
 
     // The editor holds an edit of the translator's until it shows the current literal again.
-    const bool editing = a.kind == ActionKind::Type || a.kind == ActionKind::SetEditor || a.kind == ActionKind::EditorMenu
-        || (a.kind == ActionKind::Key && !stepKey);
+    const bool editing = a.kind == ActionKind::Type || a.kind == ActionKind::SetEditor
+                      || a.kind == ActionKind::EditorMenu || (a.kind == ActionKind::Key && !stepKey);
     if (editing && w->m_lineEdit->text() != before.editor && w->m_lineEdit->isVisible())
         m_touched = true;
     if (!pendingDiffers())
         m_touched = false;
 
     const bool saving = a.kind == ActionKind::Save || a.kind == ActionKind::Reopen || a.kind == ActionKind::Import
-        || a.kind == ActionKind::PoImport;
+                     || a.kind == ActionKind::PoImport;
     return checkDisk(QStringLiteral("after ") + describe(a), before.disk, saving && refusedSince(before.prompts));
 }
 
@@ -1339,7 +1413,8 @@ Outcome Session::run(const std::vector<Action>& actions) {
     QApplication::processEvents();
     {
         // The view as loaded: every line followed by CR LF.
-        if (const std::optional<QString> text = decodeStrictly(m_scenario.script, effectiveCodePage(m_scenario.codePage))) {
+        if (const std::optional<QString> text =
+                decodeStrictly(m_scenario.script, effectiveCodePage(m_scenario.codePage))) {
             const QByteArray utf8 = text->toUtf8();
             for (const QByteArrayView line : scriptLines(utf8))
                 m_originalView += line.toByteArray() + "\r\n";
@@ -1354,7 +1429,7 @@ Outcome Session::run(const std::vector<Action>& actions) {
         before.closing = w->navigator().current().closing.value;
         before.editor = w->m_lineEdit->text();
         before.title = before.opening > 0 && static_cast<std::size_t>(before.opening) < before.view.size()
-            && w->m_view->classAt(before.opening) == FragmentClass::Title;
+                    && w->m_view->classAt(before.opening) == FragmentClass::Title;
         before.touched = m_touched;
         before.prompts = f.prompter.prompts.size();
         before.disk = m_disk;
@@ -1368,14 +1443,17 @@ Outcome Session::run(const std::vector<Action>& actions) {
         m_outcome.landings << m_landing;
         if (m_trace) {
             QWidget* focus = QApplication::focusWidget();
-            std::cout << "     [" << m_landing.toStdString() << "] focus="
-                      << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini=" << w->navigator().current().opening.value
-                      << " Fin=" << w->navigator().current().closing.value << " sel=" << w->m_view->selectionStartOffset() << "+" << w->m_view->selectionLength()
-                      << " selections=" << w->m_view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS)
-                      << " EDT" << (w->m_lineEdit->isVisible() ? "" : "(hidden)") << "="
+            std::cout << "     [" << m_landing.toStdString()
+                      << "] focus=" << (focus ? focus->objectName().toStdString() : std::string("none")) << " Ini="
+                      << w->navigator().current().opening.value << " Fin=" << w->navigator().current().closing.value
+                      << " sel=" << w->m_view->selectionStartOffset() << "+" << w->m_view->selectionLength()
+                      << " selections=" << w->m_view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) << " EDT"
+                      << (w->m_lineEdit->isVisible() ? "" : "(hidden)") << "="
                       << quoted(w->m_lineEdit->text()).toStdString() << (m_touched ? " touched" : "")
                       << (w->search().dialog() ? " search-open" : "") << " prompts=" << f.prompter.prompts.size()
-                      << (f.prompter.prompts.size() > before.prompts ? " \"" + f.prompter.prompts.back().text.left(60).toStdString() + "\"" : std::string())
+                      << (f.prompter.prompts.size() > before.prompts
+                              ? " \"" + f.prompter.prompts.back().text.left(60).toStdString() + "\""
+                              : std::string())
                       << std::endl;
         }
         if (check(a, before))
@@ -1403,9 +1481,13 @@ Outcome Session::run(const std::vector<Action>& actions) {
             if (m_scenario.saveMustSucceed)
                 fail(QStringLiteral("SaveRefused"), f.prompter.prompts.back().text);
             else if (!m_originalView.isEmpty()) {
-                if (const QString broken = promiseBreak(m_originalView, QByteArrayView(w->m_view->textView().data(), static_cast<qsizetype>(w->m_view->textView().size())));
+                if (const QString broken =
+                        promiseBreak(m_originalView,
+                                     QByteArrayView(w->m_view->textView().data(),
+                                                    static_cast<qsizetype>(w->m_view->textView().size())));
                     !broken.isEmpty())
-                    fail(QStringLiteral("PromiseBrokenInView"), QStringLiteral("the save was refused; the view ") + broken);
+                    fail(QStringLiteral("PromiseBrokenInView"),
+                         QStringLiteral("the save was refused; the view ") + broken);
             }
         }
     }
@@ -1486,8 +1568,10 @@ std::vector<Action> shrinkSession(const Scenario& scenario, std::vector<Action> 
 QString describeSession(const std::vector<Action>& actions, const QStringList& landings) {
     QStringList parts;
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        const QString where = static_cast<qsizetype>(i) < landings.size() ? landings[static_cast<qsizetype>(i)] : QString();
-        parts << (where.isEmpty() ? describe(actions[i]) : describe(actions[i]) + QStringLiteral(" [") + where + QLatin1Char(']'));
+        const QString where =
+            static_cast<qsizetype>(i) < landings.size() ? landings[static_cast<qsizetype>(i)] : QString();
+        parts << (where.isEmpty() ? describe(actions[i])
+                                  : describe(actions[i]) + QStringLiteral(" [") + where + QLatin1Char(']'));
     }
     parts << QStringLiteral("Save");
     return parts.join(QStringLiteral(", "));
@@ -1544,7 +1628,8 @@ void runRow(const RowPlan& plan) {
         std::cout << "[ session ] " << plan.row.toStdString() << " VEXLOR_RANDOM_SESSION=" << seed << std::endl;
         Rng rng(seed);
         const Scenario scenario = plan.scenario(rng);
-        const std::vector<Action> actions = randomActions(rng, plan.mix, between(rng, plan.minActions, plan.maxActions));
+        const std::vector<Action> actions =
+            randomActions(rng, plan.mix, between(rng, plan.minActions, plan.maxActions));
         const Outcome outcome = runSession(scenario, actions);
         if (!outcome.failed)
             continue;
@@ -1552,13 +1637,13 @@ void runRow(const RowPlan& plan) {
             continue;
         Outcome last = outcome;
         const std::vector<Action> smallest = shrinkSession(scenario, actions, outcome.category, kShrinkBudget, last);
-        ADD_FAILURE() << "[" << outcome.category.toStdString() << "] row " << plan.row.toStdString() << ", session seed "
-                      << seed << " (VEXLOR_RANDOM_SESSION=" << seed << "; base seed " << base << ", sequence " << i
-                      << ")\n  script " << scenario.name.toStdString() << ", code page "
+        ADD_FAILURE() << "[" << outcome.category.toStdString() << "] row " << plan.row.toStdString()
+                      << ", session seed " << seed << " (VEXLOR_RANDOM_SESSION=" << seed << "; base seed " << base
+                      << ", sequence " << i << ")\n  script " << scenario.name.toStdString() << ", code page "
                       << (scenario.codePage.isEmpty() ? std::string("system") : scenario.codePage.toStdString())
                       << ", navigation mode " << scenario.navMode << "\n  " << last.detail.toStdString()
-                      << "\n  smallest sequence (" << smallest.size() << " of " << actions.size() << " actions): "
-                      << describeSession(smallest, last.landings).toStdString();
+                      << "\n  smallest sequence (" << smallest.size() << " of " << actions.size()
+                      << " actions): " << describeSession(smallest, last.landings).toStdString();
     }
     if (!found.empty()) {
         std::string summary;

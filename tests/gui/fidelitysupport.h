@@ -145,9 +145,9 @@ std::vector<Action> randomActions(Rng& rng, const ActionMix& mix, int count);
 // Sessions
 
 struct Scenario {
-    QString name;       // the script's file name in the fixture's folder
-    QByteArray script;  // its bytes
-    QString codePage;   // the CodePage setting ("" for the system's)
+    QString name;      // the script's file name in the fixture's folder
+    QByteArray script; // its bytes
+    QString codePage;  // the CodePage setting ("" for the system's)
     int navMode = 0;
     // The script is made of the page's own characters, so the closing save must be written.
     bool saveMustSucceed = false;
@@ -157,8 +157,8 @@ struct Outcome {
     bool failed = false;
     QString category;
     QString detail;
-    int step = -1;         // the action that failed; the count of actions for the closing save
-    QStringList landings;  // what each action hit, for the report
+    int step = -1;        // the action that failed; the count of actions for the closing save
+    QStringList landings; // what each action hit, for the report
 };
 
 // Drops the warnings of the offscreen platform and of keys a read-only view ignores.

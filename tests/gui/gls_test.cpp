@@ -20,10 +20,11 @@ using namespace vexlor::testing_support;
 
 namespace {
 
-const QByteArray kScript = "mes \"[Guard]\";\r\n"
-                           "mes \"^FF0000Halt!^000000 Who goes there?\";\r\n"
-                           "mapannounce \"town01\",\"Gates open: welcome!\",0;\r\n"
-                           "mes \"Bye\"; // farewell\r\n";
+const QByteArray kScript =
+    "mes \"[Guard]\";\r\n"
+    "mes \"^FF0000Halt!^000000 Who goes there?\";\r\n"
+    "mapannounce \"town01\",\"Gates open: welcome!\",0;\r\n"
+    "mes \"Bye\"; // farewell\r\n";
 
 class Gls : public testing::Test, public WindowFixture {
 protected:
@@ -53,7 +54,8 @@ TEST_F(Gls, ExportWritesTheRecordsOfTheViewInTheCodePage) {
     EXPECT_EQ(request.proposedName, shown(QStringLiteral("guard.gls")));
     EXPECT_EQ(request.initialFolder, QDir::toNativeSeparators(dir.path()));
     EXPECT_TRUE(request.confirmOverwrite);
-    EXPECT_EQ(read(QStringLiteral("out.gls")), QByteArray("1:Halt, stranger!\r\n2:Gates open: welcome!\r\n3:Caf\xE9\r\n"));
+    EXPECT_EQ(read(QStringLiteral("out.gls")),
+              QByteArray("1:Halt, stranger!\r\n2:Gates open: welcome!\r\n3:Caf\xE9\r\n"));
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("GLS File created! Don't alter the line numbers when you make the translation."));
     // The editor comes back as it was, ready for the next key.
@@ -69,7 +71,8 @@ TEST_F(Gls, ExportRefusesWhatTheCodePageCannotHold) {
     dialogs.answers = {path(QStringLiteral("out.gls"))};
     trigger("mnu_Export");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.gls"))));
-    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: the character \"\u041F\" (U+041F) on line 1")))
+    EXPECT_TRUE(
+        prompter.texts().last().startsWith(QStringLiteral("Error: the character \"\u041F\" (U+041F) on line 1")))
         << prompter.texts().last().toStdString();
 }
 
@@ -88,14 +91,16 @@ TEST_F(Gls, ImportMergesSavesAndReloads) {
 
     ASSERT_GE(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text,
-              QStringLiteral("This process replace the text in the script with the contents of GLS file. \u00BFContinue?"));
+              QStringLiteral(
+                  "This process replace the text in the script with the contents of GLS file. \u00BFContinue?"));
     EXPECT_EQ(prompter.prompts[0].buttons, PromptButtons::OkCancel);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Export"));
     EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Translator File (*.gls)|*.gls"));
     EXPECT_EQ(read(QStringLiteral("guard.txt")),
-              QByteArray("mes \"[Guard]\";\r\nmes \"Halte! Wer da?\";\r\nmapannounce \"town01\",\"Tore offen: willkommen!\",0;"
-                         "\r\nmes \"Tsch\xFCs\"; // farewell\r\n"));
+              QByteArray(
+                  "mes \"[Guard]\";\r\nmes \"Halte! Wer da?\";\r\nmapannounce \"town01\",\"Tore offen: willkommen!\",0;"
+                  "\r\nmes \"Tsch\xFCs\"; // farewell\r\n"));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
     EXPECT_FALSE(w->session().isDirty());
     EXPECT_NE(std::string{w->m_view->textView()}.find("Halte! Wer da?"), std::string::npos);
@@ -132,7 +137,8 @@ TEST_F(Gls, BadRecordKeepsTheEditsAndTheFile) {
 TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
     load();
     // Saved as UTF-8 elsewhere, with its mark; the second record has a letter windows-1252 lacks.
-    write(QStringLiteral("guard.gls"), "\xEF\xBB\xBF" "1:Caf\xC3\xA9\r\n2:\xD0\x96\r\n3:Three\r\n");
+    write(QStringLiteral("guard.gls"), "\xEF\xBB\xBF"
+                                       "1:Caf\xC3\xA9\r\n2:\xD0\x96\r\n3:Three\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
     EXPECT_EQ(prompter.texts().last(),
@@ -141,7 +147,8 @@ TEST_F(Gls, RecordTheCodePageCannotHoldIsRefused) {
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
 
     // Without the letter it lacks, the same UTF-8 file merges in the script's page.
-    write(QStringLiteral("guard.gls"), "\xEF\xBB\xBF" "1:Caf\xC3\xA9\r\n2:Two\r\n3:Three\r\n");
+    write(QStringLiteral("guard.gls"), "\xEF\xBB\xBF"
+                                       "1:Caf\xC3\xA9\r\n2:Two\r\n3:Three\r\n");
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("GLS File imported!"));
@@ -157,8 +164,9 @@ TEST_F(Gls, QuotesInARecordBecomeApostrophesAndAreCounted) {
     // The script reads without an invalid line.
     EXPECT_EQ(prompter.texts().size(), 2) << prompter.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(prompter.texts().last(),
-              QStringLiteral("GLS File imported!\r\n\r\n2 double quote(s) of the records became apostrophes, as a double "
-                             "quote would end the text."));
+              QStringLiteral(
+                  "GLS File imported!\r\n\r\n2 double quote(s) of the records became apostrophes, as a double "
+                  "quote would end the text."));
 }
 
 // A record that would change whether its literal ends in an escaping backslash is refused, and
@@ -175,11 +183,13 @@ TEST_F(Gls, RecordThatChangesTheTrailingBackslashIsRefused) {
     dialogs.answers = {path(QStringLiteral("guard.gls"))};
     trigger("mnu_Import");
     EXPECT_EQ(prompter.texts().last(),
-              QStringLiteral("Error: GLS file line 4 (%1), the record for line 5 of the script: This text must end as the "
-                             "old one did: with a single backslash if it had one, without one if it had none. Otherwise "
-                             "the server reads the closing quote differently and the script breaks.")
+              QStringLiteral(
+                  "Error: GLS file line 4 (%1), the record for line 5 of the script: This text must end as the "
+                  "old one did: with a single backslash if it had one, without one if it had none. Otherwise "
+                  "the server reads the closing quote differently and the script breaks.")
                   .arg(QDir::toNativeSeparators(path(QStringLiteral("guard.gls")))));
-    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")),
+              QByteArray(kScript) + "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n");
     EXPECT_EQ(std::string{w->m_view->textView()}, before);
     EXPECT_TRUE(w->session().isDirty());
     EXPECT_TRUE(w->m_lineEdit->isVisible());
@@ -224,7 +234,9 @@ TEST_F(Gls, FailedCommandsKeepTheEditorAndItsPendingText) {
         // The next step writes what was typed.
         QTest::keyClick(w->m_lineEdit, Qt::Key_Down);
         QTest::keyClick(w->m_lineEdit, Qt::Key_Up);
-        EXPECT_NE(std::string{w->m_view->textView()}.find(QStringLiteral("typed %1").arg(i).toStdString()), std::string::npos) << i;
+        EXPECT_NE(std::string{w->m_view->textView()}.find(QStringLiteral("typed %1").arg(i).toStdString()),
+                  std::string::npos)
+            << i;
     }
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "gui/widgets/filedialogs.h"
 #include "gui/app/principal.h"
-#include "gui/session/scriptsession.h"
-#include "gui/widgets/twips.h"
 #include "gui/editing/fragmenteditor.h"
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/fragmentsearch.h"
 #include "gui/editing/keyboardmap.h"
 #include "gui/exchange/glscommands.h"
-#include "gui/widgets/prompter.h"
+#include "gui/session/scriptsession.h"
 #include "gui/shell/shellintegration.h"
 #include "gui/view/scriptview.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
+#include "gui/widgets/twips.h"
 
 #include "core/settings/regfilestore.h"
 
@@ -21,8 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <deque>
 #include <functional>
@@ -34,7 +34,8 @@ namespace vexlor::testing_support {
 // The caption as the title bar shows it: the "[*]" placeholder becomes "*" while there are
 // unsaved changes, and nothing otherwise.
 inline QString shownTitle(const QWidget& window) {
-    return QString(window.windowTitle()).replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+    return QString(window.windowTitle())
+        .replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
 }
 
 // Answers message boxes from a queue (OK/Yes when empty) and remembers every one.
@@ -58,8 +59,9 @@ public:
             answers.pop_front();
             return a;
         }
-        return prompt.buttons == PromptButtons::YesNo || prompt.buttons == PromptButtons::YesNoCancel ? PromptAnswer::Yes
-                                                                                                      : PromptAnswer::Ok;
+        return prompt.buttons == PromptButtons::YesNo || prompt.buttons == PromptButtons::YesNoCancel
+                 ? PromptAnswer::Yes
+                 : PromptAnswer::Ok;
     }
     void beep() override { ++beeps; }
 
@@ -109,8 +111,14 @@ public:
     int installs = 0;
     int removals = 0;
     bool isInstalled() const override { return installed; }
-    void install() override { installed = true; ++installs; }
-    void remove() override { installed = false; ++removals; }
+    void install() override {
+        installed = true;
+        ++installs;
+    }
+    void remove() override {
+        installed = false;
+        ++removals;
+    }
 };
 
 // An edit written and taken back with Enter, as a translator might: the script has unsaved
@@ -133,7 +141,8 @@ public:
     TestShell shell;
     std::unique_ptr<Principal> window;
 
-    WindowFixture() : store(std::make_unique<RegFileStore>(dir.filePath(QStringLiteral("registry.reg")).toStdString())) {}
+    WindowFixture()
+        : store(std::make_unique<RegFileStore>(dir.filePath(QStringLiteral("registry.reg")).toStdString())) {}
 
     QString path(const QString& name) const { return dir.filePath(name); }
     // The file's path as the window shows it: written as the system writes paths.
@@ -156,9 +165,7 @@ public:
     void setSetting(std::string_view key, std::string_view name, std::string_view value) {
         writeUserSetting(*store, key, name, value);
     }
-    std::string setting(std::string_view name) const {
-        return readUserSetting(*store, kProgramKey, name, "<absent>");
-    }
+    std::string setting(std::string_view name) const { return readUserSetting(*store, kProgramKey, name, "<absent>"); }
 
     // A fresh window, as at a new start of the program.
     Principal& start(const QString& commandLine = {}) {
@@ -171,9 +178,7 @@ public:
         return *window;
     }
 
-    Principal& open(const QString& name, const QByteArray& bytes) {
-        return start(write(name, bytes));
-    }
+    Principal& open(const QString& name, const QByteArray& bytes) { return start(write(name, bytes)); }
 
     // File ▸ Open with the dialog answering `name`.
     void openThroughTheMenu(const QString& name) {

@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLabel>
 #include <QTest>
 
 using namespace vexlor;
@@ -19,13 +19,14 @@ using namespace vexlor::testing_support;
 
 namespace {
 
-const QByteArray kScript = "mes \"[Guard]\";\r\n"           // title
-                           "mes \"Hello traveller\";\r\n"   // message
-                           "set .@x$, \"code one\";\r\n"    // code string
-                           "mes \"Second message\";\r\n"    // message
-                           "mes \"[Guard]\";\r\n"           // title
-                           "announce \"Broken,0;\r\n"       // invalid line
-                           "mes \"Third GATE\";\r\n";       // message
+const QByteArray kScript =
+    "mes \"[Guard]\";\r\n"         // title
+    "mes \"Hello traveller\";\r\n" // message
+    "set .@x$, \"code one\";\r\n"  // code string
+    "mes \"Second message\";\r\n"  // message
+    "mes \"[Guard]\";\r\n"         // title
+    "announce \"Broken,0;\r\n"     // invalid line
+    "mes \"Third GATE\";\r\n";     // message
 
 class Navigation : public testing::Test, public WindowFixture {
 protected:
@@ -61,8 +62,10 @@ protected:
 
     void clickAt(int offset) {
         ScriptView& view = *w->m_view;
-        const int x = static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset)));
-        const int y = static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset)));
+        const int x = static_cast<int>(
+            view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset)));
+        const int y = static_cast<int>(
+            view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset)));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 1, y + 2));
     }
 
@@ -112,24 +115,25 @@ const QString T = QStringLiteral("Third GATE");
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, NavigationSteps,
-    testing::Values(StepCase{"SecureDownWraps", 0, Qt::Key_Down, Qt::NoModifier, {S, T, H, S}},
-                    StepCase{"SecureUpWraps", 0, Qt::Key_Up, Qt::NoModifier, {T, S, H, T}},
-                    StepCase{"SecureShiftReachesTitles", 0, Qt::Key_Down, Qt::ShiftModifier, {S, G, T, G, H}},
-                    StepCase{"SecureCtrlReachesCode", 0, Qt::Key_Down, Qt::ControlModifier, {C, S, T, H}},
-                    StepCase{"CtrlShiftMessagesOnly", 0, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, {S, T, H}},
-                    StepCase{"AltMessagesOnly", 0, Qt::Key_Down, Qt::AltModifier, {S, T, H}},
-                    // In these modes loading lands on the first title.
-                    StepCase{"NormalTitles", 1, Qt::Key_Down, Qt::NoModifier, {H, S, G, T, G}},
-                    StepCase{"AdvancedEverything", 2, Qt::Key_Down, Qt::NoModifier, {H, C, S, G, T, G}},
-                    StepCase{"AdvancedUp", 2, Qt::Key_Up, Qt::NoModifier, {T, G, S, C, H}}),
+    testing::Values(
+        StepCase{"SecureDownWraps", 0, Qt::Key_Down, Qt::NoModifier, {S, T, H, S}},
+        StepCase{"SecureUpWraps", 0, Qt::Key_Up, Qt::NoModifier, {T, S, H, T}},
+        StepCase{"SecureShiftReachesTitles", 0, Qt::Key_Down, Qt::ShiftModifier, {S, G, T, G, H}},
+        StepCase{"SecureCtrlReachesCode", 0, Qt::Key_Down, Qt::ControlModifier, {C, S, T, H}},
+        StepCase{"CtrlShiftMessagesOnly", 0, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, {S, T, H}},
+        StepCase{"AltMessagesOnly", 0, Qt::Key_Down, Qt::AltModifier, {S, T, H}},
+        // In these modes loading lands on the first title.
+        StepCase{"NormalTitles", 1, Qt::Key_Down, Qt::NoModifier, {H, S, G, T, G}},
+        StepCase{"AdvancedEverything", 2, Qt::Key_Down, Qt::NoModifier, {H, C, S, G, T, G}},
+        StepCase{"AdvancedUp", 2, Qt::Key_Up, Qt::NoModifier, {T, G, S, C, H}}),
     testing_support::RowName{});
 
 TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
     load("set .@a$, \"alpha\";\r\nset .@t$, \"[Name]\";\r\nset .@b$, \"beta\";\r\n");
     EXPECT_EQ(current(), QStringLiteral("alpha"));
     EXPECT_EQ(editorText(), QColor(0, 255, 255));
-    EXPECT_EQ(steps(Qt::Key_Down, Qt::NoModifier, 3), (QStringList{QStringLiteral("Name"), QStringLiteral("beta"),
-                                                                  QStringLiteral("alpha")}));
+    EXPECT_EQ(steps(Qt::Key_Down, Qt::NoModifier, 3),
+              (QStringList{QStringLiteral("Name"), QStringLiteral("beta"), QStringLiteral("alpha")}));
 }
 
 TEST_F(Navigation, TitlesOnlyScriptIsInert) {
@@ -204,7 +208,8 @@ TEST_F(Navigation, ClickOnCodeStringWarnsBelowAdvanced) {
 TEST_F(Navigation, ClickOnInvalidLineReportsAndKeepsTheFragment) {
     load(kScript);
     clickAt(at("Broken") + 2);
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("This line contains errors and can't be modified with Vexlor.")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("This line contains errors and can't be modified with Vexlor.")});
     EXPECT_EQ(current(), H);
 }
 
@@ -304,12 +309,14 @@ TEST_P(EnterBrackets, OnlyATitleIsEditedWithoutItsBrackets) {
     EXPECT_EQ(editor(), QString::fromUtf8(c.shown));
     w->m_lineEdit->setText(QString::fromUtf8(c.second));
     key(Qt::Key_Return);
-    EXPECT_NE(std::string{w->m_view->textView()}.find(c.literal), std::string::npos) << std::string{w->m_view->textView()};
+    EXPECT_NE(std::string{w->m_view->textView()}.find(c.literal), std::string::npos)
+        << std::string{w->m_view->textView()};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, EnterBrackets,
-    testing::Values(BracketCase{"Message", "Hello", "[Nome]", "[Nome]", "Nome sem colchetes", "mes \"Nome sem colchetes\";"},
+    testing::Values(BracketCase{"Message", "Hello", "[Nome]", "[Nome]", "Nome sem colchetes",
+                                "mes \"Nome sem colchetes\";"},
                     BracketCase{"CodeString", "code one", "[x]", "[x]", "y", "set .@x$, \"y\";"},
                     BracketCase{"Title", "Guard", "Wache", "Wache", "Posten", "mes \"[Posten]\";"}),
     RowName{});
@@ -353,12 +360,13 @@ TEST_P(TrailingBackslash, EnterAndDownKeepTheClosingQuoteAsTheServerReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, TrailingBackslash,
-    testing::Values(
-        BackslashCase{"EndsInOneWhereNoneWas", "mes \"Hello\";\r\n", "Hola\\", false},
-        BackslashCase{"EndsInTwoWhereNoneWas", "mes \"Hello\";\r\n", "Hola\\\\", true},
-        BackslashCase{"BackslashInside", "mes \"Hello\";\r\n", "a\\b", true},
-        BackslashCase{"LosesTheOneItHad", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n", "Se llama el Mapa", false},
-        BackslashCase{"KeepsTheOneItHad", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n", "Se llama \\", true}),
+    testing::Values(BackslashCase{"EndsInOneWhereNoneWas", "mes \"Hello\";\r\n", "Hola\\", false},
+                    BackslashCase{"EndsInTwoWhereNoneWas", "mes \"Hello\";\r\n", "Hola\\\\", true},
+                    BackslashCase{"BackslashInside", "mes \"Hello\";\r\n", "a\\b", true},
+                    BackslashCase{"LosesTheOneItHad", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n",
+                                  "Se llama el Mapa", false},
+                    BackslashCase{"KeepsTheOneItHad", "mes \"It's called \\\"Find the Treasure Map\\\"!!\";\r\n",
+                                  "Se llama \\", true}),
     RowName{});
 
 TEST_F(Navigation, TitleIsReplacedEverywhereWithoutRegardToCase) {
@@ -396,7 +404,9 @@ TEST_F(Navigation, TitleChangedOnlyInCaseIsReplacedOnce) {
 TEST_F(Navigation, NonAsciiTitleIsFoundInOtherCase) {
     // UTF-8, whatever the system's page is (windows-1252 on most Windows machines).
     setSetting(kProgramKey, "CodePage", "UTF-8");
-    load("mes \"[\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xB6]\";\r\nmes \"[\xD0\xA1\xD0\xA2\xD0\xA0\xD0\x90\xD0\x96]\";\r\nmes \"Hi\";\r\n", 1);
+    load("mes \"[\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xB6]\";\r\nmes "
+         "\"[\xD0\xA1\xD0\xA2\xD0\xA0\xD0\x90\xD0\x96]\";\r\nmes \"Hi\";\r\n",
+         1);
     w->m_lineEdit->setText(QStringLiteral("Guard"));
     key(Qt::Key_Return);
     EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"[Guard]\";\r\nmes \"[Guard]\";\r\nmes \"Hi\";\r\n");
@@ -451,8 +461,10 @@ TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
     load(kScript);
     const int offset = at("code one") + 2;
     ScriptView& view = *w->m_view;
-    const QPoint point(static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset))),
-                       static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset))));
+    const QPoint point(
+        static_cast<int>(view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset))),
+        static_cast<int>(
+            view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(offset))));
     QContextMenuEvent menu(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
     QApplication::sendEvent(view.viewport(), &menu);
     QContextMenuEvent keyboardMenu(QContextMenuEvent::Keyboard, QPoint(1, 1), view.mapToGlobal(QPoint(1, 1)));
@@ -462,7 +474,8 @@ TEST_F(Navigation, ViewHasNoContextMenuOfItsOwn) {
     QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
     w->m_lineEdit->setText(QStringLiteral("Hallo"));
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->m_view->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()},
+              QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
 
 TEST_F(Navigation, F5AfterMovingTheCaretKeepsTheFragmentTheEditorHolds) {
@@ -471,7 +484,8 @@ TEST_F(Navigation, F5AfterMovingTheCaretKeepsTheFragmentTheEditorHolds) {
     w->m_view->setCaretOffset(at("Second message") + 3);
     key(Qt::Key_F5);
     key(Qt::Key_Return);
-    EXPECT_EQ(std::string{w->m_view->textView()}, QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
+    EXPECT_EQ(std::string{w->m_view->textView()},
+              QByteArray(kScript).replace("Hello traveller", "Hallo").toStdString());
 }
 
 TEST_F(Navigation, WithNoCurrentFragmentEnterWritesNothing) {
@@ -533,7 +547,9 @@ TEST_F(Navigation, RenamingATitleChangesLiteralsOnly) {
 // The status line is told of a rename once the current title stands where the shorter text puts
 // it; before, it read past the end of the text and the component aborted the program.
 TEST_F(Navigation, RenamingTheLastTitleShorterKeepsTheStatusLineInTheText) {
-    load("mes \"Hi\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\n", 1);
+    load("mes \"Hi\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\nmes \"[Dyer Ginedin Rephere]\";\r\nmes \"[Dyer Ginedin "
+         "Rephere]\";\r\n",
+         1);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
@@ -542,15 +558,18 @@ TEST_F(Navigation, RenamingTheLastTitleShorterKeepsTheStatusLineInTheText) {
     key(Qt::Key_Return);
     EXPECT_EQ(std::string{w->m_view->textView()}, "mes \"Hi\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\nmes \"[W]\";\r\n");
     EXPECT_EQ(w->navigator().current().opening.value, 16);
-    EXPECT_TRUE(w->m_statusLabel->text().startsWith(QStringLiteral("Line 2"))) << w->m_statusLabel->text().toStdString();
+    EXPECT_TRUE(w->m_statusLabel->text().startsWith(QStringLiteral("Line 2")))
+        << w->m_statusLabel->text().toStdString();
 }
 
 TEST_F(Navigation, RectangularSelectionIsNeverReadPastItsRange) {
     load(kScript);
     ScriptView& view = *w->m_view;
     // Ctrl (or Alt) with the mouse makes a rectangular selection in the component.
-    view.SendScintilla(QsciScintillaBase::SCI_SETSELECTIONMODE, static_cast<unsigned long>(QsciScintillaBase::SC_SEL_RECTANGLE));
-    view.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, static_cast<unsigned long>(at("Second")), static_cast<long>(at("Hello")));
+    view.SendScintilla(QsciScintillaBase::SCI_SETSELECTIONMODE,
+                       static_cast<unsigned long>(QsciScintillaBase::SC_SEL_RECTANGLE));
+    view.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, static_cast<unsigned long>(at("Second")),
+                       static_cast<long>(at("Hello")));
     view.selectRange(at("Hello"), 5);
     EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE), 0);
     EXPECT_EQ(current(), QStringLiteral("Hello"));
@@ -606,7 +625,8 @@ TEST_F(Navigation, StepShowsTheFragmentWithItsLineAndLinesAroundIt) {
     w->findChild<QAction*>(QStringLiteral("mnu_WrapLines"))->trigger();
     key(Qt::Key_Up);
     ASSERT_EQ(current(), QStringLiteral("End of a long line"));
-    const long shownLine = view.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line()))
+    const long shownLine =
+        view.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line()))
         + view.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, static_cast<unsigned long>(line())) - 1;
     const long first = view.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
     const long shown = view.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
@@ -751,7 +771,8 @@ TEST_F(Search, DialogHidesNeitherTheCurrentLineNorTheEditor) {
         const QRect lineRect(w->m_view->viewport()->mapToGlobal(w->m_view->selectionLineRect().topLeft()),
                              w->m_view->selectionLineRect().size());
         EXPECT_FALSE(dialogRect.intersects(lineRect)) << start;
-        EXPECT_FALSE(dialogRect.intersects(QRect(w->m_lineEdit->mapToGlobal(QPoint(0, 0)), w->m_lineEdit->size()))) << start;
+        EXPECT_FALSE(dialogRect.intersects(QRect(w->m_lineEdit->mapToGlobal(QPoint(0, 0)), w->m_lineEdit->size())))
+            << start;
         // Where it was, it stays for the next search.
         const QPoint at = dialog()->pos();
         dialog()->m_searchText->setText(QStringLiteral("Line"));

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -117,9 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.prompter.answers = {PromptAnswer::Yes};
                      EXPECT_TRUE(t.w->close());
                  },
-                 [](PendingEdit& t) {
-                     EXPECT_TRUE(t.read(QStringLiteral("s.txt")).contains("mes \"Quien va\";"));
-                 }},
+                 [](PendingEdit& t) { EXPECT_TRUE(t.read(QStringLiteral("s.txt")).contains("mes \"Quien va\";")); }},
         LossCase{"LeftClick", [](PendingEdit& t) { t.click("Pass", Qt::LeftButton); },
                  [](PendingEdit& t) {
                      inViewAndDirty(t);
@@ -196,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                      t.w->findChild<QAction*>(QStringLiteral("mnu_ImportPo"))->trigger();
                  },
                  [](PendingEdit& t) {
-                     EXPECT_TRUE(t.read(QStringLiteral("s.txt")).contains("mes \"Pasa, amigo.\";")) << t.prompter.texts().join(QLatin1Char('|')).toStdString();
+                     EXPECT_TRUE(t.read(QStringLiteral("s.txt")).contains("mes \"Pasa, amigo.\";"))
+                         << t.prompter.texts().join(QLatin1Char('|')).toStdString();
                      EXPECT_TRUE(t.onDisk());
                  }},
         LossCase{"CodePage",
@@ -326,22 +325,32 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
             ShortcutCase{"CreateGls", Qt::Key_E,
                          [](PendingEdit& t) {
-                             return !t.dialogs.requests.empty() && t.dialogs.requests.back().filter.startsWith(QStringLiteral("GLS"));
+                             return !t.dialogs.requests.empty()
+                                 && t.dialogs.requests.back().filter.startsWith(QStringLiteral("GLS"));
                          }},
             ShortcutCase{"ImportGls", Qt::Key_I,
-                         [](PendingEdit& t) { return !t.prompter.prompts.empty() && t.prompter.texts().last().startsWith(QStringLiteral("This process replace")); }},
+                         [](PendingEdit& t) {
+                             return !t.prompter.prompts.empty()
+                                 && t.prompter.texts().last().startsWith(QStringLiteral("This process replace"));
+                         }},
             ShortcutCase{"Save", Qt::Key_S,
-                         [](PendingEdit& t) { return !t.prompter.prompts.empty() && t.prompter.texts().last().startsWith(QStringLiteral("File saved!")); }},
+                         [](PendingEdit& t) {
+                             return !t.prompter.prompts.empty()
+                                 && t.prompter.texts().last().startsWith(QStringLiteral("File saved!"));
+                         }},
             ShortcutCase{"Open", Qt::Key_O,
                          [](PendingEdit& t) {
-                             return !t.dialogs.requests.empty() && t.dialogs.requests.back().filter.startsWith(QStringLiteral("Npcs"));
+                             return !t.dialogs.requests.empty()
+                                 && t.dialogs.requests.back().filter.startsWith(QStringLiteral("Npcs"));
                          }},
-            ShortcutCase{"Search", Qt::Key_F, [](PendingEdit& t) {
+            ShortcutCase{"Search", Qt::Key_F,
+                         [](PendingEdit& t) {
                              return t.dialog() != nullptr && QApplication::focusWidget() == t.dialog()->m_searchText;
                          }}),
         testing::Values(FocusCase{"Editor", [](PendingEdit& t) -> QWidget* { return t.w->m_lineEdit; }},
                         FocusCase{"View", [](PendingEdit& t) -> QWidget* { return t.w->m_view; }},
-                        FocusCase{"SearchDialog", [](PendingEdit& t) -> QWidget* {
+                        FocusCase{"SearchDialog",
+                                  [](PendingEdit& t) -> QWidget* {
                                       t.w->search().openDialog();
                                       return t.dialog() != nullptr ? t.dialog()->m_searchText : nullptr;
                                   }})),
@@ -352,19 +361,20 @@ INSTANTIATE_TEST_SUITE_P(
 // Alt and a letter opens one item of a menu only when no two of its items share the letter.
 TEST_F(PendingEdit, AccessKeysAreDistinctWithinEachMenu) {
     loadAndType();
-    const std::function<void(const QString&, const QList<QAction*>&)> check = [&check](const QString& where,
-                                                                                         const QList<QAction*>& items) {
-        std::set<QChar> keys;
-        for (QAction* item : items) {
-            const QString text = item->text();
-            const qsizetype amp = text.indexOf(QLatin1Char('&'));
-            if (amp >= 0 && amp + 1 < text.size()) {
-                EXPECT_TRUE(keys.insert(text.at(amp + 1).toLower()).second) << where.toStdString() << ": " << text.toStdString();
+    const std::function<void(const QString&, const QList<QAction*>&)> check =
+        [&check](const QString& where, const QList<QAction*>& items) {
+            std::set<QChar> keys;
+            for (QAction* item : items) {
+                const QString text = item->text();
+                const qsizetype amp = text.indexOf(QLatin1Char('&'));
+                if (amp >= 0 && amp + 1 < text.size()) {
+                    EXPECT_TRUE(keys.insert(text.at(amp + 1).toLower()).second)
+                        << where.toStdString() << ": " << text.toStdString();
+                }
+                if (item->menu() != nullptr)
+                    check(item->menu()->objectName(), item->menu()->actions());
             }
-            if (item->menu() != nullptr)
-                check(item->menu()->objectName(), item->menu()->actions());
-        }
-    };
+        };
     check(QStringLiteral("menu bar"), w->menuBar()->actions());
 }
 

@@ -10,21 +10,22 @@
 #include <QProcess>
 
 #include "lineends.h"
+#include "pathkinds.h"
 #include "rows.h"
 #include "sizelimit.h"
-#include "pathkinds.h"
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
 
 namespace {
 
-const QByteArray kScript = "prontera,150,150,4\tscript\tGuard#p1\t105,{\r\n"
-                           "\tmes \"[Guard]\";\r\n"
-                           "\tmes \"^FF0000Halt!^000000 Who goes there?\";\r\n"
-                           "\tmes \"Caf\xE9 is closed.\";\r\n"
-                           "\tclose; // bye\r\n"
-                           "}\r\n";
+const QByteArray kScript =
+    "prontera,150,150,4\tscript\tGuard#p1\t105,{\r\n"
+    "\tmes \"[Guard]\";\r\n"
+    "\tmes \"^FF0000Halt!^000000 Who goes there?\";\r\n"
+    "\tmes \"Caf\xE9 is closed.\";\r\n"
+    "\tclose; // bye\r\n"
+    "}\r\n";
 
 class Po : public testing::Test, public WindowFixture {
 protected:
@@ -64,8 +65,9 @@ TEST_F(Po, CreateWritesTheMessagesOfTheViewKeyedByTheirNpc) {
               QStringLiteral("PO File created! Translate it with any PO editor, then import it back."));
     // gettext's own checker takes the file.
     QProcess msgfmt;
-    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check-format"), QStringLiteral("--check-header"),
-                                           QStringLiteral("-o"), QStringLiteral("/dev/null"), path(QStringLiteral("out.po"))});
+    msgfmt.start(QStringLiteral("msgfmt"),
+                 {QStringLiteral("--check-format"), QStringLiteral("--check-header"), QStringLiteral("-o"),
+                  QStringLiteral("/dev/null"), path(QStringLiteral("out.po"))});
     ASSERT_TRUE(msgfmt.waitForFinished());
     EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().toStdString();
     // The editor comes back as it was, ready for the next key.
@@ -79,7 +81,8 @@ TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
     w->m_lineEdit->setText(QStringLiteral("pending"));
     dialogs.answers = {path(QStringLiteral("missing/out.po"))};
     trigger("mnu_ExportPo");
-    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: The folder "))) << prompter.texts().last().toStdString();
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: The folder ")))
+        << prompter.texts().last().toStdString();
     EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("pending"));
     EXPECT_TRUE(w->m_lineEdit->isVisible());
 }
@@ -90,7 +93,8 @@ TEST_F(Po, CreateThatCannotWriteSaysSoAndKeepsTheEditor) {
 TEST_F(Po, CreateOverASizeLimitSaysSoAndLeavesTheTarget) {
     QByteArray script = kScript;
     for (int i = 0; i < 100; ++i)
-        script.insert(script.size() - 3, "\tmes \"Message number " + QByteArray::number(i) + " of many, to make the file large.\";\r\n");
+        script.insert(script.size() - 3,
+                      "\tmes \"Message number " + QByteArray::number(i) + " of many, to make the file large.\";\r\n");
     load(script);
     const QString target = write(QStringLiteral("out.po"), "old\n");
     dialogs.answers = {target};
@@ -102,7 +106,8 @@ TEST_F(Po, CreateOverASizeLimitSaysSoAndLeavesTheTarget) {
               QStringLiteral("Error: %1 cannot be saved: it would be larger than this disk or folder allows.")
                   .arg(QDir::toNativeSeparators(target)));
     EXPECT_EQ(read(QStringLiteral("out.po")), QByteArray("old\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("out.po*")}, QDir::Files), QStringList{QStringLiteral("out.po")})
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("out.po*")}, QDir::Files),
+              QStringList{QStringLiteral("out.po")})
         << "no temporary file left";
 }
 
@@ -129,8 +134,11 @@ TEST_F(Po, ImportOfAPipeSaysWhatItIsAtOnce) {
 // A PO file translating the fixture: two messages, one fuzzy, one of another NPC.
 QByteArray poFile(const QByteArray& halt = "^FF0000Halt!^000000 \xC2\xBFQui\xC3\xA9n va?") {
     return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-           "msgctxt \"Guard#p1\"\nmsgid \"^FF0000Halt!^000000 Who goes there?\"\nmsgstr \"" + halt + "\"\n\n"
-           "#, fuzzy\nmsgctxt \"Guard#p1\"\nmsgid \"Caf\xC3\xA9 is closed.\"\nmsgstr \"El caf\xC3\xA9 est\xC3\xA1 cerrado.\"\n\n"
+           "msgctxt \"Guard#p1\"\nmsgid \"^FF0000Halt!^000000 Who goes there?\"\nmsgstr \""
+         + halt
+         + "\"\n\n"
+           "#, fuzzy\nmsgctxt \"Guard#p1\"\nmsgid \"Caf\xC3\xA9 is closed.\"\nmsgstr \"El caf\xC3\xA9 est\xC3\xA1 "
+           "cerrado.\"\n\n"
            "msgctxt \"Other\"\nmsgid \"Bye\"\nmsgstr \"Adi\xC3\xB3s\"\n";
 }
 
@@ -149,8 +157,10 @@ TEST_F(Po, ImportTranslatesSavesAndReloads) {
     EXPECT_TRUE(QString::fromUtf8(w->m_view->textView()).contains(QStringLiteral("\u00BFQui\u00E9n va?")));
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_EQ(prompter.texts()[0],
-              QStringLiteral("This process replaces the texts of the script with the translations of the PO file. Continue?"));
-    EXPECT_EQ(prompter.texts()[1].toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+              QStringLiteral(
+                  "This process replaces the texts of the script with the translations of the PO file. Continue?"));
+    EXPECT_EQ(prompter.texts()[1].toStdString(),
+              "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
 }
 
 // As a Windows editor saves it.
@@ -161,14 +171,16 @@ TEST_F(Po, ImportTakesAPoFileWithAByteOrderMark) {
     dialogs.answers = {path(QStringLiteral("guard.po"))};
     trigger("mnu_ImportPo");
     EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript).replace("Who goes there?", "\xBFQui\xE9n va?"));
-    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+    EXPECT_EQ(prompter.texts().last().toStdString(),
+              "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
 }
 
 // UTF-8 under a header that says CP1252: "Caf\xC3\xA9" is the script's only as UTF-8, and the
 // other translation would go in garbled.
 TEST_F(Po, ImportRefusesAPoFileThatLiesAboutItsCharset) {
     load();
-    write(QStringLiteral("guard.po"), QByteArray(poFile()).replace("charset=UTF-8", "charset=CP1252").replace("#, fuzzy\n", ""));
+    write(QStringLiteral("guard.po"),
+          QByteArray(poFile()).replace("charset=UTF-8", "charset=CP1252").replace("#, fuzzy\n", ""));
     prompter.answers = {PromptAnswer::Ok};
     dialogs.answers = {path(QStringLiteral("guard.po"))};
     trigger("mnu_ImportPo");
@@ -221,20 +233,28 @@ TEST_P(PoRefused, KeepsTheScriptTheEditsAndTheEditor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Po, PoRefused,
-    testing::Values(RefusedCase{"LineBreak", poFile("Cafe\\nbar"), "PO file line 6: the translation holds a line break"},
-                    RefusedCase{"CharacterTheCodePageLacks", poFile("\xD0\x9F\xD1\x80\xD0\xB8"), "PO file line 6: the character"},
-                    RefusedCase{"TrailingBackslash", poFile("\xC2\xA1" "Alto! \\\\"), "PO file line 6 (",
-                                "guard.po), the translation for line 3 of the script: This text must end as the old one did"},
-                    RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "},
-                    // The window would not open the result; the batch tool would.
-                    RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("},
-                    RefusedCase{"MarkThePageLacks", poFile("\xEF\xBB\xBF" "Alto"), "PO file line 6: the character", "(U+FEFF)"},
-                    RefusedCase{"NulCutsTheTranslation", poFile("ES\\0 \xC3\xB1"),
-                                "PO file line 6: the translation holds a NUL character, which would go into line 3 of the script"},
-                    RefusedCase{"ControlCharacter", poFile("Alto\\v!"),
-                                "PO file line 6: the translation holds the control character U+000B, which would go into "
-                                "line 3 of the script"},
-                    RefusedCase{"LinesEndInCrOnly", QByteArray(poFile()).replace('\n', '\r'), "the PO file's lines end in CR only"}),
+    testing::Values(
+        RefusedCase{"LineBreak", poFile("Cafe\\nbar"), "PO file line 6: the translation holds a line break"},
+        RefusedCase{"CharacterTheCodePageLacks", poFile("\xD0\x9F\xD1\x80\xD0\xB8"), "PO file line 6: the character"},
+        RefusedCase{"TrailingBackslash",
+                    poFile("\xC2\xA1"
+                           "Alto! \\\\"),
+                    "PO file line 6 (",
+                    "guard.po), the translation for line 3 of the script: This text must end as the old one did"},
+        RefusedCase{"DoesNotParse", "msgid \"a\"\nmsgstr \"b\n", "line "},
+        // The window would not open the result; the batch tool would.
+        RefusedCase{"LineTheWindowCannotShow", poFile(QByteArray(300000, 'a')), "PO file line 6 ("},
+        RefusedCase{"MarkThePageLacks",
+                    poFile("\xEF\xBB\xBF"
+                           "Alto"),
+                    "PO file line 6: the character", "(U+FEFF)"},
+        RefusedCase{"NulCutsTheTranslation", poFile("ES\\0 \xC3\xB1"),
+                    "PO file line 6: the translation holds a NUL character, which would go into line 3 of the script"},
+        RefusedCase{"ControlCharacter", poFile("Alto\\v!"),
+                    "PO file line 6: the translation holds the control character U+000B, which would go into "
+                    "line 3 of the script"},
+        RefusedCase{"LinesEndInCrOnly", QByteArray(poFile()).replace('\n', '\r'),
+                    "the PO file's lines end in CR only"}),
     vexlor::testing_support::RowName{});
 
 TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
@@ -251,7 +271,8 @@ TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
     trigger("mnu_ImportPo");
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
     EXPECT_TRUE(w->session().isDirty());
-    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 0 translated, 1 left untranslated, 1 fuzzy skipped.");
+    EXPECT_EQ(prompter.texts().last().toStdString(),
+              "PO File imported! 0 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
 
 class PoLineEnds : public Po, public testing::WithParamInterface<LineEndCase> {};
@@ -261,14 +282,16 @@ TEST_P(PoLineEnds, StayAsTheyWere) {
     const std::string& script = GetParam().bytes;
     load(QByteArray::fromStdString(script));
     // Messages before any NPC take the file's name as their context.
-    write(QStringLiteral("guard.po"), "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                      "msgctxt \"guard.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
-                                      "msgctxt \"guard.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
-                                      "msgctxt \"guard.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
+    write(QStringLiteral("guard.po"),
+          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+          "msgctxt \"guard.txt\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
+          "msgctxt \"guard.txt\"\nmsgid \"b\"\nmsgstr \"Bee\"\n\n"
+          "msgctxt \"guard.txt\"\nmsgid \"c\"\nmsgstr \"Sea\"\n");
     prompter.answers = {PromptAnswer::Ok};
     dialogs.answers = {path(QStringLiteral("guard.po"))};
     trigger("mnu_ImportPo");
-    EXPECT_EQ(prompter.texts().last().toStdString(), "PO File imported! 3 translated, 0 left untranslated, 0 fuzzy skipped.");
+    EXPECT_EQ(prompter.texts().last().toStdString(),
+              "PO File imported! 3 translated, 0 left untranslated, 0 fuzzy skipped.");
     EXPECT_EQ(read(QStringLiteral("guard.txt")).toStdString(),
               withMessages(script, {{"a", "A"}, {"b", "Bee"}, {"c", "Sea"}}));
 }

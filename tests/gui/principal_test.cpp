@@ -7,8 +7,8 @@
 #include "version.h"
 
 #include "lineends.h"
-#include "sizelimit.h"
 #include "pathkinds.h"
+#include "sizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-
 
 using namespace vexlor;
 using namespace vexlor::testing_support;
@@ -82,13 +81,16 @@ const QString kOnlyCode = QStringLiteral("This file contain only internal inform
 INSTANTIATE_TEST_SUITE_P(
     Load, WindowLoad,
     testing::Values(
-        LoadCase{"Messages", kScript, true, false, {}},
-        LoadCase{"Empty", "", false, false, {kNothing}},
+        LoadCase{"Messages", kScript, true, false, {}}, LoadCase{"Empty", "", false, false, {kNothing}},
         LoadCase{"CommentsAndCode", "// only\r\nL_A:\r\nend;\r\n", false, false, {kNothing}},
         LoadCase{"TitlesOnly", "mes \"[A]\";\r\nmes \"[B]\";\r\n", false, false, {kNothing}},
         LoadCase{"CodeStringsOnly", "setarray .@a$, \"x\", \"y\";\r\n", false, true, {kOnlyCode}},
-        LoadCase{"InvalidLinesAfterTheOtherReport", "a\"\r\nb\"\r\nc\"\r\n", false, false,
-                 {kNothing, QStringLiteral("The script have 3 error(s).\r\nPlease, fix invalid lines with a standard editor.")}}),
+        LoadCase{"InvalidLinesAfterTheOtherReport",
+                 "a\"\r\nb\"\r\nc\"\r\n",
+                 false,
+                 false,
+                 {kNothing,
+                  QStringLiteral("The script have 3 error(s).\r\nPlease, fix invalid lines with a standard editor.")}}),
     testing_support::RowName{});
 
 TEST_F(Window, LoadShowsTheWholeScriptWithCrLfAfterEveryLine) {
@@ -125,7 +127,8 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
         EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor [%1]").arg(shown(name)));
         ASSERT_EQ(prompter.prompts.size(), 1u) << name.toStdString();
         EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
-        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: "))) << prompter.prompts[0].text.toStdString();
+        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral("Error: ")))
+            << prompter.prompts[0].text.toStdString();
         // A line too long for the view is refused with its number and length.
         if (name == QStringLiteral("long.txt")) {
             EXPECT_TRUE(prompter.prompts[0].text.contains(QStringLiteral("line 2 is 250007 bytes long")))
@@ -140,7 +143,8 @@ TEST_F(Window, FailedLoadKeepsTheViewButNothingIsEditable) {
 TEST_F(Window, ScriptIsReadInTheStoredCodePage) {
     setSetting(kProgramKey, "CodePage", "windows-1251");
     Principal& w = open(QStringLiteral("s.txt"), "mes \"\xCF\xF0\xE8\xE2\xE5\xF2\";\r\n");
-    EXPECT_EQ(QString::fromUtf8(w.m_view->textView()), QStringLiteral("mes \"\u041F\u0440\u0438\u0432\u0435\u0442\";\r\n"));
+    EXPECT_EQ(QString::fromUtf8(w.m_view->textView()),
+              QStringLiteral("mes \"\u041F\u0440\u0438\u0432\u0435\u0442\";\r\n"));
     EXPECT_TRUE(checked("mnu_CodePage_windows-1251"));
     // Every Windows ANSI page is on the menu, Thai included, and Latin-1.
     for (const char* page : {"mnu_CodePage_windows-874", "mnu_CodePage_windows-1255", "mnu_CodePage_windows-1256",
@@ -209,7 +213,8 @@ TEST_F(Window, SaveRefusesACharacterTheCodePageCannotHold) {
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
     EXPECT_EQ(prompter.prompts[0].text,
-              errorText(QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252")));
+              errorText(
+                  QStringLiteral("the character \"\u0416\" (U+0416) on line 2 cannot be written in windows-1252")));
 }
 
 struct PageSaveCase {
@@ -253,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes a decode and encode would change stay as read outside the edit.
         PageSaveCase{"ShiftJis", "Shift_JIS", "mes \"a\"; // \x87\x90 \xED\x40\nset .@a$, \"\xED\x40\";\n",
                      QStringLiteral("\u3042"), "mes \"\x82\xA0\"; // \x87\x90 \xED\x40\nset .@a$, \"\xED\x40\";\n"},
-        PageSaveCase{"Big5", "Big5", "// \xA2\xA4\nmes \"a\";\n", QStringLiteral("\u4E00"), "// \xA2\xA4\nmes \"\xA4\x40\";\n"}),
+        PageSaveCase{"Big5", "Big5", "// \xA2\xA4\nmes \"a\";\n", QStringLiteral("\u4E00"),
+                     "// \xA2\xA4\nmes \"\xA4\x40\";\n"}),
     testing_support::RowName{});
 
 class SaveLineEnds : public Window, public testing::WithParamInterface<LineEndCase> {};
@@ -301,9 +307,14 @@ TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
          {Target{"MissingFolder", gone, [&] { QDir(path(QStringLiteral("gone"))).removeRecursively(); },
                  QStringLiteral("The folder %1 does not exist, so %2 cannot be saved.")
                      .arg(native(path(QStringLiteral("gone"))), native(gone))},
-          Target{"AFolder", folder, [&] { QFile::remove(folder); QDir(dir.path()).mkdir(QStringLiteral("folder.txt")); },
+          Target{"AFolder", folder,
+                 [&] {
+                     QFile::remove(folder);
+                     QDir(dir.path()).mkdir(QStringLiteral("folder.txt"));
+                 },
                  QStringLiteral("%1 is a folder, not a file.").arg(native(folder))},
-          Target{"ReadOnly", readOnly, [&] { QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); },
+          Target{"ReadOnly", readOnly,
+                 [&] { QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); },
                  QStringLiteral("%1 is read-only.").arg(native(readOnly))}}) {
         write(QDir(dir.path()).relativeFilePath(t.file), kScript);
         Principal& w = start(t.file);
@@ -321,7 +332,6 @@ TEST_F(Window, FailedSaveLeavesTheFileAndKeepsDirty) {
     EXPECT_TRUE(window->session().save());
     EXPECT_FALSE(window->session().isDirty());
 }
-
 
 struct WriteFault {
     const char* name;
@@ -346,9 +356,11 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     // Written into its fragment first: the command fails with it in the view.
     std::string view{w.m_view->textView()};
     view.replace(view.find("\"Stop!\""), 7, "\"typing\"");
-    const QString target = path(QString::fromLatin1(f.command) == QLatin1String("mnu_Export") ? QStringLiteral("s.gls")
-                                                                                             : QStringLiteral("s.txt"));
-    const QByteArray before = QFile(target).open(QIODevice::ReadOnly) ? read(QFileInfo(target).fileName()) : QByteArray();
+    const QString target = path(QString::fromLatin1(f.command) == QLatin1String("mnu_Export")
+                                    ? QStringLiteral("s.gls")
+                                    : QStringLiteral("s.txt"));
+    const QByteArray before =
+        QFile(target).open(QIODevice::ReadOnly) ? read(QFileInfo(target).fileName()) : QByteArray();
     if (!f.sizeLimit)
         QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     dialogs.answers = {path(QStringLiteral("s.gls"))};
@@ -361,9 +373,10 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     const QString name = QDir::toNativeSeparators(target);
-    const QString expected = f.sizeLimit
-        ? QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name)
-        : QStringLiteral("%1 is read-only.").arg(name);
+    const QString expected =
+        f.sizeLimit
+            ? QStringLiteral("%1 cannot be saved: it would be larger than this disk or folder allows.").arg(name)
+            : QStringLiteral("%1 is read-only.").arg(name);
     EXPECT_EQ(prompter.texts().last(), errorText(expected));
     EXPECT_EQ(prompter.prompts.back().icon, PromptIcon::Critical);
     EXPECT_EQ(read(QFileInfo(target).fileName()), before);
@@ -373,11 +386,11 @@ TEST_P(WriteFaults, SayWhatHappenedAndLoseNothing) {
     EXPECT_TRUE(w.m_lineEdit->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, WriteFaults,
-                         testing::Values(WriteFault{"SaveReadOnly", "mnu_Guardar", false},
-                                         WriteFault{"ExportReadOnly", "mnu_Export", false},
-                                         WriteFault{"ImportReadOnly", "mnu_Import", false}),
-                         testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Window, WriteFaults,
+    testing::Values(WriteFault{"SaveReadOnly", "mnu_Guardar", false}, WriteFault{"ExportReadOnly", "mnu_Export", false},
+                    WriteFault{"ImportReadOnly", "mnu_Import", false}),
+    testing_support::RowName{});
 // Windows has no file-size limit a process can set on itself.
 #ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(WindowSizeLimit, WriteFaults,
@@ -443,7 +456,8 @@ TEST_F(Window, SaveAsksAgainWhenTheFileChangesAfterTheQuestion) {
     QTest::keyClick(w.m_lineEdit, Qt::Key_Return);
     const QByteArray saved = QByteArray(kScript).replace("Halt!", "Stop!");
     write(QStringLiteral("s.txt"), "mes \"first program\";\r\n");
-    const QString question = QStringLiteral("The file was changed by another program since it was opened. Overwrite it?");
+    const QString question =
+        QStringLiteral("The file was changed by another program since it was opened. Overwrite it?");
     bool changedAgain = false;
     prompter.whileAsked = [&](const Prompt& prompt) {
         if (prompt.text == question && !changedAgain) {
@@ -484,8 +498,8 @@ TEST_F(Window, NothingToSave) {
 
 TEST_F(Window, CommandLineOpensAPathWithBlanksWithoutRememberingIt) {
     const QString script = write(QStringLiteral("my script.txt"), kScript);
-    EXPECT_EQ(Principal::commandLinePath({QStringLiteral("\"") + dir.path() + QStringLiteral("/my"),
-                                          QStringLiteral("script.txt\"")}),
+    EXPECT_EQ(Principal::commandLinePath(
+                  {QStringLiteral("\"") + dir.path() + QStringLiteral("/my"), QStringLiteral("script.txt\"")}),
               script);
     Principal& w = start(Principal::commandLinePath({QStringLiteral("\"") + script + QStringLiteral("\"")}));
     EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(script));
@@ -521,8 +535,9 @@ TEST_F(Window, CommandLineNamesAFileNotAFolderAndItIsKeptWhole) {
     setSetting(kProgramKey, "File", last.toStdString());
     Principal& again = start(dir.path());
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it is a folder, not a file")
-                                            .arg(QDir::toNativeSeparators(dir.path())));
+    EXPECT_EQ(
+        prompter.prompts[0].text,
+        QStringLiteral("Can't open file '%1': it is a folder, not a file").arg(QDir::toNativeSeparators(dir.path())));
     EXPECT_EQ(again.session().filePath(), QDir::toNativeSeparators(last));
 }
 
@@ -547,8 +562,9 @@ TEST_P(CommandLinePath, IsOpenedOnlyWhenItIsAFile) {
         return;
     }
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts[0].text, QStringLiteral("Can't open file '%1': it %2")
-                                            .arg(QDir::toNativeSeparators(named), QString::fromLatin1(GetParam().says)));
+    EXPECT_EQ(prompter.prompts[0].text,
+              QStringLiteral("Can't open file '%1': it %2")
+                  .arg(QDir::toNativeSeparators(named), QString::fromLatin1(GetParam().says)));
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Critical);
     EXPECT_EQ(w.session().filePath(), QDir::toNativeSeparators(last));
     EXPECT_TRUE(w.session().hasText());
@@ -568,8 +584,9 @@ TEST_F(Window, LastScriptThatIsNowAPipeIsReported) {
     const PipeWatch watch(pipe);
     Principal& w = start();
     EXPECT_FALSE(watch.readerWaited()) << "the window opened the pipe";
-    EXPECT_EQ(prompter.texts(), QStringList{errorText(QStringLiteral("the script is not a regular file (a named pipe) (%1)")
-                                                          .arg(QDir::toNativeSeparators(pipe)))});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{errorText(QStringLiteral("the script is not a regular file (a named pipe) (%1)")
+                                        .arg(QDir::toNativeSeparators(pipe)))});
     EXPECT_FALSE(w.session().hasEditable());
 }
 #endif
@@ -586,7 +603,8 @@ TEST_F(Window, StartUpReportsStandOverTheShownWindow) {
 
 // --help and --version answer on the terminal and start no window.
 TEST_F(Window, HelpAndVersionAnswerWithoutAWindow) {
-    for (const auto& [option, answer] : {std::pair{"--help", "Usage:"}, std::pair{"--version", "vexlor " VEXLOR_VERSION}}) {
+    for (const auto& [option, answer] :
+         {std::pair{"--help", "Usage:"}, std::pair{"--version", "vexlor " VEXLOR_VERSION}}) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -626,9 +644,10 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     QStringList order;
     for (QAction* a : child<QMenu>("mnu_Archivo")->actions())
         order << a->objectName();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("mnu_Abrir"), QStringLiteral("mnu_Guardar"), QStringLiteral("mnu_L01"),
-                                  QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_ExportPo"),
-                                  QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_L02"), QStringLiteral("mnu_Salir")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("mnu_Abrir"), QStringLiteral("mnu_Guardar"), QStringLiteral("mnu_L01"),
+                           QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_ExportPo"),
+                           QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_L02"), QStringLiteral("mnu_Salir")}));
     EXPECT_EQ(action("mnu_ExportPo")->text(), QStringLiteral("Create &PO File"));
     EXPECT_EQ(action("mnu_ImportPo")->text(), QStringLiteral("Import from PO Fi&le"));
     EXPECT_EQ(w.m_lineEdit->toolTip(), QStringLiteral("F5 -> Color"));
@@ -678,12 +697,12 @@ TEST_P(WindowModeSetting, ParsedAtStartUp) {
     EXPECT_EQ(checked("mnu_EditMode3"), c.markedItem == 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, WindowModeSetting,
-                         testing::Values(ModeCase{"Absent", "", 0, 1}, ModeCase{"Normal", "1", 1, 2},
-                                         ModeCase{"Advanced", "2", 2, 3}, ModeCase{"TrailingLetters", "2x", 2, 3},
-                                         ModeCase{"Half", "1.5", 2, 0}, ModeCase{"OutOfRange", "7", 7, 0},
-                                         ModeCase{"NoNumber", "abc", 0, 1}),
-                         testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Startup, WindowModeSetting,
+    testing::Values(ModeCase{"Absent", "", 0, 1}, ModeCase{"Normal", "1", 1, 2}, ModeCase{"Advanced", "2", 2, 3},
+                    ModeCase{"TrailingLetters", "2x", 2, 3}, ModeCase{"Half", "1.5", 2, 0},
+                    ModeCase{"OutOfRange", "7", 7, 0}, ModeCase{"NoNumber", "abc", 0, 1}),
+    testing_support::RowName{});
 
 TEST_F(Window, ModeIsKeptAcrossARestart) {
     start();
@@ -703,12 +722,13 @@ TEST_F(Window, ModeIsKeptAcrossARestart) {
 }
 
 TEST_F(Window, DamagedLanguagePackIsToldOnceAndItsGoodTextsStay) {
-    const QString file = write(QStringLiteral("registry.reg"),
-                               "Windows Registry Editor Version 5.00\r\n\r\n"
-                               "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
-                               "\"mnuOpen\"=\"A&brir\"\r\n"
-                               "\"mnuSave\"=\"&Guardar\r\n"
-                               "\"mnuExit\"=\"&Salir\"\r\n");
+    const QString file =
+        write(QStringLiteral("registry.reg"),
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Vexlor\\Lang]\r\n"
+              "\"mnuOpen\"=\"A&brir\"\r\n"
+              "\"mnuSave\"=\"&Guardar\r\n"
+              "\"mnuExit\"=\"&Salir\"\r\n");
     start();
     EXPECT_EQ(action("mnu_Abrir")->text(), QStringLiteral("A&brir"));
     EXPECT_EQ(action("mnu_Salir")->text(), QStringLiteral("&Salir"));
@@ -763,7 +783,8 @@ TEST_P(RefusedSettings, AreToldOnceWithTheStoreAndTheReason) {
     GetParam().act(*this);
     ASSERT_EQ(prompter.prompts.size(), 1u) << prompter.texts().join(QLatin1Char('\n')).toStdString();
     const QString told = prompter.prompts[0].text;
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Settings cannot be saved in %1: ").arg(path(QStringLiteral("registry.reg")))))
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("Settings cannot be saved in %1: ").arg(path(QStringLiteral("registry.reg")))))
         << told.toStdString();
     EXPECT_TRUE(told.endsWith(QStringLiteral(". Your changes are kept until Vexlor closes."))) << told.toStdString();
     EXPECT_EQ(prompter.prompts[0].icon, PromptIcon::Exclamation);
@@ -776,26 +797,33 @@ TEST_P(RefusedSettings, AreToldOnceWithTheStoreAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Window, RefusedSettings,
-    testing::Values(
-        RefusedSettingCase{"NavMode", [](Window& t) { t.start(); t.child<QAction>("mnu_EditMode2")->trigger(); }},
-        RefusedSettingCase{"CodePageFromTheMenu",
-                           [](Window& t) { t.start(); t.child<QAction>("mnu_CodePage_windows-1251")->trigger(); }},
-        RefusedSettingCase{"CodePageChosenForAScript",
-                           [](Window& t) {
-                               t.prompter.codePageAnswers = {QStringLiteral("windows-1252")};
-                               t.start(t.path(QStringLiteral("s.txt")));
-                           }},
-        RefusedSettingCase{"FileFromOpen",
-                           [](Window& t) {
-                               t.start();
-                               t.prompter.codePageAnswers = {QStringLiteral("windows-1252")};
-                               t.openThroughTheMenu(QStringLiteral("s.txt"));
-                           }},
-        RefusedSettingCase{"LastSearchAtClose", [](Window& t) {
-                               Principal& w = t.start();
-                               w.session().setLastSearch(QStringLiteral("gate"));
-                               EXPECT_TRUE(w.close());
-                           }}),
+    testing::Values(RefusedSettingCase{"NavMode",
+                                       [](Window& t) {
+                                           t.start();
+                                           t.child<QAction>("mnu_EditMode2")->trigger();
+                                       }},
+                    RefusedSettingCase{"CodePageFromTheMenu",
+                                       [](Window& t) {
+                                           t.start();
+                                           t.child<QAction>("mnu_CodePage_windows-1251")->trigger();
+                                       }},
+                    RefusedSettingCase{"CodePageChosenForAScript",
+                                       [](Window& t) {
+                                           t.prompter.codePageAnswers = {QStringLiteral("windows-1252")};
+                                           t.start(t.path(QStringLiteral("s.txt")));
+                                       }},
+                    RefusedSettingCase{"FileFromOpen",
+                                       [](Window& t) {
+                                           t.start();
+                                           t.prompter.codePageAnswers = {QStringLiteral("windows-1252")};
+                                           t.openThroughTheMenu(QStringLiteral("s.txt"));
+                                       }},
+                    RefusedSettingCase{"LastSearchAtClose",
+                                       [](Window& t) {
+                                           Principal& w = t.start();
+                                           w.session().setLastSearch(QStringLiteral("gate"));
+                                           EXPECT_TRUE(w.close());
+                                       }}),
     testing_support::RowName{});
 
 TEST_F(Window, ShellMarkFollowsTheEntry) {
@@ -846,7 +874,8 @@ TEST_F(Window, SnapsToTheMinimumAndLaysOutViewEditorAndStatusLine) {
     const int editorHeight = twipsToPixelsY(w, 315);
     const int above = client->height() - statusHeight;
     EXPECT_EQ(w.m_view->geometry(), QRect(0, 0, client->width(), above - editorHeight));
-    EXPECT_EQ(w.m_lineEdit->geometry(), QRect(0, above - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
+    EXPECT_EQ(w.m_lineEdit->geometry(),
+              QRect(0, above - editorHeight + twipsToPixelsY(w, 10), client->width(), editorHeight));
     EXPECT_EQ(w.m_statusLabel->geometry(), QRect(0, above, client->width(), statusHeight));
 }
 
@@ -994,12 +1023,12 @@ TEST_P(CodePageChoices, AScriptThatDoesNotReadOffersThePagesItReadsIn) {
     EXPECT_TRUE(QString::fromUtf8(w.m_view->textView()).startsWith(c.loaded));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, CodePageChoices,
-    testing::Values(ChoiceCase{"Windows1252", "mes \"Caf\xE9 cr\xE8me\";\r\n", "windows-1252",
-                               QStringLiteral("mes \"Caf\u00E9 cr\u00E8me\";")},
-                    ChoiceCase{"EucKr", "mes \"\xC7\xD1\xB1\xDB\";\r\n", "CP949", QStringLiteral("mes \"\uD55C\uAE00\";")}),
-    vexlor::testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(Window, CodePageChoices,
+                         testing::Values(ChoiceCase{"Windows1252", "mes \"Caf\xE9 cr\xE8me\";\r\n", "windows-1252",
+                                                    QStringLiteral("mes \"Caf\u00E9 cr\u00E8me\";")},
+                                         ChoiceCase{"EucKr", "mes \"\xC7\xD1\xB1\xDB\";\r\n", "CP949",
+                                                    QStringLiteral("mes \"\uD55C\uAE00\";")}),
+                         vexlor::testing_support::RowName{});
 
 TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
     setSetting(kProgramKey, "CodePage", "UTF-8");
@@ -1008,7 +1037,8 @@ TEST_F(Window, CancellingTheCodePageChoiceChangesNothing) {
     // The windows-1252 preview shows the letter as that page reads it.
     bool previewed = false;
     for (const CodePageChoice& choice : prompter.codePageQuestions[0].choices)
-        previewed |= choice.page == QStringLiteral("windows-1252") && choice.preview == QStringLiteral("mes \"Caf\u00E9\";");
+        previewed |= choice.page == QStringLiteral("windows-1252")
+                  && choice.preview == QStringLiteral("mes \"Caf\u00E9\";");
     EXPECT_TRUE(previewed);
     EXPECT_EQ(setting("CodePage"), "UTF-8");
     EXPECT_FALSE(w.session().hasEditable());

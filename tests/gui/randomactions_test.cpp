@@ -66,8 +66,8 @@ TEST_P(FidelityGenerated, KeepEveryByteOutsideTheLiterals) {
     plan.row = QStringLiteral("Generated/") + QString::fromLatin1(row.name);
     plan.scenario = [recipe = row.recipe](Rng& rng) {
         const Alphabet& latin = alphabetOf(QStringLiteral("windows-1252"));
-        return Scenario{QStringLiteral("generated.txt"), generateScript(rng, recipe, latin), QStringLiteral("windows-1252"),
-                        navMode(rng)};
+        return Scenario{QStringLiteral("generated.txt"), generateScript(rng, recipe, latin),
+                        QStringLiteral("windows-1252"), navMode(rng)};
     };
     plan.mix = translatorMix();
     plan.sequences = 8;
@@ -94,16 +94,16 @@ ScriptRecipe singleMessage() {
     return r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, FidelityGenerated,
-                         testing::Values(GeneratedRow{"CrLf", recipe(LineEnds::CrLf, true, 3)},
-                                         GeneratedRow{"Lf", recipe(LineEnds::Lf, true, 3)},
-                                         GeneratedRow{"Cr", recipe(LineEnds::Cr, true, 3)},
-                                         GeneratedRow{"MixedNoFinalBreak", recipe(LineEnds::Mixed, false, 3)},
-                                         GeneratedRow{"OneBlock", recipe(LineEnds::CrLf, false, 1)},
-                                         GeneratedRow{"ManyBlocks", recipe(LineEnds::Mixed, true, 12)},
-                                         GeneratedRow{"LongMessage", longMessage()},
-                                         GeneratedRow{"SingleMessage", singleMessage()}),
-                         vexlor::testing_support::RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Generated, FidelityGenerated,
+    testing::Values(GeneratedRow{"CrLf", recipe(LineEnds::CrLf, true, 3)},
+                    GeneratedRow{"Lf", recipe(LineEnds::Lf, true, 3)},
+                    GeneratedRow{"Cr", recipe(LineEnds::Cr, true, 3)},
+                    GeneratedRow{"MixedNoFinalBreak", recipe(LineEnds::Mixed, false, 3)},
+                    GeneratedRow{"OneBlock", recipe(LineEnds::CrLf, false, 1)},
+                    GeneratedRow{"ManyBlocks", recipe(LineEnds::Mixed, true, 12)},
+                    GeneratedRow{"LongMessage", longMessage()}, GeneratedRow{"SingleMessage", singleMessage()}),
+    vexlor::testing_support::RowName{});
 
 // Looking around, searching, menus and saving without an edit never change a byte.
 TEST(FidelityCalm, LookingAroundChangesNothing) {
@@ -122,7 +122,8 @@ TEST(FidelityCalm, LookingAroundChangesNothing) {
     plan.scenario = [](Rng& rng) {
         const Alphabet& latin = alphabetOf(QStringLiteral("windows-1252"));
         ScriptRecipe r = recipe(LineEnds::Mixed, rng() % 2 == 0, 2);
-        return Scenario{QStringLiteral("calm.txt"), generateScript(rng, r, latin), QStringLiteral("windows-1252"), navMode(rng)};
+        return Scenario{QStringLiteral("calm.txt"), generateScript(rng, r, latin), QStringLiteral("windows-1252"),
+                        navMode(rng)};
     };
     plan.mix = mix;
     plan.sequences = 8;

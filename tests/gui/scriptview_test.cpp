@@ -77,7 +77,9 @@ TEST_F(ScriptViewText, KeepsTheClassOfEveryByte) {
 TEST(ScriptViewPainting, StylesAndStrikesWhatItPaints) {
     std::string source;
     for (int i = 0; i < 3000; ++i) {
-        source += i % 7 == 3 ? "\tmes \"broken line;\n" : i % 5 == 0 ? "\tmes \"[Guard]\";\n" : "\tmes \"Hello there\"; // hi\n";
+        source += i % 7 == 3 ? "\tmes \"broken line;\n"
+                : i % 5 == 0 ? "\tmes \"[Guard]\";\n"
+                             : "\tmes \"Hello there\"; // hi\n";
         if (i % 11 == 0)
             source += "\tset .@a$, \"code\";\n";
     }
@@ -94,14 +96,18 @@ TEST(ScriptViewPainting, StylesAndStrikesWhatItPaints) {
         view.viewport()->repaint();
         const long first = view.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
         const long lines = view.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-        const long from = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-        const long to = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first + lines));
+        const long from =
+            view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+        const long to =
+            view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first + lines));
         ASSERT_LT(from, to) << when;
         for (long i = from; i < to; ++i) {
             const auto c = expected[static_cast<std::size_t>(i)];
-            ASSERT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)), ScriptView::styleOf(c))
+            ASSERT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)),
+                      ScriptView::styleOf(c))
                 << when << " at " << i;
-            ASSERT_EQ(view.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8UL, i) != 0, c == FragmentClass::InvalidLine)
+            ASSERT_EQ(view.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8UL, i) != 0,
+                      c == FragmentClass::InvalidLine)
                 << when << " at " << i;
             ASSERT_EQ(view.classAt(static_cast<int>(i)), c) << when << " at " << i;
         }
@@ -128,7 +134,10 @@ TEST(ScriptViewPainting, StylesAndStrikesWhatItPaints) {
     checkShown("at the end");
     scrollTo(1700);
     const long middle = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1700UL);
-    replace("Hello there", 10, "Hallo da dr\xC3\xBC" "\xC3\xBC" "ben, meine Freunde");
+    replace("Hello there", 10,
+            "Hallo da dr\xC3\xBC"
+            "\xC3\xBC"
+            "ben, meine Freunde");
     replace("Guard", static_cast<std::size_t>(middle), "W");
     replace("Hello there", static_cast<std::size_t>(middle) + 2000, "Hi");
     replace("code", text.size() - 200, "a much longer code string than before");

@@ -54,13 +54,10 @@ protected:
     }
 
     SettingsStore& store() { return *m_store; }
-    std::string command() const {
-        return readSetting(*m_store, HKEY_CURRENT_USER_VALUE, kCommandKey, {}, "<absent>");
-    }
+    std::string command() const { return readSetting(*m_store, HKEY_CURRENT_USER_VALUE, kCommandKey, {}, "<absent>"); }
     // A key that holds no value still shows as its own section in the file.
     bool keyInFile(std::string_view key) const {
-        const QByteArray section =
-            "\\" + QByteArray(key.data(), qsizetype(key.size())) + ']';
+        const QByteArray section = "\\" + QByteArray(key.data(), qsizetype(key.size())) + ']';
         return readAll(m_file).toLower().contains(section.toLower());
     }
     // What a restart sees: a new store and a new verb on the same file.
@@ -85,7 +82,6 @@ struct CommandRow {
     VEXLOR_NAMED_ROW(CommandRow)
 };
 
-
 class RegistryCommandTest : public RegistryVerbTest, public ::testing::WithParamInterface<CommandRow> {};
 
 TEST_P(RegistryCommandTest, InstallWritesTheCommandOfTheExecutablesFolder) {
@@ -104,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"NativeSeparators", "C:\\Tools\\Sub\\vexlor.exe", R"("C:\Tools\Sub\vexlor.exe" "%1")"},
         // The system reports a drive root with its backslash, so two end up in a row.
         CommandRow{"DriveRoot", "C:/vexlor.exe", R"("C:\\vexlor.exe" "%1")"},
-        CommandRow{"Blanks", "C:/Program Files/Vexlor/vexlor.exe",
-                   R"("C:\Program Files\Vexlor\vexlor.exe" "%1")"},
+        CommandRow{"Blanks", "C:/Program Files/Vexlor/vexlor.exe", R"("C:\Program Files\Vexlor\vexlor.exe" "%1")"},
         CommandRow{"RenamedExecutable", "D:/Old/VX-copy.EXE", R"("D:\Old\vexlor.exe" "%1")"},
         CommandRow{"NetworkShare", "//server/share/vexlor.exe", R"("\\server\share\vexlor.exe" "%1")"},
         CommandRow{"NonAscii", "C:/Übersetzung/vexlor.exe", R"("C:\Übersetzung\vexlor.exe" "%1")"}),
@@ -241,21 +236,21 @@ TEST_F(DesktopEntryTest, InstallWritesTheEntryAndRemoveDeletesIt) {
     EXPECT_FALSE(shell.isInstalled());
 
     shell.install(); // the applications folder does not exist yet
-    EXPECT_EQ(readAll(entryFile()), "[Desktop Entry]\n"
-                                    "Type=Application\n"
-                                    "Name=Vexlor\n"
-                                    "Comment=Translate the texts of an NPC script in place\n"
-                                    "Exec=\"/opt/vexlor/bin/vexlor\" %f\n"
-                                    "Icon=io.github.tarnwick.Vexlor\n"
-                                    "Terminal=false\n"
-                                    "NoDisplay=true\n"
-                                    "MimeType=text/plain;\n");
+    EXPECT_EQ(readAll(entryFile()),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Vexlor\n"
+              "Comment=Translate the texts of an NPC script in place\n"
+              "Exec=\"/opt/vexlor/bin/vexlor\" %f\n"
+              "Icon=io.github.tarnwick.Vexlor\n"
+              "Terminal=false\n"
+              "NoDisplay=true\n"
+              "MimeType=text/plain;\n");
     EXPECT_TRUE(shell.isInstalled());
     EXPECT_TRUE(DesktopEntryShell(exe).isInstalled());
     expectValid(entryFile());
 
-    const bool hasCacheTool =
-        !QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty();
+    const bool hasCacheTool = !QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty();
     const QString cache = applications() + QLatin1String("/mimeinfo.cache");
     if (hasCacheTool) {
         EXPECT_TRUE(readAll(cache).contains("text/plain=vexlor-open.desktop;"));
@@ -290,7 +285,6 @@ struct ExecRow {
     VEXLOR_NAMED_ROW(ExecRow)
 };
 
-
 class DesktopExecTest : public DesktopEntryTest, public ::testing::WithParamInterface<ExecRow> {};
 
 TEST_P(DesktopExecTest, PathIsQuotedThenEscaped) {
@@ -308,12 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExecRow{"Plain", "/usr/bin/vexlor", R"(Exec="/usr/bin/vexlor" %f)"},
         ExecRow{"BlankAndDollar", "/home/a b/$HOME/vexlor", R"(Exec="/home/a b/\\$HOME/vexlor" %f)"},
-        ExecRow{"QuoteAndBacktick", "/opt/\"q\"/`x`/vexlor",
-                R"(Exec="/opt/\\"q\\"/\\`x\\`/vexlor" %f)"},
+        ExecRow{"QuoteAndBacktick", "/opt/\"q\"/`x`/vexlor", R"(Exec="/opt/\\"q\\"/\\`x\\`/vexlor" %f)"},
         ExecRow{"Backslash", "/opt/a\\b/vexlor", R"(Exec="/opt/a\\\\b/vexlor" %f)"},
         ExecRow{"Percent", "/opt/100%/vexlor", R"(Exec="/opt/100%%/vexlor" %f)"},
-        ExecRow{"NewlineAddsNoKey", "/opt/x\nNoDisplay=false/vexlor",
-                R"(Exec="/opt/x\nNoDisplay=false/vexlor" %f)"},
+        ExecRow{"NewlineAddsNoKey", "/opt/x\nNoDisplay=false/vexlor", R"(Exec="/opt/x\nNoDisplay=false/vexlor" %f)"},
         ExecRow{"NonAscii", "/opt/Übersetzung/vexlor", R"(Exec="/opt/Übersetzung/vexlor" %f)"}),
     [](const ::testing::TestParamInfo<ExecRow>& info) { return std::string(info.param.name); });
 
@@ -323,7 +315,6 @@ struct LaunchRow {
     const char* folder;
     VEXLOR_NAMED_ROW(LaunchRow)
 };
-
 
 class DesktopLaunchTest : public DesktopEntryTest, public ::testing::WithParamInterface<LaunchRow> {};
 
@@ -335,8 +326,8 @@ TEST_P(DesktopLaunchTest, LauncherStartsTheProgramWithTheFile) {
     const QString exe = folder + QLatin1String("/vexlor");
     const QString out = m_dir.filePath(QStringLiteral("argv"));
     // Records its own path and its arguments, NUL-separated, then appears atomically.
-    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + QFile::encodeName(out)
-        + ".part' && mv '" + QFile::encodeName(out) + ".part' '" + QFile::encodeName(out) + "'\n";
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + QFile::encodeName(out) + ".part' && mv '"
+                            + QFile::encodeName(out) + ".part' '" + QFile::encodeName(out) + "'\n";
     ASSERT_TRUE(writeFile(exe, script));
     ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
@@ -360,12 +351,11 @@ TEST_P(DesktopLaunchTest, LauncherStartsTheProgramWithTheFile) {
 
 // A percent is left out: GLib looks for the program before it turns %% back into %, so it does
 // not find it; the entry itself follows the format (see PathIsQuotedThenEscaped).
-INSTANTIATE_TEST_SUITE_P(
-    Folders, DesktopLaunchTest,
-    ::testing::Values(LaunchRow{"Plain", "plain"}, LaunchRow{"BlankAndDollar", "a b $HOME"},
-                      LaunchRow{"QuoteAndBacktick", "q\"uote `tick`"},
-                      LaunchRow{"Backslash", "back\\slash"}, LaunchRow{"Newline", "line\nbreak"}),
-    [](const ::testing::TestParamInfo<LaunchRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, DesktopLaunchTest,
+                         ::testing::Values(LaunchRow{"Plain", "plain"}, LaunchRow{"BlankAndDollar", "a b $HOME"},
+                                           LaunchRow{"QuoteAndBacktick", "q\"uote `tick`"},
+                                           LaunchRow{"Backslash", "back\\slash"}, LaunchRow{"Newline", "line\nbreak"}),
+                         [](const ::testing::TestParamInfo<LaunchRow>& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopEntryTest, InstalledNeedsAnExecLineInTheMainGroup) {
     struct Row {
@@ -388,8 +378,7 @@ TEST_F(DesktopEntryTest, InstalledNeedsAnExecLineInTheMainGroup) {
     ASSERT_TRUE(QDir().mkpath(applications()));
     for (const Row& row : rows) {
         ASSERT_TRUE(writeFile(entryFile(), row.text));
-        EXPECT_EQ(DesktopEntryShell(QStringLiteral("/usr/bin/vexlor")).isInstalled(), row.installed)
-            << row.name;
+        EXPECT_EQ(DesktopEntryShell(QStringLiteral("/usr/bin/vexlor")).isInstalled(), row.installed) << row.name;
     }
 }
 
@@ -399,7 +388,6 @@ struct DataHomeRow {
     const char* expected;             // relative to the test's folder
     VEXLOR_NAMED_ROW(DataHomeRow)
 };
-
 
 class DataHomeTest : public DesktopEntryTest, public ::testing::WithParamInterface<DataHomeRow> {};
 
@@ -412,8 +400,7 @@ TEST_P(DataHomeTest, ApplicationsFolderFollowsXdgDataHome) {
     } else {
         qunsetenv("XDG_DATA_HOME");
     }
-    EXPECT_EQ(DesktopEntryShell::defaultApplicationsFolder(),
-              m_dir.filePath(QString::fromUtf8(row.expected)));
+    EXPECT_EQ(DesktopEntryShell::defaultApplicationsFolder(), m_dir.filePath(QString::fromUtf8(row.expected)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -38,11 +38,8 @@ QString makeSpecialPath(PathKind kind, const QString& folder, [[maybe_unused]] c
     const QString path = QDir(folder).filePath(QStringLiteral("special"));
     [[maybe_unused]] const QByteArray name = QFile::encodeName(path);
     switch (kind) {
-    case PathKind::Missing:
-        return path;
-    case PathKind::Folder:
-        QDir().mkpath(path);
-        return path;
+    case PathKind::Missing: return path;
+    case PathKind::Folder: QDir().mkpath(path); return path;
 #ifndef _WIN32
     case PathKind::LinkToFile: {
         const QString target = QDir(folder).filePath(QStringLiteral("target"));
@@ -91,8 +88,7 @@ QString makeSpecialPath(PathKind kind, const QString& folder, [[maybe_unused]] c
         QFile::setPermissions(path, QFile::WriteOwner);
         return path;
 #endif
-    default:
-        break;
+    default: break;
     }
     skip = QStringLiteral("not made on this platform");
     return {};

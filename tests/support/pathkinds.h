@@ -6,9 +6,9 @@
 #include <QString>
 
 #include <atomic>
-#include <vector>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace vexlor::testing_support {
 

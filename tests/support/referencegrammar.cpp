@@ -48,14 +48,17 @@ std::string stripCode(std::string_view text, bool stripSemicolons) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case ',': case '[': case ']': case '+': case '\t': case '-':
-            continue;
+        case ',':
+        case '[':
+        case ']':
+        case '+':
+        case '\t':
+        case '-': continue;
         case ';':
             if (stripSemicolons)
                 continue;
             break;
-        default:
-            break;
+        default: break;
         }
         out.push_back(c);
     }

@@ -12,8 +12,10 @@
 //         ...
 //         VEXLOR_NAMED_ROW(LoadCase)
 //     };
-#define VEXLOR_NAMED_ROW(Row) \
-    friend void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+#define VEXLOR_NAMED_ROW(Row)                                                                                          \
+    friend void PrintTo(const Row& row, std::ostream* os) {                                                            \
+        *os << row.name;                                                                                               \
+    }
 
 namespace vexlor::testing_support {
 

@@ -7,7 +7,9 @@ namespace vexlor {
 namespace {
 
 // nearest(num / 255) for num >= 0; the fraction is k/255, never one half.
-constexpr int nearestBy255(int num) { return (num + 127) / 255; }
+constexpr int nearestBy255(int num) {
+    return (num + 127) / 255;
+}
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -18,8 +20,7 @@ void appendHexByte(std::string& out, unsigned value) {
 
 } // namespace
 
-ColorValue hslToRgb(std::int16_t hue, std::int32_t saturation, std::int32_t luminance,
-                    Rgb* components) {
+ColorValue hslToRgb(std::int16_t hue, std::int32_t saturation, std::int32_t luminance, Rgb* components) {
     const int h = hue;
     Rgb c;
     if (h >= 0 && h <= kHueFullTurn) {

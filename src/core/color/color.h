@@ -28,8 +28,7 @@ inline constexpr int kHueFullTurn = 1530;
 
 // Hue 0–1530 (a full turn), saturation and luminance 0–255; luminance is the largest
 // component. A hue outside the circle gives black.
-ColorValue hslToRgb(std::int16_t hue, std::int32_t saturation, std::int32_t luminance,
-                    Rgb* components = nullptr);
+ColorValue hslToRgb(std::int16_t hue, std::int32_t saturation, std::int32_t luminance, Rgb* components = nullptr);
 
 // "^RRGGBB", the in-message colour code.
 std::string rgbToHtmlColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);

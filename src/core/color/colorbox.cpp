@@ -11,7 +11,9 @@ namespace {
 constexpr int kGreyStripWidth = 16;
 
 // nearest(num / den) for num >= 0, den > 0; halves round up.
-constexpr int nearestQuotient(int num, int den) { return (2 * num + den) / (2 * den); }
+constexpr int nearestQuotient(int num, int den) {
+    return (2 * num + den) / (2 * den);
+}
 
 struct Band {
     int firstRow;
@@ -24,15 +26,8 @@ struct GreyPoint {
     int level;
 };
 // The ramp between black (rows 0–66) and white (rows 188–254), interpolated linearly.
-constexpr std::array<GreyPoint, 9> kGreyRamp{{{67, 2},
-                                              {80, 26},
-                                              {100, 62},
-                                              {127, 112},
-                                              {136, 128},
-                                              {150, 163},
-                                              {170, 211},
-                                              {187, 253},
-                                              {188, 255}}};
+constexpr std::array<GreyPoint, 9> kGreyRamp{
+    {{67, 2}, {80, 26}, {100, 62}, {127, 112}, {136, 128}, {150, 163}, {170, 211}, {187, 253}, {188, 255}}};
 
 std::unique_ptr<const ColorBox> buildColorBox() {
     // On the heap: the raster is too large to pass through the stack comfortably.
@@ -65,8 +60,8 @@ std::uint8_t colorBoxGreyLevel(int row) {
         return 0;
     if (row >= kGreyRamp.back().row)
         return 255;
-    auto next = std::upper_bound(kGreyRamp.begin(), kGreyRamp.end(), row,
-                                 [](int r, const GreyPoint& p) { return r < p.row; });
+    auto next =
+        std::upper_bound(kGreyRamp.begin(), kGreyRamp.end(), row, [](int r, const GreyPoint& p) { return r < p.row; });
     const GreyPoint hi = *next;
     const GreyPoint lo = *(next - 1);
     const int level = lo.level + nearestQuotient((row - lo.row) * (hi.level - lo.level), hi.row - lo.row);

@@ -24,7 +24,8 @@ std::string_view trimmed(std::string_view text) {
 class EntryIndex {
 public:
     // The entry of (context, text); `added` when it is new, numbered entries.size().
-    std::size_t find(const std::vector<PoEntry>& entries, std::string_view context, std::string_view text, bool& added) {
+    std::size_t find(const std::vector<PoEntry>& entries, std::string_view context, std::string_view text,
+                     bool& added) {
         if ((entries.size() + 1) * 2 > m_slots.size())
             grow(entries);
         const std::size_t h = hashOf(context, text);
@@ -58,7 +59,7 @@ private:
             m_slots[slot] = e + 1;
         }
     }
-    std::vector<std::size_t> m_slots; // entry + 1, 0 for none
+    std::vector<std::size_t> m_slots;  // entry + 1, 0 for none
     std::vector<std::size_t> m_hashes; // by entry
 };
 
@@ -111,8 +112,9 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
             }
             // The same literal in the file's bytes: the quotes are the same bytes there.
             const auto offset = static_cast<std::size_t>(literal.data() - view.data());
-            quotesBefore += static_cast<std::size_t>(std::count(view.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                                view.begin() + static_cast<std::ptrdiff_t>(offset), '"'));
+            quotesBefore += static_cast<std::size_t>(
+                std::count(view.begin() + static_cast<std::ptrdiff_t>(counted),
+                           view.begin() + static_cast<std::ptrdiff_t>(offset), '"'));
             counted = offset;
             const std::size_t open = quotes[quotesBefore - 1];
             line.messages.push_back(text.substr(open + 1, quotes[quotesBefore] - open - 1));

@@ -19,7 +19,8 @@ using Key = std::pair<std::string_view, std::string_view>;
 struct KeyHash {
     std::size_t operator()(const Key& key) const {
         const std::size_t context = std::hash<std::string_view>{}(key.first);
-        return context ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (context << 6) + (context >> 2));
+        return context
+             ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (context << 6) + (context >> 2));
     }
 };
 
@@ -109,8 +110,9 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
                 refused.failedEntry = i;
                 refused.scriptLine = occurrence.line;
                 return refused;
-            } else if (const auto control = std::find_if(entry.translation.begin(), entry.translation.end(),
-                                                         [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+            } else if (const auto control =
+                           std::find_if(entry.translation.begin(), entry.translation.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
                        control != entry.translation.end()) {
                 PoImportPlan refused;
                 refused.outcome = PoImportOutcome::ControlCharacter;

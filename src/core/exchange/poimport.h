@@ -81,10 +81,10 @@ struct PoImportPlan {
 // text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`) takes it at each
 // of its occurrences, every '"' of it turned into '\''. A translation to take that holds a line
 // break or another control character than a tab, or whose trailing backslashes do not match its
-// text's (trailingBackslashesMatch), is refused. `viewText` is the script as the view holds it, every line followed by CR LF;
-// `fileName` is the context before the first header. The first of two entries with the same
-// context and text counts. The plan points into `catalog`, which must outlive it, and into its own
-// `texts`: a copy's replacements still point into the original's.
+// text's (trailingBackslashesMatch), is refused. `viewText` is the script as the view holds it, every line followed by
+// CR LF; `fileName` is the context before the first header. The first of two entries with the same context and text
+// counts. The plan points into `catalog`, which must outlive it, and into its own `texts`: a copy's replacements still
+// point into the original's.
 PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
                           const std::vector<PoTranslation>& catalog, bool takeFuzzy);
 

@@ -101,8 +101,9 @@ public:
         std::size_t at = c.at + 1;
         if (at < m_bytes.size() && m_bytes[at] == '\n')
             return false;
-        while (at < m_bytes.size() && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '\r'
-                                       || m_bytes[at] == '\f' || m_bytes[at] == '\v'))
+        while (at < m_bytes.size()
+               && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '\r' || m_bytes[at] == '\f'
+                   || m_bytes[at] == '\v'))
             ++at;
         return at < m_bytes.size() && m_bytes[at] != '\n' && m_bytes[at] != '#';
     }
@@ -120,20 +121,19 @@ private:
         const unsigned b = byte(0);
         const unsigned next = byte(1);
         switch (m_lead) {
-        case LeadBytes::None:
-            return 1;
+        case LeadBytes::None: return 1;
         case LeadBytes::ShiftJis:
             return (in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFC)) && (in(next, 0x40, 0x7E) || in(next, 0x80, 0xFC)) ? 2 : 1;
-        case LeadBytes::TwoByte:
-            return in(b, 0x81, 0xFE) && (in(next, 0x40, 0x7E) || in(next, 0x80, 0xFE)) ? 2 : 1;
+        case LeadBytes::TwoByte: return in(b, 0x81, 0xFE) && (in(next, 0x40, 0x7E) || in(next, 0x80, 0xFE)) ? 2 : 1;
         case LeadBytes::Gb18030:
             if (in(b, 0x81, 0xFE) && in(next, 0x30, 0x39) && in(byte(2), 0x81, 0xFE) && in(byte(3), 0x30, 0x39))
                 return 4;
             return in(b, 0x81, 0xFE) && (in(next, 0x40, 0x7E) || in(next, 0x80, 0xFE)) ? 2 : 1;
         case LeadBytes::Johab:
-            return (in(b, 0x84, 0xD3) || in(b, 0xD8, 0xDE) || in(b, 0xE0, 0xF9)) && (in(next, 0x31, 0x7E) || in(next, 0x91, 0xFE))
-                ? 2
-                : 1;
+            return (in(b, 0x84, 0xD3) || in(b, 0xD8, 0xDE) || in(b, 0xE0, 0xF9))
+                        && (in(next, 0x31, 0x7E) || in(next, 0x91, 0xFE))
+                     ? 2
+                     : 1;
         }
         return 1;
     }
@@ -149,23 +149,15 @@ char escaped(Reader& reader) {
     Reader::Char c = reader.get();
     if (c.length == 1) {
         switch (c.first) {
-        case 'n':
-            return '\n';
-        case 't':
-            return '\t';
-        case 'b':
-            return '\b';
-        case 'r':
-            return '\r';
-        case 'f':
-            return '\f';
-        case 'v':
-            return '\v';
-        case 'a':
-            return '\a';
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'b': return '\b';
+        case 'r': return '\r';
+        case 'f': return '\f';
+        case 'v': return '\v';
+        case 'a': return '\a';
         case '\\':
-        case '"':
-            return c.first;
+        case '"': return c.first;
         case 'x':
             c = reader.get();
             if (c.length != 1 || !isHex(c.first))
@@ -275,8 +267,7 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
         case '\t':
         case '\r':
         case '\f':
-        case '\v':
-            continue;
+        case '\v': continue;
         case '#': {
             Reader::Char next = reader.get();
             if (next.is('~')) {
@@ -310,9 +301,7 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
             if (nul && scan.nulLine == 0)
                 scan.nulLine = line;
             switch (target) {
-            case Keyword::Context:
-                nulInContext = nulInContext || nul;
-                break;
+            case Keyword::Context: nulInContext = nulInContext || nul; break;
             case Keyword::Id:
                 emptyId = emptyId && value.empty();
                 scan.entries.back().nulInKey = scan.entries.back().nulInKey || nul;
@@ -326,8 +315,7 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
                 target = Keyword::None;
                 break;
             case Keyword::None:
-            case Keyword::Plural:
-                break;
+            case Keyword::Plural: break;
             }
             continue;
         }
@@ -346,8 +334,7 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
             afterTranslationKeyword = false;
             continue;
         }
-        default:
-            break;
+        default: break;
         }
         afterTranslationKeyword = false;
         if (!startsName(c.first))
@@ -369,9 +356,7 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
         }
         const Keyword keyword = keywordOf(name);
         switch (keyword) {
-        case Keyword::Context:
-            nulInContext = false;
-            break;
+        case Keyword::Context: nulInContext = false; break;
         case Keyword::Id:
             scan.entries.push_back(PoScannedEntry{line, domain, target == Keyword::Context && nulInContext, false});
             entryHasContext = target == Keyword::Context;
@@ -385,8 +370,7 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
             break;
         case Keyword::Domain:
         case Keyword::Plural:
-        case Keyword::None:
-            break;
+        case Keyword::None: break;
         }
         target = keyword;
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string_view>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 namespace vexlor {
@@ -83,8 +83,9 @@ private:
         std::vector<std::size_t> tails;
         std::vector<std::size_t> previous(unique.size(), kNoEntry);
         for (std::size_t u = 0; u < unique.size(); ++u) {
-            const auto pile = std::lower_bound(tails.begin(), tails.end(), unique[u].second,
-                                               [&unique](std::size_t t, std::ptrdiff_t b) { return unique[t].second < b; });
+            const auto pile =
+                std::lower_bound(tails.begin(), tails.end(), unique[u].second,
+                                 [&unique](std::size_t t, std::ptrdiff_t b) { return unique[t].second < b; });
             if (pile != tails.begin())
                 previous[u] = *(pile - 1);
             if (pile == tails.end())
@@ -114,7 +115,7 @@ private:
     // Where to split a range that has no common first or last line: None when nothing in it
     // aligns; TooCostly past kMaxCost edits, with where the search got furthest (-1 for nowhere).
     Split split(std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t bLo, std::ptrdiff_t bHi, std::ptrdiff_t& splitA,
-               std::ptrdiff_t& splitB) {
+                std::ptrdiff_t& splitB) {
         const std::ptrdiff_t n = aHi - aLo;
         const std::ptrdiff_t m = bHi - bLo;
         const std::ptrdiff_t maxD = (n + m + 1) / 2;
@@ -140,8 +141,8 @@ private:
             }
             for (std::ptrdiff_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 std::ptrdiff_t x1 = (k1 == -d || (k1 != d && v(m_forward, k1 - 1) < v(m_forward, k1 + 1)))
-                    ? v(m_forward, k1 + 1)
-                    : v(m_forward, k1 - 1) + 1;
+                                      ? v(m_forward, k1 + 1)
+                                      : v(m_forward, k1 - 1) + 1;
                 std::ptrdiff_t y1 = x1 - k1;
                 while (x1 < n && y1 < m && at(m_a, aLo + x1) == at(m_b, bLo + y1)) {
                     ++x1;
@@ -168,8 +169,8 @@ private:
             }
             for (std::ptrdiff_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
                 std::ptrdiff_t x2 = (k2 == -d || (k2 != d && v(m_backward, k2 - 1) < v(m_backward, k2 + 1)))
-                    ? v(m_backward, k2 + 1)
-                    : v(m_backward, k2 - 1) + 1;
+                                      ? v(m_backward, k2 + 1)
+                                      : v(m_backward, k2 - 1) + 1;
                 std::ptrdiff_t y2 = x2 - k2;
                 while (x2 < n && y2 < m && at(m_a, aHi - x2 - 1) == at(m_b, bHi - y2 - 1)) {
                     ++x2;

@@ -23,8 +23,8 @@ struct PairedTranslation {
 struct TranslatedPo {
     std::vector<PoEntry> entries;
     std::vector<PairedTranslation> translations; // one per entry
-    std::size_t paired = 0;                   // entries that have a translation
-    std::size_t untranslated = 0;             // entries that have none
+    std::size_t paired = 0;                      // entries that have a translation
+    std::size_t untranslated = 0;                // entries that have none
 };
 
 // The pairs (original line, translated line), 0-based and in order, of a longest common

@@ -263,8 +263,7 @@ private:
             return;
         }
         CodeMemo& memo = m_memo[memoSlot(part, later)];
-        if (memo.used && memo.later == later && memo.part == part && memo.command == m_command
-            && memo.prev == m_prev) {
+        if (memo.used && memo.later == later && memo.part == part && memo.command == m_command && memo.prev == m_prev) {
             m_command = memo.nextCommand;
             m_prev = memo.nextPrev;
             m_commandFlags = memo.commandFlags;
@@ -292,7 +291,7 @@ private:
         std::size_t h = part.size() * 131 + (later ? 1 : 0) + m_command.size() * 17 + m_prev.size() * 5;
         if (!part.empty()) {
             h += static_cast<unsigned char>(part.front()) * 7 + static_cast<unsigned char>(part[part.size() / 2]) * 3
-                 + static_cast<unsigned char>(part.back());
+               + static_cast<unsigned char>(part.back());
         }
         return h % kMemoSlots;
     }

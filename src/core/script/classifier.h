@@ -12,8 +12,8 @@ namespace vexlor {
 // One quoted piece of a line that the grammar cut into literals (not those of comments or of
 // invalid lines).
 struct FragmentSpan {
-    std::uint32_t start = 0;  // offset in the view text of the byte after the opening quote
-    std::uint32_t length = 0; // bytes up to the closing quote (0 for "")
+    std::uint32_t start = 0;                           // offset in the view text of the byte after the opening quote
+    std::uint32_t length = 0;                          // bytes up to the closing quote (0 for "")
     FragmentClass fragmentClass = FragmentClass::Code; // Message, Title, CodeString, or Code ("[" or "]")
     friend bool operator==(const FragmentSpan&, const FragmentSpan&) = default;
 };

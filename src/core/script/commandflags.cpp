@@ -27,8 +27,8 @@ CommandFlags::CommandFlags(const CommandLists& lists) : m_lists(lists) {
 
 void CommandFlags::add(const ListedWords& words, std::uint8_t flag) {
     for (const std::string& folded : words.words()) {
-        const auto same = std::find_if(m_entries.begin(), m_entries.end(),
-                                       [&](const Entry& e) { return e.folded == folded; });
+        const auto same =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.folded == folded; });
         if (same != m_entries.end())
             same->flags |= flag;
         else
@@ -52,7 +52,7 @@ std::uint8_t CommandFlags::of(std::string_view word) const {
     if (std::find(word.begin(), word.end(), ',') == word.end())
         return 0;
     return (isListed(word, m_lists.allowed()) ? kAllowed : 0) | (isListed(word, m_lists.special()) ? kSpecial : 0)
-           | (isListed(word, kMesMenuCommands) ? kMesMenu : 0);
+         | (isListed(word, kMesMenuCommands) ? kMesMenu : 0);
 }
 
 } // namespace vexlor

@@ -44,7 +44,8 @@ public:
                 continue;
             const std::vector<FragmentPlace>& places = m_places[k];
             result.total += places.size();
-            result.ordinal += static_cast<std::size_t>(std::upper_bound(places.begin(), places.end(), place) - places.begin());
+            result.ordinal +=
+                static_cast<std::size_t>(std::upper_bound(places.begin(), places.end(), place) - places.begin());
         }
         return result;
     }

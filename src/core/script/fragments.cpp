@@ -41,14 +41,10 @@ std::int32_t lastQuoteAtOrBefore(std::string_view text, std::int32_t pos) {
 bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, bool hasCode) {
     const bool codeOnly = hasCode && !hasText;
     switch (c) {
-    case FragmentClass::Message:
-        return true;
-    case FragmentClass::Title:
-        return navMode >= 1 || modifierMask == kShiftMask || codeOnly;
-    case FragmentClass::CodeString:
-        return navMode == 2 || modifierMask == kCtrlMask || codeOnly;
-    default:
-        return false;
+    case FragmentClass::Message: return true;
+    case FragmentClass::Title: return navMode >= 1 || modifierMask == kShiftMask || codeOnly;
+    case FragmentClass::CodeString: return navMode == 2 || modifierMask == kCtrlMask || codeOnly;
+    default: return false;
     }
 }
 
@@ -82,7 +78,8 @@ std::size_t AsciiNoCaseOccurrences::next() {
             m_nextUpper = m_starts.find(m_upper, i + 1);
         std::size_t k = 1;
         while (k < m_needle.size()
-               && foldAscii(static_cast<unsigned char>(m_haystack[i + k])) == foldAscii(static_cast<unsigned char>(m_needle[k])))
+               && foldAscii(static_cast<unsigned char>(m_haystack[i + k]))
+                      == foldAscii(static_cast<unsigned char>(m_needle[k])))
             ++k;
         if (k == m_needle.size())
             return i;

@@ -67,8 +67,8 @@ SearchResult searchFragments(std::string_view text, std::int32_t startQuote, boo
 // wherever the caller's comparison would (the caller decides); an empty needle is for
 // searchFragments.
 template <typename Reachable, typename IsTitle>
-SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t startQuote, bool forward, std::string_view needle,
-                                       Reachable&& reachable, IsTitle&& isTitle);
+SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t startQuote, bool forward,
+                                       std::string_view needle, Reachable&& reachable, IsTitle&& isTitle);
 
 // Where `"[title]"` occurs: the title text between the brackets.
 struct TitleMatch {
@@ -164,8 +164,8 @@ SearchResult searchFragments(std::string_view text, std::int32_t startQuote, boo
 }
 
 template <typename Reachable, typename IsTitle>
-SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t startQuote, bool forward, std::string_view needle,
-                                       Reachable&& reachable, IsTitle&& isTitle) {
+SearchResult searchFragmentOccurrences(std::string_view text, std::int32_t startQuote, bool forward,
+                                       std::string_view needle, Reachable&& reachable, IsTitle&& isTitle) {
     SearchResult found;
     found.opening = startQuote;
     if (needle.empty() || (!forward && startQuote <= 0))

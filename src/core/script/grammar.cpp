@@ -84,9 +84,7 @@ CommandLists::CommandLists()
     : CommandLists(std::string{kDefaultAllowedCommands}, std::string{kDefaultSpecialAllowedCommands}) {}
 
 CommandLists::CommandLists(std::string allowed, std::string special)
-    : m_allowed(std::move(allowed)),
-      m_special(std::move(special)),
-      m_allowedWords(m_allowed),
+    : m_allowed(std::move(allowed)), m_special(std::move(special)), m_allowedWords(m_allowed),
       m_specialWords(m_special) {}
 
 CommentSplit splitComment(std::string_view line) {

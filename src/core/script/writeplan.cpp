@@ -127,10 +127,12 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
                 const std::string_view piece = curPieces[k];
                 if (k > 0) {
                     if (aligned)
-                        plan.add(true, source.substr(static_cast<std::size_t>(srcPieces[k].data() - source.data()) - 1, 1),
+                        plan.add(true,
+                                 source.substr(static_cast<std::size_t>(srcPieces[k].data() - source.data()) - 1, 1),
                                  lineNumber);
                     else
-                        plan.add(false, currentView.substr(static_cast<std::size_t>(piece.data() - currentView.data()) - 1, 1),
+                        plan.add(false,
+                                 currentView.substr(static_cast<std::size_t>(piece.data() - currentView.data()) - 1, 1),
                                  lineNumber);
                 }
                 const auto offset = static_cast<std::size_t>(piece.data() - currentView.data());

@@ -7,9 +7,7 @@
 
 namespace vexlor {
 
-ExplorerVerb::ExplorerVerb(SettingsStore& store, std::string folder)
-    : m_store(store), m_folder(std::move(folder)) {
-}
+ExplorerVerb::ExplorerVerb(SettingsStore& store, std::string folder) : m_store(store), m_folder(std::move(folder)) {}
 
 bool ExplorerVerb::isInstalled() const {
     return !readSetting(m_store, HKEY_CURRENT_USER_VALUE, kExplorerVerbCommandKey, {}, {}).empty();

@@ -40,11 +40,12 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 
 // True when `path` names a key strictly below `key`.
 bool isBelow(std::string_view path, std::string_view key) {
-    return path.size() > key.size() + 1 && path[key.size()] == '\\'
-        && startsWithNoCase(path, key);
+    return path.size() > key.size() + 1 && path[key.size()] == '\\' && startsWithNoCase(path, key);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
@@ -58,9 +59,13 @@ std::string_view trimRight(std::string_view s) {
     return s;
 }
 
-std::string_view trim(std::string_view s) { return trimRight(trimLeft(s)); }
+std::string_view trim(std::string_view s) {
+    return trimRight(trimLeft(s));
+}
 
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+}
 
 bool hasControl(std::string_view s, bool allowTab) {
     for (char c : s) {
@@ -86,7 +91,7 @@ int hexDigit(char c) {
 
 // The first unit of `units` that is a surrogate without its other half.
 std::u16string_view::const_iterator findLoneSurrogate(std::u16string_view::const_iterator from,
-                                                       std::u16string_view::const_iterator end) {
+                                                      std::u16string_view::const_iterator end) {
     while (from != end) {
         if (*from >= 0xD800 && *from <= 0xDBFF && end - from > 1 && from[1] >= 0xDC00 && from[1] <= 0xDFFF)
             from += 2;
@@ -455,8 +460,8 @@ Entry makeTextEntry(std::string_view name, std::string_view text) {
 bool isValidKeyPath(std::string_view keyPath) {
     if (keyPath.empty())
         return true;
-    if (!isValidUtf8(keyPath) || hasControl(keyPath, false) || keyPath.front() == '\\'
-        || keyPath.back() == '\\' || keyPath.find("\\\\") != std::string_view::npos)
+    if (!isValidUtf8(keyPath) || hasControl(keyPath, false) || keyPath.front() == '\\' || keyPath.back() == '\\'
+        || keyPath.find("\\\\") != std::string_view::npos)
         return false;
     return true;
 }
@@ -497,8 +502,7 @@ Section& ensureKey(Document& doc, std::string_view root, std::string_view keyPat
             Section section;
             section.path = spelled;
             section.header = "[" + spelled + "]";
-            doc.sections.insert(doc.sections.begin() + static_cast<std::ptrdiff_t>(at),
-                                std::move(section));
+            doc.sections.insert(doc.sections.begin() + static_cast<std::ptrdiff_t>(at), std::move(section));
             own = at;
         }
         path = doc.sections[*own].path;
@@ -566,8 +570,7 @@ ParsedFile parseFile(std::string_view bytes) {
         if (t[0] == ';') {
             Entry comment;
             comment.lines.emplace_back(text.lines[i]);
-            (doc.sections.empty() ? doc.preamble : doc.sections.back().entries)
-                .push_back(std::move(comment));
+            (doc.sections.empty() ? doc.preamble : doc.sections.back().entries).push_back(std::move(comment));
             continue;
         }
         if (doc.sections.empty()) {
@@ -606,14 +609,10 @@ std::string serialize(const Document& doc) {
 
 std::optional<std::string_view> rootName(RootKey root) {
     switch (root) {
-    case HKEY_LOCAL_MACHINE_VALUE:
-        return std::string_view("HKEY_LOCAL_MACHINE");
-    case HKEY_CURRENT_USER_VALUE:
-        return std::string_view("HKEY_CURRENT_USER");
-    case HKEY_CLASSES_ROOT_VALUE:
-        return std::string_view("HKEY_CLASSES_ROOT");
-    default:
-        return std::nullopt;
+    case HKEY_LOCAL_MACHINE_VALUE: return std::string_view("HKEY_LOCAL_MACHINE");
+    case HKEY_CURRENT_USER_VALUE: return std::string_view("HKEY_CURRENT_USER");
+    case HKEY_CLASSES_ROOT_VALUE: return std::string_view("HKEY_CLASSES_ROOT");
+    default: return std::nullopt;
     }
 }
 
@@ -646,8 +645,8 @@ const Entry* findValue(const Document& doc, std::string_view path, std::string_v
     return found;
 }
 
-void applyWrite(Document& doc, std::string_view root, std::string_view keyPath,
-                std::string_view name, std::string_view text) {
+void applyWrite(Document& doc, std::string_view root, std::string_view keyPath, std::string_view name,
+                std::string_view text) {
     Section& key = ensureKey(doc, root, keyPath);
     const std::string path = key.path;
     Entry* existing = nullptr;
@@ -681,9 +680,8 @@ bool canDelete(const Document& doc, std::string_view path) {
 bool applyDelete(Document& doc, std::string_view path) {
     if (!canDelete(doc, path))
         return false;
-    std::erase_if(doc.sections, [&](const Section& section) {
-        return !section.removal && equalsNoCase(section.path, path);
-    });
+    std::erase_if(doc.sections,
+                  [&](const Section& section) { return !section.removal && equalsNoCase(section.path, path); });
     return true;
 }
 

@@ -98,8 +98,8 @@ std::optional<SettingsWarning> damageOf(const Snapshot& snapshot, const fs::path
         warning.kind = SettingsWarning::Kind::Unreadable;
         warning.reason = snapshot.reason;
     } else if (snapshot.damaged()) {
-        warning.kind = snapshot.parsed.notAStore ? SettingsWarning::Kind::Unreadable
-                                                 : SettingsWarning::Kind::PartUnreadable;
+        warning.kind =
+            snapshot.parsed.notAStore ? SettingsWarning::Kind::Unreadable : SettingsWarning::Kind::PartUnreadable;
         warning.lines = snapshot.parsed.badLines;
     } else {
         return std::nullopt;
@@ -242,7 +242,10 @@ public:
         m_pending.clear();
         if (replaced.keptAs) {
             warn(SettingsWarning{notAStore ? SettingsWarning::Kind::KeptAside : SettingsWarning::Kind::PartKeptAside,
-                                 shown, badLines, pathText(*replaced.keptAs), {}});
+                                 shown,
+                                 badLines,
+                                 pathText(*replaced.keptAs),
+                                 {}});
         }
         return true;
     }
@@ -289,7 +292,7 @@ private:
     // Each damage is told once; that settings cannot be saved, once for each cause.
     void warn(SettingsWarning warning) {
         const bool once = warning.kind == SettingsWarning::Kind::ReadOnly
-            || warning.kind == SettingsWarning::Kind::NotSaved;
+                       || warning.kind == SettingsWarning::Kind::NotSaved;
         for (const SettingsWarning& told : m_told) {
             if (once ? told.kind == warning.kind : told == warning)
                 return;
@@ -328,8 +331,7 @@ std::string RegFileStore::read(RootKey root, std::string_view keyPath, std::stri
     }
 }
 
-bool RegFileStore::write(RootKey root, std::string_view keyPath, std::string_view valueName,
-                         std::string_view text) {
+bool RegFileStore::write(RootKey root, std::string_view keyPath, std::string_view valueName, std::string_view text) {
     try {
         const auto path = regformat::fullPath(root, keyPath);
         if (!path || !regformat::isValidValueName(valueName) || !regformat::isValidUtf8(text))

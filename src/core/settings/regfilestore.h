@@ -24,8 +24,7 @@ public:
                      std::string_view fallback) const override;
     // False when the file was not changed; a change that failed for the file's sake rather
     // than the value's is still kept in memory.
-    bool write(RootKey root, std::string_view keyPath, std::string_view valueName,
-               std::string_view text) override;
+    bool write(RootKey root, std::string_view keyPath, std::string_view valueName, std::string_view text) override;
     void deleteKey(RootKey root, std::string_view keyPath) override;
     std::vector<SettingsWarning> takeWarnings() override;
 

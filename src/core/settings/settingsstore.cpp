@@ -8,13 +8,13 @@
 
 namespace vexlor {
 
-std::string readSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
-                        std::string_view valueName, std::string_view fallback) {
+std::string readSetting(const SettingsStore& store, RootKey root, std::string_view keyPath, std::string_view valueName,
+                        std::string_view fallback) {
     return store.read(root, keyPath, valueName, fallback);
 }
 
-bool writeSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
-                  std::string_view valueName, std::string_view text) {
+bool writeSetting(SettingsStore& store, RootKey root, std::string_view keyPath, std::string_view valueName,
+                  std::string_view text) {
     return store.write(root, keyPath, valueName, text);
 }
 

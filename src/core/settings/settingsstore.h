@@ -50,8 +50,7 @@ public:
     virtual std::string read(RootKey root, std::string_view keyPath, std::string_view valueName,
                              std::string_view fallback) const = 0;
     // Creates missing keys on the way; false when nothing was stored.
-    virtual bool write(RootKey root, std::string_view keyPath, std::string_view valueName,
-                       std::string_view text) = 0;
+    virtual bool write(RootKey root, std::string_view keyPath, std::string_view valueName, std::string_view text) = 0;
     // Deletes one key; an absent key or one with subkeys is left alone.
     virtual void deleteKey(RootKey root, std::string_view keyPath) = 0;
     // What the user has to be told since the last call; each thing is told once in the store's
@@ -59,10 +58,10 @@ public:
     virtual std::vector<SettingsWarning> takeWarnings() { return {}; }
 };
 
-std::string readSetting(const SettingsStore& store, RootKey root, std::string_view keyPath,
-                        std::string_view valueName, std::string_view fallback);
-bool writeSetting(SettingsStore& store, RootKey root, std::string_view keyPath,
-                  std::string_view valueName, std::string_view text);
+std::string readSetting(const SettingsStore& store, RootKey root, std::string_view keyPath, std::string_view valueName,
+                        std::string_view fallback);
+bool writeSetting(SettingsStore& store, RootKey root, std::string_view keyPath, std::string_view valueName,
+                  std::string_view text);
 void deleteSettingKey(SettingsStore& store, RootKey root, std::string_view keyPath);
 
 // The program's own values, its settings and interface texts, belong to the user: they are

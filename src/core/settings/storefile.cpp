@@ -62,8 +62,8 @@ public:
     explicit TempFile(const fs::path& file) {
         for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
             const fs::path candidate = tempCandidate(file);
-            m_handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            m_handle =
+                CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (m_handle != INVALID_HANDLE_VALUE) {
                 m_path = candidate;
                 return;
@@ -102,8 +102,7 @@ public:
     std::error_code moveTo(const fs::path& target) {
         // A reader holding the file open makes the move fail for a moment; try again briefly.
         for (int attempt = 0; attempt < 50; ++attempt) {
-            if (MoveFileExW(m_path.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            if (MoveFileExW(m_path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
                 m_moved = true;
                 return {};
             }
@@ -226,8 +225,7 @@ void syncFolder(const fs::path& folder) {
 // Moves a damaged store out of the way under the first free name.
 std::optional<fs::path> setAside(const fs::path& file, std::error_code& ec) {
     for (int n = 0; n < 1000; ++n) {
-        const fs::path target =
-            withSuffix(file, n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n));
+        const fs::path target = withSuffix(file, n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n));
         if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
             continue;
         fs::rename(file, target, ec);
@@ -310,8 +308,7 @@ std::string StoreFile::notAFileReason(fs::file_type type) {
 #ifdef _WIN32
 
 std::int64_t StoreFile::now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               fs::file_time_type::clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(fs::file_time_type::clock::now().time_since_epoch())
         .count();
 }
 
@@ -323,9 +320,9 @@ FileStamp StoreFile::stamp(std::error_code& ec) const {
     if (ec || stamp.type != fs::file_type::regular)
         return stamp;
     stamp.size = fs::file_size(m_path, ec);
-    stamp.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         fs::last_write_time(m_path, ec).time_since_epoch())
-                         .count();
+    stamp.modified =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(fs::last_write_time(m_path, ec).time_since_epoch())
+            .count();
     return stamp;
 }
 
@@ -354,8 +351,8 @@ bool StoreFile::isReadOnly() const {
 StoreFile::Lock::Lock(const StoreFile& file) {
     const fs::path lockFile = withSuffix(file.path(), ".lock");
     HANDLE handle = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         m_error = lastError();
         return;

@@ -55,13 +55,15 @@ public:
     // What a replacement did; on an error the file is as it was.
     struct Replacement {
         std::error_code error;
-        std::int64_t writtenAt = 0; // when the new bytes were complete, on now()'s clock
+        std::int64_t writtenAt = 0;                  // when the new bytes were complete, on now()'s clock
         std::optional<std::filesystem::path> keptAs; // where a damaged file was moved
     };
 
     explicit StoreFile(std::filesystem::path file) : m_path(std::move(file)) {}
 
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& path() const {
+        return m_path;
+    }
     // The file a link names: a store kept as a link (in a folder of dotfiles, say) is replaced
     // where the link points, so that the link survives.
     StoreFile target() const;

@@ -8,18 +8,65 @@ namespace vexlor {
 std::span<const TextEntry> allTexts() {
     using namespace texts;
     static constexpr std::array kAll{
-        mnuFile,       mnuOpen,        mnuExport,       mnuImport,
-        mnuSave,       mnuExit,        mnuEdition,      mnuSearch,
-        mnuOptions,    mnuShellCaption, mnuHelp,        mnuAbout,
-        mnuNavMode,    NavSecure,      NavNormal,       NavAdvanced,
-        dialogOpen,    mnuCodePage,    CodePageDefault, ChooseCodePage, mnuView, mnuWrapLines, StatusLine, StatusNoFragment, StatusMessage, StatusTitle, StatusCodeString,    btnPrev,         btnNext,
-        btnClose,      mnuSaveBeforeOpen, SaveBeforeExit, FileNotFound,
-        NoTextToEdit,  NothingToEdit,  FileWithErrors,  NoFileSelected,
-        FileSaved,     LogicalContextWarning, LineWithErrors, GLSCreated,
-        ImportWarning, BadGLSFile,     ImportFinish,    GLSQuotesTurned, FileChangedOutside,
-        mnuExportPO,   mnuImportPO,    POCreated,       ImportPOWarning, POImportFinish, TrailingBackslash,
-        SettingsUnreadable, SettingsFileUnreadable, SettingsPartUnreadable, SettingsKeptAside,
-        SettingsPartKeptAside, SettingsReadOnly, SettingsNotSaved,
+        mnuFile,
+        mnuOpen,
+        mnuExport,
+        mnuImport,
+        mnuSave,
+        mnuExit,
+        mnuEdition,
+        mnuSearch,
+        mnuOptions,
+        mnuShellCaption,
+        mnuHelp,
+        mnuAbout,
+        mnuNavMode,
+        NavSecure,
+        NavNormal,
+        NavAdvanced,
+        dialogOpen,
+        mnuCodePage,
+        CodePageDefault,
+        ChooseCodePage,
+        mnuView,
+        mnuWrapLines,
+        StatusLine,
+        StatusNoFragment,
+        StatusMessage,
+        StatusTitle,
+        StatusCodeString,
+        btnPrev,
+        btnNext,
+        btnClose,
+        mnuSaveBeforeOpen,
+        SaveBeforeExit,
+        FileNotFound,
+        NoTextToEdit,
+        NothingToEdit,
+        FileWithErrors,
+        NoFileSelected,
+        FileSaved,
+        LogicalContextWarning,
+        LineWithErrors,
+        GLSCreated,
+        ImportWarning,
+        BadGLSFile,
+        ImportFinish,
+        GLSQuotesTurned,
+        FileChangedOutside,
+        mnuExportPO,
+        mnuImportPO,
+        POCreated,
+        ImportPOWarning,
+        POImportFinish,
+        TrailingBackslash,
+        SettingsUnreadable,
+        SettingsFileUnreadable,
+        SettingsPartUnreadable,
+        SettingsKeptAside,
+        SettingsPartKeptAside,
+        SettingsReadOnly,
+        SettingsNotSaved,
     };
     return kAll;
 }
@@ -37,8 +84,7 @@ std::string replacePlaceholder(std::string_view text, std::string_view value) {
     std::string out;
     out.reserve(text.size() + value.size());
     std::size_t from = 0;
-    for (auto at = text.find(kPlaceholder); at != std::string_view::npos;
-         at = text.find(kPlaceholder, from)) {
+    for (auto at = text.find(kPlaceholder); at != std::string_view::npos; at = text.find(kPlaceholder, from)) {
         out.append(text.substr(from, at - from));
         out.append(value);
         from = at + kPlaceholder.size();
@@ -95,10 +141,8 @@ std::string settingsWarningText(const SettingsStore& store, const SettingsWarnin
     case Kind::KeptAside:
         return replacePlaceholders(getText(store, texts::SettingsKeptAside), {warning.file, lines, warning.keptAs});
     case Kind::PartKeptAside:
-        return replacePlaceholders(getText(store, texts::SettingsPartKeptAside),
-                                   {warning.file, lines, warning.keptAs});
-    case Kind::ReadOnly:
-        return replacePlaceholders(getText(store, texts::SettingsReadOnly), {warning.file});
+        return replacePlaceholders(getText(store, texts::SettingsPartKeptAside), {warning.file, lines, warning.keptAs});
+    case Kind::ReadOnly: return replacePlaceholders(getText(store, texts::SettingsReadOnly), {warning.file});
     case Kind::NotSaved:
         return replacePlaceholders(getText(store, texts::SettingsNotSaved), {warning.file, warning.reason});
     }

@@ -66,24 +66,21 @@ inline constexpr TextEntry btnClose{"btnClose", "Close"};
 inline constexpr TextEntry mnuSaveBeforeOpen{"mnuSaveBeforeOpen", "Save current changes before continue?"};
 inline constexpr TextEntry SaveBeforeExit{"SaveBeforeExit", "Save before exit?."};
 inline constexpr TextEntry FileNotFound{"FileNotFound", "Can't open file '%1'"};
-inline constexpr TextEntry NoTextToEdit{"NoTextToEdit",
-                                        "This file contain only internal information. Be carefull!"};
+inline constexpr TextEntry NoTextToEdit{"NoTextToEdit", "This file contain only internal information. Be carefull!"};
 inline constexpr TextEntry NothingToEdit{"NothingToEdit", "This file does not contain text to edit."};
 inline constexpr TextEntry FileWithErrors{
-    "FileWithErrors",
-    "The script have %1 error(s).\r\nPlease, fix invalid lines with a standard editor."};
+    "FileWithErrors", "The script have %1 error(s).\r\nPlease, fix invalid lines with a standard editor."};
 inline constexpr TextEntry NoFileSelected{"NoFileSelected", "No information available to save."};
 inline constexpr TextEntry FileSaved{"FileSaved", "File saved!"};
 inline constexpr TextEntry LogicalContextWarning{"LogicalContextWarning",
                                                  "Warning!! This data is in a logical context, be carefull!"};
 inline constexpr TextEntry LineWithErrors{"LineWithErrors",
                                           "This line contains errors and can't be modified with Vexlor."};
-inline constexpr TextEntry GLSCreated{
-    "GLSCreated", "GLS File created! Don't alter the line numbers when you make the translation."};
+inline constexpr TextEntry GLSCreated{"GLSCreated",
+                                      "GLS File created! Don't alter the line numbers when you make the translation."};
 inline constexpr TextEntry ImportWarning{
-    "ImportWarning",
-    "This process replace the text in the script with the contents of GLS file. \xC2\xBF"
-    "Continue?"};
+    "ImportWarning", "This process replace the text in the script with the contents of GLS file. \xC2\xBF"
+                     "Continue?"};
 inline constexpr TextEntry BadGLSFile{"BadGLSFile", "Error: Correlative number not found in line %1"};
 inline constexpr TextEntry ImportFinish{"ImportFinish", "GLS File imported!"};
 // Our own addition, shown after ImportFinish when the count is not 0: %1 is how many quotes of the

@@ -21,25 +21,18 @@ namespace {
 
 HKEY rootHandle(RootKey root) {
     switch (root) {
-    case HKEY_LOCAL_MACHINE_VALUE:
-        return HKEY_LOCAL_MACHINE;
-    case HKEY_CURRENT_USER_VALUE:
-        return HKEY_CURRENT_USER;
-    case HKEY_CLASSES_ROOT_VALUE:
-        return HKEY_CLASSES_ROOT;
-    default:
-        return nullptr;
+    case HKEY_LOCAL_MACHINE_VALUE: return HKEY_LOCAL_MACHINE;
+    case HKEY_CURRENT_USER_VALUE: return HKEY_CURRENT_USER;
+    case HKEY_CLASSES_ROOT_VALUE: return HKEY_CLASSES_ROOT;
+    default: return nullptr;
     }
 }
 
 std::string_view rootName(RootKey root) {
     switch (root) {
-    case HKEY_LOCAL_MACHINE_VALUE:
-        return "HKEY_LOCAL_MACHINE";
-    case HKEY_CURRENT_USER_VALUE:
-        return "HKEY_CURRENT_USER";
-    default:
-        return "HKEY_CLASSES_ROOT";
+    case HKEY_LOCAL_MACHINE_VALUE: return "HKEY_LOCAL_MACHINE";
+    case HKEY_CURRENT_USER_VALUE: return "HKEY_CURRENT_USER";
+    default: return "HKEY_CLASSES_ROOT";
     }
 }
 
@@ -85,14 +78,11 @@ std::optional<std::string> toUtf8(std::wstring_view wide) {
     if (wide.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
     const int length = static_cast<int>(wide.size());
-    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0,
-                                      nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0, nullptr, nullptr);
     if (n <= 0)
         return std::nullopt;
     text.resize(static_cast<std::size_t>(n));
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, text.data(), n, nullptr,
-                            nullptr)
-        != n)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, text.data(), n, nullptr, nullptr) != n)
         return std::nullopt;
     return text;
 }
@@ -107,8 +97,7 @@ std::optional<std::wstring> toName(std::string_view utf8) {
 // A key path names each key between backslashes, none of them empty: the registry would
 // pass over an empty one and reach another key than the .reg file store does.
 std::optional<std::wstring> toKeyPath(std::string_view utf8) {
-    if (!utf8.empty()
-        && (utf8.front() == '\\' || utf8.back() == '\\' || utf8.find("\\\\") != std::string_view::npos))
+    if (!utf8.empty() && (utf8.front() == '\\' || utf8.back() == '\\' || utf8.find("\\\\") != std::string_view::npos))
         return std::nullopt;
     return toName(utf8);
 }
@@ -132,15 +121,14 @@ std::wstring keptValue(RootKey root, const std::wstring& path, const std::wstrin
 // The system's words for a registry error, without the closing full stop the message adds.
 std::string systemReason(long error) {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer),
-                                        0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring();
     if (buffer)
         LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'.' || text.back() == L' ' || text.back() == L'\r'
-                             || text.back() == L'\n'))
+    while (!text.empty()
+           && (text.back() == L'.' || text.back() == L' ' || text.back() == L'\r' || text.back() == L'\n'))
         text.pop_back();
     const std::string reason = toUtf8(text).value_or(std::string());
     return reason.empty() ? "error " + std::to_string(error) : reason;
@@ -148,8 +136,8 @@ std::string systemReason(long error) {
 
 } // namespace
 
-std::string WinRegistryStore::read(RootKey root, std::string_view keyPath,
-                                   std::string_view valueName, std::string_view fallback) const {
+std::string WinRegistryStore::read(RootKey root, std::string_view keyPath, std::string_view valueName,
+                                   std::string_view fallback) const {
     try {
         const HKEY rootKey = rootHandle(root);
         const auto path = toKeyPath(keyPath);
@@ -177,8 +165,8 @@ std::string WinRegistryStore::read(RootKey root, std::string_view keyPath,
         for (int attempt = 0; attempt < 8; ++attempt) {
             buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
             DWORD got = size;
-            rc = RegQueryValueExW(key.get(), name->c_str(), nullptr, &type,
-                                  reinterpret_cast<BYTE*>(buffer.data()), &got);
+            rc = RegQueryValueExW(key.get(), name->c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                                  &got);
             if (rc == ERROR_MORE_DATA) {
                 size = got > size ? got : size * 2 + 2;
                 continue;
@@ -205,14 +193,13 @@ bool WinRegistryStore::write(RootKey root, std::string_view keyPath, std::string
         const auto path = toKeyPath(keyPath);
         const auto name = toName(valueName);
         const auto data = toWide(text);
-        if (!rootKey || !path || !name || !data
-            || data->size() >= MAXDWORD / sizeof(wchar_t) - 1)
+        if (!rootKey || !path || !name || !data || data->size() >= MAXDWORD / sizeof(wchar_t) - 1)
             return false;
 
         KeyHandle key;
         DWORD disposition = 0;
-        LONG rc = RegCreateKeyExW(rootKey, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                                  nullptr, key.out(), &disposition);
+        LONG rc = RegCreateKeyExW(rootKey, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                  key.out(), &disposition);
         // The whole text and its terminating NUL.
         if (rc == ERROR_SUCCESS)
             rc = RegSetValueExW(key.get(), name->c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data->c_str()),
@@ -256,7 +243,7 @@ void WinRegistryStore::deleteKey(RootKey root, std::string_view keyPath) {
         if (opened == ERROR_SUCCESS
             && RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
                                 nullptr, nullptr, nullptr)
-                == ERROR_SUCCESS
+                   == ERROR_SUCCESS
             && subkeys > 0)
             return;
         const std::lock_guard lock(m_mutex);

@@ -20,8 +20,7 @@ public:
     std::string read(RootKey root, std::string_view keyPath, std::string_view valueName,
                      std::string_view fallback) const override;
     // False when the registry was not changed, also when the value is kept in memory.
-    bool write(RootKey root, std::string_view keyPath, std::string_view valueName,
-               std::string_view text) override;
+    bool write(RootKey root, std::string_view keyPath, std::string_view valueName, std::string_view text) override;
     // A key of the user's own that cannot be deleted is told; the machine's keys often cannot
     // be, without administrator rights, and are left as they are.
     void deleteKey(RootKey root, std::string_view keyPath) override;

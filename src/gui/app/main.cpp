@@ -1,9 +1,9 @@
-#include "gui/widgets/filedialogs.h"
-#include "gui/app/principal.h"
-#include "gui/widgets/prompter.h"
 #include "common/fileio.h"
 #include "common/settingslocation.h"
+#include "gui/app/principal.h"
 #include "gui/shell/shellintegration.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
 
 #include "core/settings/settingsstore.h"
 

@@ -1,8 +1,7 @@
 #include "principal.h"
 
-#include "gui/widgets/busycursor.h"
-#include "gui/session/scriptsession.h"
-#include "gui/widgets/twips.h"
+#include "common/codepage.h"
+#include "common/fileio.h"
 #include "gui/colorpick/colorpick.h"
 #include "gui/editing/fragmenteditor.h"
 #include "gui/editing/fragmentnavigator.h"
@@ -10,13 +9,14 @@
 #include "gui/editing/keyboardmap.h"
 #include "gui/exchange/glscommands.h"
 #include "gui/exchange/pocommands.h"
-#include "common/codepage.h"
-#include "gui/widgets/filedialogs.h"
-#include "common/fileio.h"
-#include "gui/widgets/prompter.h"
+#include "gui/session/scriptsession.h"
 #include "gui/shell/shellintegration.h"
-#include "version.h"
 #include "gui/view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
+#include "gui/widgets/twips.h"
+#include "version.h"
 
 #include "core/script/fragments.h"
 #include "core/settings/numericvalue.h"
@@ -58,17 +58,13 @@ constexpr std::string_view kLastSearchValue = "LastSearch";
 constexpr std::string_view kCodePageValue = "CodePage";
 constexpr std::string_view kWrapLinesValue = "WrapLines";
 
-
 const QString kAboutSuffix = QStringLiteral(" for the NPC scripts of script-driven game servers");
 const QString kAboutWeb = QStringLiteral("https://vexlor.example.org");
 
 } // namespace
 
 Principal::Principal(const PrincipalServices& services, QWidget* parent)
-    : QMainWindow(parent),
-      m_store(*services.store),
-      m_prompter(*services.prompter),
-      m_dialogs(*services.dialogs),
+    : QMainWindow(parent), m_store(*services.store), m_prompter(*services.prompter), m_dialogs(*services.dialogs),
       m_shell(services.shell) {
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(QString::fromLatin1(kProductName));
@@ -156,7 +152,9 @@ void Principal::buildMenus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    const auto separator = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+    const auto separator = [](QMenu* m, const char* name) {
+        m->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
 
     m_fileMenu = menu(menuBar(), "mnu_Archivo", texts::mnuFile);
     m_openAction = item(m_fileMenu, "mnu_Abrir", texts::mnuOpen);
@@ -228,9 +226,10 @@ void Principal::rebuildCodePageMenu() {
     if (!stored.isEmpty() && !pages.contains(stored, Qt::CaseInsensitive))
         pages += stored;
     for (const QString& page : pages) {
-        const QString caption = page.isEmpty()
-            ? fromUtf8(replacePlaceholder(getText(m_store, texts::CodePageDefault), systemCodePageName().toStdString()))
-            : page;
+        const QString caption =
+            page.isEmpty() ? fromUtf8(
+                replacePlaceholder(getText(m_store, texts::CodePageDefault), systemCodePageName().toStdString()))
+                           : page;
         QAction* a = m_codePageMenu->addAction(caption);
         a->setObjectName(QStringLiteral("mnu_CodePage_") + (page.isEmpty() ? QStringLiteral("System") : page));
         a->setData(page);
@@ -277,18 +276,14 @@ void Principal::startUp(const QString& commandLine) {
         ScriptSession& script = *m_session;
         script.setFilePath(fromUtf8(readSetting(kProgramKey, kFileValue, "")));
 
-        for (const auto& [menu, entry] : {std::pair{m_fileMenu->menuAction(), &texts::mnuFile},
-                                          std::pair{m_openAction, &texts::mnuOpen},
-                                          std::pair{m_exportAction, &texts::mnuExport},
-                                          std::pair{m_importAction, &texts::mnuImport},
-                                          std::pair{m_exportPoAction, &texts::mnuExportPO},
-                                          std::pair{m_importPoAction, &texts::mnuImportPO},
-                                          std::pair{m_saveAction, &texts::mnuSave},
-                                          std::pair{m_exitAction, &texts::mnuExit},
-                                          std::pair{m_editMenu->menuAction(), &texts::mnuEdition},
-                                          std::pair{m_searchAction, &texts::mnuSearch},
-                                          std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
-                                          std::pair{m_shellAction, &texts::mnuShellCaption}})
+        for (const auto& [menu, entry] :
+             {std::pair{m_fileMenu->menuAction(), &texts::mnuFile}, std::pair{m_openAction, &texts::mnuOpen},
+              std::pair{m_exportAction, &texts::mnuExport}, std::pair{m_importAction, &texts::mnuImport},
+              std::pair{m_exportPoAction, &texts::mnuExportPO}, std::pair{m_importPoAction, &texts::mnuImportPO},
+              std::pair{m_saveAction, &texts::mnuSave}, std::pair{m_exitAction, &texts::mnuExit},
+              std::pair{m_editMenu->menuAction(), &texts::mnuEdition}, std::pair{m_searchAction, &texts::mnuSearch},
+              std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
+              std::pair{m_shellAction, &texts::mnuShellCaption}})
             menu->setText(interfaceText(*entry));
 
         m_shellAction->setChecked(m_shell != nullptr && m_shell->isInstalled());
@@ -335,10 +330,11 @@ void Principal::startUp(const QString& commandLine) {
             if (const QString why = unreadableFileReason(commandLine, QStringLiteral("it")); why.isEmpty()) {
                 script.setFilePath(QFileInfo(commandLine).absoluteFilePath());
             } else {
-                m_prompter.ask(this, Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileNotFound),
-                                                                        QDir::toNativeSeparators(commandLine).toStdString()))
-                                                + QStringLiteral(": ") + why,
-                                            PromptIcon::Critical, PromptButtons::Ok});
+                m_prompter.ask(this,
+                               Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileNotFound),
+                                                                  QDir::toNativeSeparators(commandLine).toStdString()))
+                                          + QStringLiteral(": ") + why,
+                                      PromptIcon::Critical, PromptButtons::Ok});
             }
         }
 
@@ -398,7 +394,8 @@ void Principal::updateStatus() {
 }
 
 void Principal::setEditableMenus(bool enabled) {
-    for (QAction* a : {m_saveAction, m_exportAction, m_importAction, m_exportPoAction, m_importPoAction, m_searchAction})
+    for (QAction* a :
+         {m_saveAction, m_exportAction, m_importAction, m_exportPoAction, m_importPoAction, m_searchAction})
         a->setEnabled(enabled);
 }
 
@@ -472,9 +469,8 @@ bool Principal::mayClose() {
         return false;
     if (!script.isDirty())
         return true;
-    const PromptAnswer answer =
-        m_prompter.ask(this, Prompt{interfaceText(texts::SaveBeforeExit), PromptIcon::Question, PromptButtons::YesNo,
-                                    PromptAnswer::Yes});
+    const PromptAnswer answer = m_prompter.ask(this, Prompt{interfaceText(texts::SaveBeforeExit), PromptIcon::Question,
+                                                            PromptButtons::YesNo, PromptAnswer::Yes});
     // The window stays open when the chosen save fails, so no translation is lost.
     return answer != PromptAnswer::Yes || script.save();
 }
@@ -524,10 +520,13 @@ void Principal::onShellTriggered() {
 
 QString Principal::aboutText() const {
     const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(VEXLOR_VERSION));
-    return QStringLiteral("Vexlor %1.%2.%3").arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion())
-        + kAboutSuffix + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("Written by the Vexlor developers, %1").arg(QStringLiteral(VEXLOR_RELEASE_YEAR))
-        + QStringLiteral("\r\n") + QStringLiteral("      ") + kAboutWeb;
+    return QStringLiteral("Vexlor %1.%2.%3")
+               .arg(version.majorVersion())
+               .arg(version.minorVersion())
+               .arg(version.microVersion())
+         + kAboutSuffix + QStringLiteral("\r\n\r\n")
+         + QStringLiteral("Written by the Vexlor developers, %1").arg(QStringLiteral(VEXLOR_RELEASE_YEAR))
+         + QStringLiteral("\r\n") + QStringLiteral("      ") + kAboutWeb;
 }
 
 // Modal without a loop of its own: the window takes no input until the picker closes, and the

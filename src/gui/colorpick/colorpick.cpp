@@ -62,8 +62,10 @@ QIcon spotsIcon() {
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(64, 64, 64), 1));
-    const std::pair<QPoint, QColor> spots[] = {{{9, 9}, QColor(230, 30, 30)},  {{22, 8}, QColor(250, 210, 0)},
-                                               {{25, 20}, QColor(30, 170, 60)}, {{14, 24}, QColor(30, 80, 230)},
+    const std::pair<QPoint, QColor> spots[] = {{{9, 9}, QColor(230, 30, 30)},
+                                               {{22, 8}, QColor(250, 210, 0)},
+                                               {{25, 20}, QColor(30, 170, 60)},
+                                               {{14, 24}, QColor(30, 80, 230)},
                                                {{6, 18}, QColor(180, 40, 200)}};
     for (const auto& [centre, color] : spots) {
         p.setBrush(color);

@@ -5,11 +5,11 @@
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/titlefinder.h"
 
+#include "gui/session/scriptsession.h"
+#include "gui/view/scriptview.h"
 #include "gui/widgets/busycursor.h"
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
-#include "gui/session/scriptsession.h"
-#include "gui/view/scriptview.h"
 
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
@@ -23,7 +23,8 @@
 
 namespace vexlor {
 
-FragmentEditor::FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, FragmentNavigator& navigator)
+FragmentEditor::FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit,
+                               FragmentNavigator& navigator)
     : m_session(session), m_view(view), m_lineEdit(lineEdit), m_navigator(navigator) {}
 
 QString FragmentEditor::fragmentTextFor(QString editorText) {
@@ -41,8 +42,8 @@ bool FragmentEditor::hasPendingEdit() const {
     const std::optional<FragmentNavigator::Range> range = m_navigator.currentRange();
     if (!range)
         return false;
-    const std::string_view fragment = m_view.textView().substr(static_cast<std::size_t>(range->start),
-                                                               static_cast<std::size_t>(range->length));
+    const std::string_view fragment =
+        m_view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length));
     return m_lineEdit.text() != fromUtf8(fragment);
 }
 
@@ -77,19 +78,18 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
         changed.replace(static_cast<std::size_t>(range->start - opening.textOffset()),
                         static_cast<std::size_t>(range->length), bytes);
         if (!trailingBackslashesMatch(literal, changed)) {
-            m_session.prompter().ask(
-                &m_session.window(),
-                Prompt{m_session.interfaceText(texts::TrailingBackslash), PromptIcon::Exclamation, PromptButtons::Ok});
+            m_session.prompter().ask(&m_session.window(), Prompt{m_session.interfaceText(texts::TrailingBackslash),
+                                                                 PromptIcon::Exclamation, PromptButtons::Ok});
             if (focusEditor && m_lineEdit.isVisibleTo(&m_session.window()))
                 m_lineEdit.setFocus();
             return false;
         }
         // The search goes on from where it stood, wherever the edit moves that.
         const OneBasedQuotePosition searchStart = m_navigator.searchStart();
-        const std::optional<ScriptView::Spot> searchCursor = searchStart.value > 0
-                && searchStart.value <= view.textLength()
-            ? std::optional(view.spotOf(searchStart.textOffset()))
-            : std::nullopt;
+        const std::optional<ScriptView::Spot> searchCursor =
+            searchStart.value > 0 && searchStart.value <= view.textLength()
+                ? std::optional(view.spotOf(searchStart.textOffset()))
+                : std::nullopt;
         const FragmentClass fragmentClass = view.classAt(opening.textOffset());
         if (fragmentClass == FragmentClass::Title) {
             replaceTitle(fragment, t, focusEditor);

@@ -2,11 +2,11 @@
 
 #include "common/codepage.h"
 
+#include "gui/session/scriptsession.h"
+#include "gui/view/scriptview.h"
 #include "gui/widgets/busycursor.h"
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
-#include "gui/session/scriptsession.h"
-#include "gui/view/scriptview.h"
 
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
@@ -42,7 +42,8 @@ void FragmentNavigator::setQuotes(OneBasedQuotePosition opening, OneBasedQuotePo
     const std::int32_t to = closing.value;
     const std::string_view text = m_view.textView();
     // Both must be the quotes around one literal, or an edit would land in code.
-    m_current.isPair = from > 0 && to > from && static_cast<std::size_t>(to) <= text.size()
+    m_current.isPair =
+        from > 0 && to > from && static_cast<std::size_t>(to) <= text.size()
         && text[static_cast<std::size_t>(opening.quoteOffset())] == '"'
         && text[static_cast<std::size_t>(closing.quoteOffset())] == '"' && firstQuoteAfter(text, from) == to;
 }
@@ -59,9 +60,10 @@ void FragmentNavigator::showEditor(bool shown) {
 void FragmentNavigator::updateBackground() {
     // Compared with the fragment itself: the view's selection may be anything the user made it.
     const std::optional<Range> range = currentRange();
-    const std::string fragment = range ? std::string(m_view.textView().substr(static_cast<std::size_t>(range->start),
-                                                                              static_cast<std::size_t>(range->length)))
-                                       : m_view.selectedUtf8();
+    const std::string fragment =
+        range ? std::string(
+            m_view.textView().substr(static_cast<std::size_t>(range->start), static_cast<std::size_t>(range->length)))
+              : m_view.selectedUtf8();
     const bool same = m_lineEdit.text() == fromUtf8(fragment);
     QPalette palette = m_lineEdit.palette();
     palette.setColor(QPalette::Base, same ? QColor(0, 0, 0) : QColor(128, 0, 0));
@@ -83,8 +85,8 @@ std::optional<FragmentNavigator::Range> FragmentNavigator::currentRange() const 
         return std::nullopt;
     const std::string_view text = m_view.textView();
     Range range{m_current.opening.textOffset(), m_current.closing.value - m_current.opening.value - 1};
-    if (m_current.withoutBrackets && isBracketed(text.substr(static_cast<std::size_t>(range.start),
-                                                     static_cast<std::size_t>(range.length)))) {
+    if (m_current.withoutBrackets
+        && isBracketed(text.substr(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length)))) {
         ++range.start;
         range.length -= 2;
     }
@@ -171,15 +173,13 @@ void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, 
         if (m_current.opening != oldOpening)
             m_current.undoText = lineEdit.text();
         if (atCaret == FragmentClass::CodeString && showContextWarning && m_session.navMode() < 2) {
-            m_prompter.ask(&m_session.window(),
-                           Prompt{m_session.interfaceText(texts::LogicalContextWarning), PromptIcon::Information,
-                                  PromptButtons::Ok});
+            m_prompter.ask(&m_session.window(), Prompt{m_session.interfaceText(texts::LogicalContextWarning),
+                                                       PromptIcon::Information, PromptButtons::Ok});
         }
     } else {
         if (atCaret == FragmentClass::InvalidLine) {
-            m_prompter.ask(
-                &m_session.window(),
-                Prompt{m_session.interfaceText(texts::LineWithErrors), PromptIcon::Information, PromptButtons::Ok});
+            m_prompter.ask(&m_session.window(), Prompt{m_session.interfaceText(texts::LineWithErrors),
+                                                       PromptIcon::Information, PromptButtons::Ok});
         }
         if (m_current.opening.value + m_current.closing.value == 0)
             return;

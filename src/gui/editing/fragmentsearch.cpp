@@ -6,11 +6,11 @@
 #include "gui/editing/searchdialog.h"
 #include "gui/editing/titlefinder.h"
 
+#include "gui/session/scriptsession.h"
+#include "gui/view/scriptview.h"
 #include "gui/widgets/busycursor.h"
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
-#include "gui/session/scriptsession.h"
-#include "gui/view/scriptview.h"
 
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
@@ -23,7 +23,8 @@ namespace vexlor {
 
 FragmentSearch::FragmentSearch(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit, Prompter& prompter,
                                FragmentNavigator& navigator, QWidget& window)
-    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_prompter(prompter), m_navigator(navigator), m_window(window) {
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_prompter(prompter), m_navigator(navigator),
+      m_window(window) {
     m_lineEdit.installEventFilter(this);
 }
 

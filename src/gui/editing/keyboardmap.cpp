@@ -44,12 +44,8 @@ bool KeyboardMap::handleKey(int key, int mask) {
         return false;
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_editor.applyEdit();
-        return true;
-    case Qt::Key_Escape:
-        m_editor.restoreUndo();
-        return true;
+    case Qt::Key_Enter: m_editor.applyEdit(); return true;
+    case Qt::Key_Escape: m_editor.restoreUndo(); return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         // A pending edit is written first, so that stepping never loses it; one that is refused
@@ -66,12 +62,8 @@ bool KeyboardMap::handleKey(int key, int mask) {
             return false;
         m_search.openDialog();
         return true;
-    case Qt::Key_F1:
-        emit aboutRequested();
-        return true;
-    case Qt::Key_F3:
-        m_search.searchAgain(mask);
-        return true;
+    case Qt::Key_F1: emit aboutRequested(); return true;
+    case Qt::Key_F3: m_search.searchAgain(mask); return true;
     case Qt::Key_F5:
         // The caret may have been moved in the view; the picker works on the fragment the
         // editor holds, not on whatever the caret now stands in.
@@ -79,8 +71,7 @@ bool KeyboardMap::handleKey(int key, int mask) {
         m_navigator.selectAtCaret(false, false, false);
         emit colorPickerRequested();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -18,9 +18,9 @@ inline QString folderOf(const QString& path) {
 class EditorKept final {
 public:
     EditorKept(QLineEdit& lineEdit, const QWidget& window)
-        : m_lineEdit(lineEdit), m_text(lineEdit.text()), m_shown(lineEdit.isVisibleTo(&window)), m_focused(lineEdit.hasFocus()),
-          m_cursor(lineEdit.cursorPosition()), m_selectionStart(lineEdit.selectionStart()),
-          m_selectionLength(lineEdit.selectionLength()) {
+        : m_lineEdit(lineEdit), m_text(lineEdit.text()), m_shown(lineEdit.isVisibleTo(&window)),
+          m_focused(lineEdit.hasFocus()), m_cursor(lineEdit.cursorPosition()),
+          m_selectionStart(lineEdit.selectionStart()), m_selectionLength(lineEdit.selectionLength()) {
         m_lineEdit.hide();
     }
     ~EditorKept() {
@@ -51,6 +51,5 @@ private:
     int m_selectionLength;
     bool m_reloaded = false;
 };
-
 
 } // namespace vexlor

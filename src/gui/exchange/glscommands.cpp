@@ -1,14 +1,14 @@
 #include "glscommands.h"
 
-#include "gui/widgets/busycursor.h"
-#include "gui/widgets/filedialogs.h"
-#include "gui/widgets/prompter.h"
-#include "gui/session/scriptsession.h"
-#include "gui/exchange/editorkept.h"
 #include "common/codepage.h"
 #include "common/exchangefiles.h"
 #include "common/scriptfile.h"
+#include "gui/exchange/editorkept.h"
+#include "gui/session/scriptsession.h"
 #include "gui/view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
 
 #include "core/exchange/glsexport.h"
 #include "core/exchange/glsimport.h"
@@ -60,18 +60,17 @@ void GlsCommands::createGlsFile(const QString& path) {
         m_session.showError(failure);
         return;
     }
-    m_session.prompter().ask(
-        &m_session.window(),
-        Prompt{m_session.interfaceText(texts::GLSCreated), PromptIcon::Information, PromptButtons::Ok});
+    m_session.prompter().ask(&m_session.window(), Prompt{m_session.interfaceText(texts::GLSCreated),
+                                                         PromptIcon::Information, PromptButtons::Ok});
 }
 
 void GlsCommands::onImportTriggered() {
     // The file reads into the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
-    const PromptAnswer answer = m_session.prompter().ask(
-        &m_session.window(),
-        Prompt{m_session.interfaceText(texts::ImportWarning), PromptIcon::Question, PromptButtons::OkCancel});
+    const PromptAnswer answer =
+        m_session.prompter().ask(&m_session.window(), Prompt{m_session.interfaceText(texts::ImportWarning),
+                                                             PromptIcon::Question, PromptButtons::OkCancel});
     if (answer != PromptAnswer::Ok)
         return;
     FileDialogRequest request;
@@ -124,10 +123,11 @@ void GlsCommands::importGlsFile(const QString& path) {
                         break;
                     }
                 }
-                failure = QStringLiteral("GLS file line %1 (%2) would make line %3 of the script %4 bytes long, and "
-                                         "the window shows lines of up to %5 bytes; vexlor-batch imports it")
-                              .arg(QString::number(glsLine), QDir::toNativeSeparators(path), QString::number(line->line),
-                                   QString::number(line->length), QString::number(ScriptView::kLongestLine));
+                failure =
+                    QStringLiteral("GLS file line %1 (%2) would make line %3 of the script %4 bytes long, and "
+                                   "the window shows lines of up to %5 bytes; vexlor-batch imports it")
+                        .arg(QString::number(glsLine), QDir::toNativeSeparators(path), QString::number(line->line),
+                             QString::number(line->length), QString::number(ScriptView::kLongestLine));
             }
         }
     }
@@ -151,8 +151,8 @@ void GlsCommands::importGlsFile(const QString& path) {
     QString finished = m_session.interfaceText(texts::ImportFinish);
     if (merged.quotesTurned != 0) {
         finished += QStringLiteral("\r\n\r\n")
-            + fromUtf8(replacePlaceholder(getText(m_session.store(), texts::GLSQuotesTurned),
-                                          std::to_string(merged.quotesTurned)));
+                  + fromUtf8(replacePlaceholder(getText(m_session.store(), texts::GLSQuotesTurned),
+                                                std::to_string(merged.quotesTurned)));
     }
     m_session.prompter().ask(&m_session.window(), Prompt{finished, PromptIcon::Information, PromptButtons::Ok});
 }

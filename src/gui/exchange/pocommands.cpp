@@ -1,18 +1,18 @@
 #include "pocommands.h"
 
-#include "gui/widgets/busycursor.h"
-#include "gui/widgets/filedialogs.h"
-#include "gui/widgets/prompter.h"
-#include "gui/session/scriptsession.h"
 #include "common/codepage.h"
-#include "gui/exchange/editorkept.h"
 #include "common/exchangefiles.h"
 #include "common/fileio.h"
 #include "common/pofilereader.h"
 #include "common/pofilewriter.h"
 #include "common/poimportfile.h"
 #include "common/scriptfile.h"
+#include "gui/exchange/editorkept.h"
+#include "gui/session/scriptsession.h"
 #include "gui/view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+#include "gui/widgets/filedialogs.h"
+#include "gui/widgets/prompter.h"
 
 #include "core/exchange/poentries.h"
 #include "core/exchange/poimport.h"
@@ -21,8 +21,8 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace vexlor {
 
@@ -32,7 +32,8 @@ const QString kPoFilter = QStringLiteral("PO (*.po)|*.po");
 
 // The line (from 1) of a byte offset.
 std::size_t lineNumberAt(std::string_view text, std::size_t offset) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) + 1;
+    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'))
+         + 1;
 }
 
 } // namespace
@@ -67,8 +68,8 @@ void PoCommands::createPoFile(const QString& path) {
         // The view's own text, edits included; it is UTF-8 whatever the script's code page, and
         // so is the PO file.
         const QString fileName = QFileInfo(m_session.filePath()).fileName();
-        const std::vector<PoEntry> entries
-            = poEntriesOf(m_view.textView(), m_session.commandLists(), fileName.toStdString());
+        const std::vector<PoEntry> entries =
+            poEntriesOf(m_view.textView(), m_session.commandLists(), fileName.toStdString());
         const PoFileText po = poFileText(entries, fileName, QString());
         failure = po.ok ? writeWholeFile(path, po.bytes) : po.error;
     }
@@ -76,18 +77,17 @@ void PoCommands::createPoFile(const QString& path) {
         m_session.showError(failure);
         return;
     }
-    m_session.prompter().ask(
-        &m_session.window(),
-        Prompt{m_session.interfaceText(texts::POCreated), PromptIcon::Information, PromptButtons::Ok});
+    m_session.prompter().ask(&m_session.window(), Prompt{m_session.interfaceText(texts::POCreated),
+                                                         PromptIcon::Information, PromptButtons::Ok});
 }
 
 void PoCommands::onImportTriggered() {
     // The file reads into the script as the editor shows it.
     if (!m_session.writePendingEdit())
         return;
-    const PromptAnswer answer = m_session.prompter().ask(
-        &m_session.window(),
-        Prompt{m_session.interfaceText(texts::ImportPOWarning), PromptIcon::Question, PromptButtons::OkCancel});
+    const PromptAnswer answer =
+        m_session.prompter().ask(&m_session.window(), Prompt{m_session.interfaceText(texts::ImportPOWarning),
+                                                             PromptIcon::Question, PromptButtons::OkCancel});
     if (answer != PromptAnswer::Ok)
         return;
     FileDialogRequest request;
@@ -129,17 +129,18 @@ void PoCommands::importPoFile(const QString& path) {
                           .arg(poEntryPlace(po.entries[plan.failedEntry]), shownPath, QString::number(plan.scriptLine),
                                m_session.interfaceText(texts::TrailingBackslash));
         } else if (plan.outcome == PoImportOutcome::ControlCharacter) {
-            failure = QStringLiteral("PO file %1: the translation holds %2, which would go into line %3 of the script (%4)")
-                          .arg(poEntryPlace(po.entries[plan.failedEntry]), controlCharacterName(plan.controlCharacter),
-                               QString::number(plan.scriptLine), shownPath);
+            failure =
+                QStringLiteral("PO file %1: the translation holds %2, which would go into line %3 of the script (%4)")
+                    .arg(poEntryPlace(po.entries[plan.failedEntry]), controlCharacterName(plan.controlCharacter),
+                         QString::number(plan.scriptLine), shownPath);
         } else if (!plan.ok()) {
             failure = QStringLiteral("PO file %1: the translation holds a line break, which would split line %2 of the "
                                      "script (%3)")
                           .arg(poEntryPlace(po.entries[plan.failedEntry]))
                           .arg(plan.scriptLine)
                           .arg(shownPath);
-        } else if (const QString unwritable
-                   = unwritableTranslation(plan, po.entries, m_session.effectiveScriptCodePage());
+        } else if (const QString unwritable =
+                       unwritableTranslation(plan, po.entries, m_session.effectiveScriptCodePage());
                    !unwritable.isEmpty()) {
             failure = QStringLiteral("PO file %1 (%2)").arg(unwritable, shownPath);
         }
@@ -150,11 +151,12 @@ void PoCommands::importPoFile(const QString& path) {
         return;
     }
     const auto finished = [this, &plan] {
-        m_session.prompter().ask(&m_session.window(),
-                         Prompt{fromUtf8(replacePlaceholders(getText(m_session.store(), texts::POImportFinish),
-                                                             {std::to_string(plan.translated), std::to_string(plan.untranslated),
-                                                              std::to_string(plan.fuzzySkipped)})),
-                                PromptIcon::Information, PromptButtons::Ok});
+        m_session.prompter().ask(
+            &m_session.window(),
+            Prompt{fromUtf8(replacePlaceholders(getText(m_session.store(), texts::POImportFinish),
+                                                {std::to_string(plan.translated), std::to_string(plan.untranslated),
+                                                 std::to_string(plan.fuzzySkipped)})),
+                   PromptIcon::Information, PromptButtons::Ok});
     };
     // Nothing to put in: the script, and any edit in the view, stay as they are.
     if (plan.replacements.empty()) {

@@ -1,15 +1,15 @@
 #include "scriptsession.h"
 
-#include "gui/widgets/busycursor.h"
 #include "common/codepage.h"
 #include "common/fileio.h"
+#include "gui/view/scriptview.h"
+#include "gui/widgets/busycursor.h"
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
-#include "gui/view/scriptview.h"
 
+#include "core/script/classifier.h"
 #include "core/script/fragments.h"
 #include "core/script/linelimit.h"
-#include "core/script/classifier.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/texts.h"
 
@@ -143,9 +143,8 @@ void ScriptSession::loadRead(ScriptReadResult read) {
             setLoadedViewText(read.file, std::move(viewText));
             const std::string& text = read.file.viewText;
             // The grammar pass runs beside the view taking the text; both only read it.
-            std::future<LoadPass> pass = std::async(std::launch::async, [&text, lists = commandLists()] {
-                return loadPass(text, lists);
-            });
+            std::future<LoadPass> pass =
+                std::async(std::launch::async, [&text, lists = commandLists()] { return loadPass(text, lists); });
             m_view.setPlainText(text);
             LoadPass done = pass.get();
             m_index = std::move(done.index);
@@ -165,9 +164,11 @@ void ScriptSession::loadRead(ScriptReadResult read) {
         return;
     }
     if (!m_hasText && m_hasCode)
-        m_prompter.ask(&m_window, Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
+        m_prompter.ask(&m_window,
+                       Prompt{interfaceText(texts::NoTextToEdit), PromptIcon::Exclamation, PromptButtons::Ok});
     else if (!m_hasEditable)
-        m_prompter.ask(&m_window, Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
+        m_prompter.ask(&m_window,
+                       Prompt{interfaceText(texts::NothingToEdit), PromptIcon::Information, PromptButtons::Ok});
     if (results.invalidLines > 0) {
         m_prompter.ask(&m_window, Prompt{fromUtf8(replacePlaceholder(getText(m_store, texts::FileWithErrors),
                                                                      std::to_string(results.invalidLines))),
@@ -206,8 +207,8 @@ QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
     };
     const FragmentIndex::Count count = m_index.count(place, reached);
     const TextEntry& word = kind == FragmentClass::Title      ? texts::StatusTitle
-                            : kind == FragmentClass::CodeString ? texts::StatusCodeString
-                                                                : texts::StatusMessage;
+                          : kind == FragmentClass::CodeString ? texts::StatusCodeString
+                                                              : texts::StatusMessage;
     return fromUtf8(replacePlaceholders(getText(m_store, texts::StatusLine),
                                         {std::to_string(place.line + 1), getText(m_store, word),
                                          std::to_string(count.ordinal), std::to_string(count.total), changed}));
@@ -218,8 +219,9 @@ bool ScriptSession::offerCodePages(const QByteArray& bytes, const QStringList& r
     CodePageQuestion question;
     for (const QString& page : readsAs)
         question.choices.push_back(CodePageChoice{page, codePagePreview(bytes, page)});
-    question.text = fromUtf8(replacePlaceholders(getText(m_store, texts::ChooseCodePage),
-                                                 {QDir::toNativeSeparators(m_filePath).toStdString(), current.toStdString()}));
+    question.text =
+        fromUtf8(replacePlaceholders(getText(m_store, texts::ChooseCodePage),
+                                     {QDir::toNativeSeparators(m_filePath).toStdString(), current.toStdString()}));
     const std::optional<QString> chosen = m_prompter.chooseCodePage(&m_window, question);
     if (!chosen)
         return false;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 class QWidget;
 

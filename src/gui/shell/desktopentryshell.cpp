@@ -20,8 +20,7 @@ constexpr int kHelperTimeoutMs = 3000;
 QString quoteExecArgument(const QString& argument) {
     QString quoted = QStringLiteral("\"");
     for (const QChar ch : argument) {
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$')
-            || ch == QLatin1Char('\\'))
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
         else if (ch == QLatin1Char('%'))
             quoted += QLatin1Char('%');
@@ -37,20 +36,11 @@ QString escapeStringValue(const QString& value) {
     escaped.reserve(value.size());
     for (const QChar ch : value) {
         switch (ch.unicode()) {
-        case '\\':
-            escaped += QLatin1String("\\\\");
-            break;
-        case '\n':
-            escaped += QLatin1String("\\n");
-            break;
-        case '\t':
-            escaped += QLatin1String("\\t");
-            break;
-        case '\r':
-            escaped += QLatin1String("\\r");
-            break;
-        default:
-            escaped += ch;
+        case '\\': escaped += QLatin1String("\\\\"); break;
+        case '\n': escaped += QLatin1String("\\n"); break;
+        case '\t': escaped += QLatin1String("\\t"); break;
+        case '\r': escaped += QLatin1String("\\r"); break;
+        default: escaped += ch;
         }
     }
     return escaped;
@@ -59,8 +49,7 @@ QString escapeStringValue(const QString& value) {
 } // namespace
 
 DesktopEntryShell::DesktopEntryShell(QString executablePath, QString applicationsFolder)
-    : m_executablePath(std::move(executablePath)), m_folder(std::move(applicationsFolder)) {
-}
+    : m_executablePath(std::move(executablePath)), m_folder(std::move(applicationsFolder)) {}
 
 QString DesktopEntryShell::entryFileName() {
     return QStringLiteral("vexlor-open.desktop");
@@ -87,11 +76,12 @@ QString DesktopEntryShell::entryPath() const {
 }
 
 QByteArray DesktopEntryShell::entryText() const {
-    const QString text = QLatin1String("[Desktop Entry]\n"
-                                       "Type=Application\n"
-                                       "Name=Vexlor\n"
-                                       "Comment=Translate the texts of an NPC script in place\n"
-                                       "Exec=")
+    const QString text =
+        QLatin1String("[Desktop Entry]\n"
+                      "Type=Application\n"
+                      "Name=Vexlor\n"
+                      "Comment=Translate the texts of an NPC script in place\n"
+                      "Exec=")
         + execValue(m_executablePath)
         + QLatin1String("\n"
                         "Icon=")

@@ -12,8 +12,7 @@ namespace vexlor {
 class DesktopEntryShell final : public ShellIntegration {
 public:
     // `applicationsFolder` defaults to $XDG_DATA_HOME/applications.
-    explicit DesktopEntryShell(QString executablePath,
-                               QString applicationsFolder = defaultApplicationsFolder());
+    explicit DesktopEntryShell(QString executablePath, QString applicationsFolder = defaultApplicationsFolder());
 
     // The entry exists and names a program to run.
     bool isInstalled() const override;

@@ -3,8 +3,7 @@
 namespace vexlor {
 
 RegistryShellVerb::RegistryShellVerb(SettingsStore& store, const QString& folder)
-    : m_verb(store, folder.toStdString()) {
-}
+    : m_verb(store, folder.toStdString()) {}
 
 bool RegistryShellVerb::isInstalled() const {
     return m_verb.isInstalled();

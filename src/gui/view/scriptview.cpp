@@ -2,13 +2,13 @@
 
 #include <QFont>
 
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <QFontDatabase>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace vexlor {
 
@@ -155,7 +155,8 @@ void ScriptView::setClasses(std::vector<FragmentClass> classes) {
 void ScriptView::styleNeeded(int position) {
     const auto end = static_cast<std::size_t>(std::clamp(position, 0, textLength()));
     const auto start = static_cast<std::size_t>(
-        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineOf(static_cast<int>(SendScintilla(SCI_GETENDSTYLED))))));
+        SendScintilla(SCI_POSITIONFROMLINE,
+                      static_cast<unsigned long>(lineOf(static_cast<int>(SendScintilla(SCI_GETENDSTYLED))))));
     if (end <= start)
         return;
     const std::size_t length = end - start;
@@ -163,7 +164,8 @@ void ScriptView::styleNeeded(int position) {
     SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start));
     if (m_classes.size() < end) {
         // No classes yet: code, until they come.
-        SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length), static_cast<long>(styleOf(FragmentClass::Code)));
+        SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length),
+                      static_cast<long>(styleOf(FragmentClass::Code)));
         return;
     }
     const FragmentClass* classes = m_classes.contiguous(start, length);
@@ -232,8 +234,8 @@ ScriptView::Spot ScriptView::spotOf(int offset) const {
     const int line = lineOf(offset);
     const int start = lineStartOf(line);
     const std::string_view text = textView();
-    const std::string_view lineText = text.substr(static_cast<std::size_t>(start),
-                                                  static_cast<std::size_t>(lineEndOf(line) - start));
+    const std::string_view lineText =
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(lineEndOf(line) - start));
     return Spot{line, piecePlaceIn(lineText, static_cast<std::size_t>(offset - start))};
 }
 
@@ -242,11 +244,12 @@ int ScriptView::offsetOf(const Spot& spot) const {
     if (start < 0)
         return textLength();
     const std::string_view text = textView();
-    const std::string_view lineText = text.substr(static_cast<std::size_t>(start),
-                                                  static_cast<std::size_t>(lineEndOf(spot.line) - start));
+    const std::string_view lineText =
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(lineEndOf(spot.line) - start));
     std::size_t at = static_cast<std::size_t>(start) + columnOf(lineText, spot.place);
     // A shorter text may put the place inside a character.
-    while (at > static_cast<std::size_t>(start) && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+    while (at > static_cast<std::size_t>(start) && at < text.size()
+           && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
         --at;
     return static_cast<int>(at);
 }
@@ -281,9 +284,11 @@ void ScriptView::showSelection() {
     const long offset = SendScintilla(SCI_GETXOFFSET);
     const long startX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, start) + offset;
     const long endX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end) + offset;
-    const long lineStartX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL,
-                                          SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(
-                                                                                  SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)))))
+    const long lineStartX =
+        SendScintilla(SCI_POINTXFROMPOSITION, 0UL,
+                      SendScintilla(SCI_POSITIONFROMLINE,
+                                    static_cast<unsigned long>(
+                                        SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)))))
         + offset;
     const long width = viewport()->width();
     // A little room before the selection's start, so its opening quote shows too.
@@ -296,8 +301,9 @@ QRect ScriptView::selectionLineRect() const {
     auto* self = const_cast<ScriptView*>(this);
     const long start = self->SendScintilla(SCI_GETSELECTIONSTART);
     const int y = static_cast<int>(self->SendScintilla(SCI_POINTYFROMPOSITION, 0UL, start));
-    const int height = static_cast<int>(self->SendScintilla(SCI_TEXTHEIGHT,
-                                                             static_cast<unsigned long>(self->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)))));
+    const int height = static_cast<int>(self->SendScintilla(
+        SCI_TEXTHEIGHT,
+        static_cast<unsigned long>(self->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)))));
     return QRect(0, y, viewport()->width(), height);
 }
 
@@ -318,11 +324,13 @@ std::string ScriptView::selectedUtf8() const {
 }
 
 int ScriptView::lineOf(int offset) const {
-    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
+    return static_cast<int>(
+        const_cast<ScriptView*>(this)->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
 }
 
 int ScriptView::lineStartOf(int line) const {
-    return static_cast<int>(const_cast<ScriptView*>(this)->SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    return static_cast<int>(
+        const_cast<ScriptView*>(this)->SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
 }
 
 std::string ScriptView::textRange(int start, int end) const {
@@ -372,8 +380,8 @@ void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_vie
 void ScriptView::replaceSelectionKeepingClass(std::string_view text) {
     const int start = selectionStartOffset();
     const int length = selectionLength();
-    const FragmentClass c = length > 0 ? classAtCaret().value_or(classAt(start))
-                                       : (start > 0 ? classAt(start - 1) : FragmentClass::Code);
+    const FragmentClass c =
+        length > 0 ? classAtCaret().value_or(classAt(start)) : (start > 0 ? classAt(start - 1) : FragmentClass::Code);
     replaceRangeKeepingClass(start, length, text, c);
     setCaretOffset(start + static_cast<int>(text.size()));
 }
@@ -402,7 +410,8 @@ void ScriptView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_E || key == Qt::Key_G || key == Qt::Key_L || key == Qt::Key_R) {
-        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers mods =
+            event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (mods == Qt::ControlModifier) {
             event->accept();
             return;

@@ -5,8 +5,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QVBoxLayout>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 namespace vexlor {
 
@@ -39,9 +39,18 @@ PromptAnswer MessageBoxPrompter::ask(QWidget* parent, const Prompt& prompt) {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     PromptAnswer closed = PromptAnswer::Ok;
     switch (prompt.buttons) {
-    case PromptButtons::Ok: buttons = QMessageBox::Ok; closed = PromptAnswer::Ok; break;
-    case PromptButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; closed = PromptAnswer::Cancel; break;
-    case PromptButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; closed = PromptAnswer::No; break;
+    case PromptButtons::Ok:
+        buttons = QMessageBox::Ok;
+        closed = PromptAnswer::Ok;
+        break;
+    case PromptButtons::OkCancel:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        closed = PromptAnswer::Cancel;
+        break;
+    case PromptButtons::YesNo:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        closed = PromptAnswer::No;
+        break;
     case PromptButtons::YesNoCancel:
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         closed = PromptAnswer::Cancel;
