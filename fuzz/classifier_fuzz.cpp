@@ -9,6 +9,7 @@
 
 #include "core/script/classifier.h"
 #include "core/script/grammar.h"
+#include "core/script/literalroles.h"
 #include "core/script/pieces.h"
 
 #include "referencegrammar.h"
@@ -85,11 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(classified.results.hasCode == rendered.results.hasCode);
     FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
     checkPieces(input, view, classified, lists);
+    // Every literal gets a role, whatever the parentheses around it.
+    FUZZ_CHECK(literalRoles(view, classified.fragments, lists).size() == classified.fragments.size());
 
     // Bytes that are not a view text (a lone CR or LF, no last break) are still read whole.
     const ClassifiedText raw = classifyViewText(input, lists);
     FUZZ_CHECK(raw.classes.size() == input.size());
     for (const FragmentSpan& span : raw.fragments)
         FUZZ_CHECK(span.start + span.length < input.size() && input[span.start + span.length] == '"');
+    FUZZ_CHECK(literalRoles(input, raw.fragments, lists).size() == raw.fragments.size());
     return 0;
 }

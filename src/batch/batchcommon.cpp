@@ -25,7 +25,8 @@ BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommand
     const auto store = openSystemStore();
     settings.lists =
         CommandLists(readUserSetting(*store, kLangKey, "AllowedCommands", kDefaultAllowedCommands),
-                     readUserSetting(*store, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands));
+                     readUserSetting(*store, kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands),
+                     readUserSetting(*store, kLangKey, "MenuCommands", kDefaultMenuCommands));
     for (const SettingsWarning& warning : store->takeWarnings())
         std::fprintf(stderr, "vexlor-batch: %s\n", settingsWarningText(*store, warning).c_str());
     if (parser.isSet(encoding)) {

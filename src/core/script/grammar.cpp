@@ -83,9 +83,9 @@ bool ListedWords::contains(std::string_view word) const {
 CommandLists::CommandLists()
     : CommandLists(std::string{kDefaultAllowedCommands}, std::string{kDefaultSpecialAllowedCommands}) {}
 
-CommandLists::CommandLists(std::string allowed, std::string special)
-    : m_allowed(std::move(allowed)), m_special(std::move(special)), m_allowedWords(m_allowed),
-      m_specialWords(m_special) {}
+CommandLists::CommandLists(std::string allowed, std::string special, std::string menu)
+    : m_allowed(std::move(allowed)), m_special(std::move(special)), m_menu(std::move(menu)), m_allowedWords(m_allowed),
+      m_specialWords(m_special), m_menuWords(m_menu) {}
 
 CommentSplit splitComment(std::string_view line) {
     const auto at = line.find(kCommentStart);

@@ -29,6 +29,9 @@ std::string_view fragmentClassName(FragmentClass c);
 inline constexpr std::string_view kDefaultAllowedCommands =
     ",mes,menu,announce,mapannounce,areaannounce,debugmes,npctalk,logmes,globalmes,select,";
 inline constexpr std::string_view kDefaultSpecialAllowedCommands = ",mapannounce,areaannounce,";
+// Commands whose arguments a player reads as choices, wherever the call stands; "_" marks
+// translatable text.
+inline constexpr std::string_view kDefaultMenuCommands = ",select,prompt,_,";
 // Commands after which a new code part never inherits the previous command.
 inline constexpr std::string_view kMesMenuCommands = ",mes,menu,";
 
@@ -48,25 +51,29 @@ private:
     std::vector<std::string> m_words;
 };
 
-// The two command lists of a pass: commands whose strings are text, and those among them
-// whose first string is not.
+// The command lists of a pass: commands whose strings are text, those among them whose first
+// string is not, and the menu commands, whose arguments are choices a player reads.
 class CommandLists {
 public:
     CommandLists();
-    CommandLists(std::string allowed, std::string special);
+    CommandLists(std::string allowed, std::string special, std::string menu = std::string{kDefaultMenuCommands});
 
     const std::string& allowed() const { return m_allowed; }
     const std::string& special() const { return m_special; }
     bool isAllowed(std::string_view word) const { return m_allowedWords.contains(word); }
     bool isSpecial(std::string_view word) const { return m_specialWords.contains(word); }
+    const std::string& menu() const { return m_menu; }
+    bool isMenuCommand(std::string_view word) const { return m_menuWords.contains(word); }
     const ListedWords& allowedWords() const { return m_allowedWords; }
     const ListedWords& specialWords() const { return m_specialWords; }
 
 private:
     std::string m_allowed;
     std::string m_special;
+    std::string m_menu;
     ListedWords m_allowedWords;
     ListedWords m_specialWords;
+    ListedWords m_menuWords;
 };
 
 // What one pass over a whole script found besides the pieces.

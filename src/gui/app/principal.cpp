@@ -309,7 +309,8 @@ void Principal::startUp(const QString& commandLine) {
         script.setNavMode(roundToInt16(storedMode));
         std::string allowed = readSetting(kLangKey, "AllowedCommands", kDefaultAllowedCommands);
         std::string special = readSetting(kLangKey, "SpecialAllowedCommands", kDefaultSpecialAllowedCommands);
-        script.setCommandLists(std::move(allowed), std::move(special));
+        std::string menu = readSetting(kLangKey, "MenuCommands", kDefaultMenuCommands);
+        script.setCommandLists(std::move(allowed), std::move(special), std::move(menu));
         script.setCodePageSetting(fromUtf8(readSetting(kProgramKey, kCodePageValue, "")).trimmed());
         rebuildCodePageMenu();
 

@@ -46,10 +46,13 @@ public:
     std::int16_t navMode() const { return m_navMode; }
     void setNavMode(std::int16_t mode) { m_navMode = mode; }
     // The commands whose strings are text, and those among them whose first string is not.
-    CommandLists commandLists() const { return CommandLists{m_allowedCommands, m_specialAllowedCommands}; }
-    void setCommandLists(std::string allowed, std::string special) {
+    CommandLists commandLists() const {
+        return CommandLists{m_allowedCommands, m_specialAllowedCommands, m_menuCommands};
+    }
+    void setCommandLists(std::string allowed, std::string special, std::string menu) {
         m_allowedCommands = std::move(allowed);
         m_specialAllowedCommands = std::move(special);
+        m_menuCommands = std::move(menu);
     }
     // The text searched for last, which F3 looks for again.
     const QString& lastSearch() const { return m_lastSearch; }
@@ -147,6 +150,7 @@ private:
     std::int16_t m_navMode = 0;
     std::string m_allowedCommands{kDefaultAllowedCommands};
     std::string m_specialAllowedCommands{kDefaultSpecialAllowedCommands};
+    std::string m_menuCommands{kDefaultMenuCommands};
     QString m_lastSearch;
 };
 

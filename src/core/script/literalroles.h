@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/script/classifier.h"
+#include "core/script/grammar.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vexlor {
+
+// What a literal is to a player beyond the grammar's class, read off the calls around it.
+enum class LiteralRole : std::uint8_t {
+    Plain,
+    // Anywhere inside the parentheses of a call to a menu command: a choice the player reads,
+    // whatever class the grammar gives it.
+    MenuOption,
+    // Directly inside the parentheses of a call that is neither an allowed nor a menu command
+    // (callfunc("F"), getd("$x")): a name the script uses, not text.
+    CodeName,
+};
+
+// The role of every span of `spans`, the classifier's pieces of `viewText`, in the same order.
+// Calls may run over several lines; a statement's end, a brace or an invalid line closes every
+// call still open, so that one unbalanced parenthesis cannot colour the rest of the script.
+std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vector<FragmentSpan>& spans,
+                                      const CommandLists& lists);
+
+} // namespace vexlor
