@@ -1,5 +1,7 @@
 #include "literalroles.h"
 
+#include "core/script/classbuffer.h"
+
 #include <algorithm>
 #include <array>
 
@@ -108,6 +110,21 @@ std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vect
         start = next;
     }
     return scan.take();
+}
+
+void markMenuOptions(std::string_view viewText, const std::vector<FragmentSpan>& spans, const CommandLists& lists,
+                     std::vector<FragmentClass>& classes) {
+    const std::vector<LiteralRole> roles = literalRoles(viewText, spans, lists);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const FragmentSpan& span = spans[i];
+        if (roles[i] != LiteralRole::MenuOption || span.fragmentClass != FragmentClass::CodeString)
+            continue;
+        const std::size_t end = std::min<std::size_t>(span.start + span.length, classes.size());
+        for (std::size_t b = span.start; b < end; ++b) {
+            if (classes[b] == FragmentClass::CodeString)
+                classes[b] = withMenuOptionMark(FragmentClass::CodeString);
+        }
+    }
 }
 
 } // namespace vexlor

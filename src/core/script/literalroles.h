@@ -26,4 +26,10 @@ enum class LiteralRole : std::uint8_t {
 std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vector<FragmentSpan>& spans,
                                       const CommandLists& lists);
 
+// Gives every byte of the code strings among `spans` that are menu options the menu-option mark
+// (classbuffer.h) in `classes`, the classifier's classes of the same text. Messages and titles
+// keep their class unmarked: they are reached and drawn as they are.
+void markMenuOptions(std::string_view viewText, const std::vector<FragmentSpan>& spans, const CommandLists& lists,
+                     std::vector<FragmentClass>& classes);
+
 } // namespace vexlor
