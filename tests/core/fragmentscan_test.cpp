@@ -34,9 +34,8 @@ std::string rowName(const testing::TestParamInfo<Case>& info) {
 class View {
 public:
     explicit View(std::string_view source) : m_script(renderScript(source, CommandLists())) {
-        ClassifiedText classified = classifyViewText(m_script.text, CommandLists());
-        markMenuOptions(m_script.text, classified.fragments, CommandLists(), classified.classes);
-        m_marked = std::move(classified.classes);
+        m_marked = classifyViewText(m_script.text, CommandLists(), SpanChoice::Skipped).classes;
+        markMenuOptions(menuOptionStarts(m_script.text, CommandLists()), m_marked);
     }
 
     std::string_view text() const { return m_script.text; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/script/fragments.h"
 #include "core/script/grammar.h"
 
 #include <cstddef>
@@ -21,6 +22,11 @@ constexpr FragmentClass withoutMark(FragmentClass marked) {
 }
 constexpr bool hasMenuOptionMark(FragmentClass marked) {
     return (static_cast<unsigned char>(marked) & kMenuOptionMark) != 0;
+}
+
+// isReachable for a class as the buffer keeps it, its mark telling a menu option.
+inline bool isReachableAt(FragmentClass marked, int navMode, int modifierMask, bool hasText, bool hasCode) {
+    return isReachable(withoutMark(marked), hasMenuOptionMark(marked), navMode, modifierMask, hasText, hasCode);
 }
 
 // One class per byte of the view's text, kept beside it as the text changes. A gap buffer, as

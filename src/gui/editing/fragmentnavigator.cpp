@@ -8,6 +8,7 @@
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
 
+#include "core/script/classbuffer.h"
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
 #include "core/settings/texts.h"
@@ -217,8 +218,8 @@ void FragmentNavigator::step(bool forward, int modifierMask) {
         // The class of the character after the quote at `position` is the class at offset position.
         const StepResult step = stepFragment(text, start, forward, [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), view.isMenuOptionAt(position), m_session.navMode(), modifierMask,
-                               m_session.hasText(), m_session.hasCode());
+                && isReachableAt(view.markedClassAt(position), m_session.navMode(), modifierMask, m_session.hasText(),
+                                 m_session.hasCode());
         });
         if (!step.found) {
             // Nothing reachable: the current fragment stays, selected again, so that the next

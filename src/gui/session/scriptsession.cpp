@@ -63,10 +63,8 @@ struct LoadPass {
 };
 
 LoadPass loadPass(std::string_view viewText, const CommandLists& lists) {
-    ClassifiedText classified = classifyViewText(viewText, lists);
-    markMenuOptions(viewText, classified.fragments, lists, classified.classes);
-    // The pieces are needed only to find the menu options.
-    classified.fragments = {};
+    ClassifiedText classified = classifyViewText(viewText, lists, SpanChoice::Skipped);
+    markMenuOptions(menuOptionStarts(viewText, lists), classified.classes);
     LoadPass pass;
     pass.index = FragmentIndex(viewText, classified.classes);
     pass.classes = std::move(classified.classes);
@@ -211,7 +209,7 @@ QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
     const bool players = m_navMode == kNavModePlayer;
     const auto reached = [this, kind, players](FragmentClass c) {
         return c == kind || (!players && withoutMark(c) == withoutMark(kind))
-            || isReachable(withoutMark(c), hasMenuOptionMark(c), m_navMode, 0, m_hasText, m_hasCode);
+            || isReachableAt(c, m_navMode, 0, m_hasText, m_hasCode);
     };
     const FragmentIndex::Count count = m_index.count(place, reached);
     // A menu option the grammar reads as a message (mes _("..."), a select of its own) is
