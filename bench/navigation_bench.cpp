@@ -1,5 +1,6 @@
 // Key presses on a 100,000-line script in the real window, each beside a floor measured in the
-// same run: one step that crosses the whole script to its only reachable fragment, and a
+// same run: one step that crosses the whole script to its only reachable fragment (in the first
+// mode and in the players' mode, which asks every code string whether it is a menu option), and a
 // search that misses after visiting every quote, beside a plain scan for quotes; a title
 // renamed in 1,000 places, beside a plain replace-all of the same occurrences in a string.
 #include "benchwindow.h"
@@ -31,6 +32,17 @@ std::string crossingScript() {
     text.reserve(kLines * 32);
     for (std::size_t i = 0; i + 1 < kLines; ++i)
         text += (i % 2 ? "\tset .@n$, \"code text\";\r\n" : "\tmes \"[Guard]\";\r\n");
+    text += "\tmes \"The only message\";\r\n";
+    return text;
+}
+
+// Code strings that are no menu options, which the players' mode passes over, each asked for its
+// mark, and one message at the end.
+std::string menuCrossingScript() {
+    std::string text;
+    text.reserve(kLines * 32);
+    for (std::size_t i = 0; i + 1 < kLines; ++i)
+        text += (i % 2 ? "\tset .@n$, \"code text\";\r\n" : "\t.@s$ = getd(\"$name\");\r\n");
     text += "\tmes \"The only message\";\r\n";
     return text;
 }
@@ -104,6 +116,23 @@ void Step_Floor(benchmark::State& state) {
         benchmark::DoNotOptimize(scanQuotes(text));
 }
 BENCHMARK(Step_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void StepPlayers(benchmark::State& state) {
+    Window w(menuCrossingScript(), "3");
+    const std::int32_t only = w.window->navigator().current().opening.value;
+    for (auto _ : state)
+        w.window->navigator().nextFragment(0);
+    if (only == 0 || w.window->navigator().current().opening.value != only)
+        state.SkipWithError("the step did not stay on the only message");
+}
+BENCHMARK(StepPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void StepPlayers_Floor(benchmark::State& state) {
+    const std::string text = menuCrossingScript();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanQuotes(text));
+}
+BENCHMARK(StepPlayers_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SearchMiss(benchmark::State& state) {
     Window w(bench::generateScript(kLines));

@@ -87,7 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
     checkPieces(input, view, classified, lists);
     // Every literal gets a role, whatever the parentheses around it.
-    FUZZ_CHECK(literalRoles(view, classified.fragments, lists).size() == classified.fragments.size());
+    const std::vector<LiteralRole> roles = literalRoles(view, classified.fragments, lists);
+    FUZZ_CHECK(roles.size() == classified.fragments.size());
+    // The window's scan for menu options, which skips the lines outside menu calls, finds the
+    // same ones.
+    std::vector<std::uint32_t> menuStarts;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i] == LiteralRole::MenuOption)
+            menuStarts.push_back(classified.fragments[i].start);
+    }
+    FUZZ_CHECK(menuOptionStarts(view, lists) == menuStarts);
 
     // Bytes that are not a view text (a lone CR or LF, no last break) are still read whole.
     const ClassifiedText raw = classifyViewText(input, lists);

@@ -41,31 +41,41 @@ struct ReachCase {
     bool hasText;
     bool hasCode;
     bool reachable;
+    bool menuOption = false;
 };
 
 class Reach : public testing::TestWithParam<ReachCase> {};
 
 TEST_P(Reach, FollowsModeModifiersAndScript) {
     const auto& c = GetParam();
-    EXPECT_EQ(isReachable(c.fragmentClass, c.navMode, c.mask, c.hasText, c.hasCode), c.reachable);
+    EXPECT_EQ(isReachable(c.fragmentClass, c.menuOption, c.navMode, c.mask, c.hasText, c.hasCode), c.reachable);
 }
 
 using FC = FragmentClass;
 INSTANTIATE_TEST_SUITE_P(
     Fragments, Reach,
-    testing::Values(ReachCase{"MessageAlways", FC::Message, 0, 7, true, true, true},
-                    ReachCase{"TitleSecure", FC::Title, 0, 0, true, false, false},
-                    ReachCase{"TitleNormal", FC::Title, 1, 0, true, false, true},
-                    ReachCase{"TitleShift", FC::Title, 0, kShiftMask, true, false, true},
-                    ReachCase{"TitleCtrlShift", FC::Title, 0, kShiftMask | kCtrlMask, true, false, false},
-                    ReachCase{"CodeNormal", FC::CodeString, 1, 0, true, true, false},
-                    ReachCase{"CodeAdvanced", FC::CodeString, 2, 0, true, true, true},
-                    ReachCase{"CodeCtrl", FC::CodeString, 0, kCtrlMask, true, true, true},
-                    ReachCase{"CodeAlt", FC::CodeString, 0, kAltMask, true, true, false},
-                    ReachCase{"CodeOnlyScriptWidensCode", FC::CodeString, 0, 0, false, true, true},
-                    ReachCase{"CodeOnlyScriptWidensTitles", FC::Title, 0, 0, false, true, true},
-                    ReachCase{"InvalidNever", FC::InvalidLine, 2, 0, false, true, false},
-                    ReachCase{"QuoteNever", FC::QuoteMark, 2, 0, true, true, false}),
+    testing::Values(
+        ReachCase{"MessageAlways", FC::Message, 0, 7, true, true, true},
+        ReachCase{"TitleSecure", FC::Title, 0, 0, true, false, false},
+        ReachCase{"TitleNormal", FC::Title, 1, 0, true, false, true},
+        ReachCase{"TitleShift", FC::Title, 0, kShiftMask, true, false, true},
+        ReachCase{"TitleCtrlShift", FC::Title, 0, kShiftMask | kCtrlMask, true, false, false},
+        ReachCase{"CodeNormal", FC::CodeString, 1, 0, true, true, false},
+        ReachCase{"CodeAdvanced", FC::CodeString, 2, 0, true, true, true},
+        ReachCase{"CodeCtrl", FC::CodeString, 0, kCtrlMask, true, true, true},
+        ReachCase{"CodeAlt", FC::CodeString, 0, kAltMask, true, true, false},
+        ReachCase{"CodeOnlyScriptWidensCode", FC::CodeString, 0, 0, false, true, true},
+        ReachCase{"CodeOnlyScriptWidensTitles", FC::Title, 0, 0, false, true, true},
+        ReachCase{"InvalidNever", FC::InvalidLine, 2, 0, false, true, false},
+        ReachCase{"QuoteNever", FC::QuoteMark, 2, 0, true, true, false},
+        // The players' mode: titles and menu options, no other code string but with Ctrl.
+        ReachCase{"PlayersTitle", FC::Title, 3, 0, true, true, true},
+        ReachCase{"PlayersMenuOption", FC::CodeString, 3, 0, true, true, true, true},
+        ReachCase{"PlayersOtherCode", FC::CodeString, 3, 0, true, true, false},
+        ReachCase{"PlayersOtherCodeCtrl", FC::CodeString, 3, kCtrlMask, true, true, true},
+        ReachCase{"MenuOptionSecure", FC::CodeString, 0, 0, true, true, false, true},
+        ReachCase{"MenuOptionNormal", FC::CodeString, 1, 0, true, true, false, true},
+        ReachCase{"MenuOptionAdvanced", FC::CodeString, 2, 0, true, true, true, true}),
     testing_support::RowName{});
 
 TEST(Fragments, AsciiSearchIgnoresCase) {

@@ -1,5 +1,8 @@
+#include "core/script/classbuffer.h"
+#include "core/script/classifier.h"
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
+#include "core/script/literalroles.h"
 
 #include "referencegrammar.h"
 
@@ -30,7 +33,10 @@ std::string rowName(const testing::TestParamInfo<Case>& info) {
 // A script as the view holds it, classes answered as the view answers them from its styles.
 class View {
 public:
-    explicit View(std::string_view source) : m_script(renderScript(source, CommandLists())) {}
+    explicit View(std::string_view source) : m_script(renderScript(source, CommandLists())) {
+        m_marked = classifyViewText(m_script.text, CommandLists(), SpanChoice::Skipped).classes;
+        markMenuOptions(menuOptionStarts(m_script.text, CommandLists()), m_marked);
+    }
 
     std::string_view text() const { return m_script.text; }
 
@@ -39,7 +45,8 @@ public:
             EXPECT_LT(static_cast<std::size_t>(position), m_script.text.size()) << "asked past the text";
             if (static_cast<std::size_t>(position) >= m_script.text.size())
                 return false;
-            return isReachable(classAt(position), navMode, 0, m_script.results.hasText, m_script.results.hasCode);
+            return isReachable(classAt(position), hasMenuOptionMark(m_marked.at(static_cast<std::size_t>(position))),
+                               navMode, 0, m_script.results.hasText, m_script.results.hasCode);
         };
     }
 
@@ -66,6 +73,8 @@ private:
     FragmentClass classAt(std::int32_t offset) const { return m_script.classes.at(static_cast<std::size_t>(offset)); }
 
     RenderedScript m_script;
+    // The classifier's classes with their menu-option marks.
+    std::vector<FragmentClass> m_marked;
 };
 
 // Quotes 1 and 5 open messages, 3 an empty one.
@@ -76,6 +85,9 @@ constexpr const char* kOne = "mes \"a\";\r\nmes \"\";";
 constexpr const char* kNone = "mes \"\";\r\nset .@a$, \"code\";";
 // Quote 1 opens a title, 3 a message.
 constexpr const char* kTitle = "mes \"[T]\";\r\nmes \"m\";";
+// Quote 1 opens a menu option, 3 another code string, 5 a title, 7 a message.
+constexpr const char* kMenu =
+    "if (select(\"Yes:No\") == 1) close;\r\nset .@s$, \"code\";\r\nmes \"[T]\";\r\nmes \"m\";";
 
 // Literals are given by the ordinal of their opening quote; 0 is "none", as for every quote position.
 struct StepCase {
@@ -106,22 +118,32 @@ TEST_P(Step, StopsAtTheNextReachableLiteralOrComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     FragmentScan, Step,
-    testing::Values(StepCase{"ForwardFromNothingFindsTheFirst", kTwo, 0, true, 0, true, 1, 1},
-                    StepCase{"ForwardPassesAnEmptyLiteral", kTwo, 1, true, 0, true, 5, 5},
-                    StepCase{"ForwardWrapsPastTheEnd", kTwo, 5, true, 0, true, 1, 1},
-                    StepCase{"BackwardFromNothingFindsTheLast", kTwo, 0, false, 0, true, 5, 5},
-                    StepCase{"BackwardPassesAnEmptyLiteral", kTwo, 5, false, 0, true, 1, 1},
-                    StepCase{"BackwardWrapsPastTheStart", kTwo, 1, false, 0, true, 5, 5},
-                    // The walk passes 0 on its way round; that is the last thing it asked.
-                    StepCase{"ForwardAloneComesBackToItself", kOne, 1, true, 0, false, 1, 0},
-                    StepCase{"BackwardAloneComesBackToItself", kOne, 1, false, 0, false, 1, 2},
-                    StepCase{"ForwardFullCircleFromNothing", kNone, 0, true, 0, false, 0, 4},
-                    StepCase{"BackwardFullCircleFromNothing", kNone, 0, false, 0, false, 0, 1},
-                    StepCase{"AdvancedModeReachesCodeStrings", kNone, 0, true, 2, true, 3, 3},
-                    StepCase{"SecureModePassesTitles", kTitle, 0, true, 0, true, 3, 3},
-                    StepCase{"NormalModeStopsAtTitles", kTitle, 0, true, 1, true, 1, 1},
-                    StepCase{"NoQuotesForward", "mes;", 0, true, 2, false, 0, -1},
-                    StepCase{"NoQuotesBackward", "mes;", 0, false, 2, false, 0, -1}),
+    testing::Values(
+        StepCase{"ForwardFromNothingFindsTheFirst", kTwo, 0, true, 0, true, 1, 1},
+        StepCase{"ForwardPassesAnEmptyLiteral", kTwo, 1, true, 0, true, 5, 5},
+        StepCase{"ForwardWrapsPastTheEnd", kTwo, 5, true, 0, true, 1, 1},
+        StepCase{"BackwardFromNothingFindsTheLast", kTwo, 0, false, 0, true, 5, 5},
+        StepCase{"BackwardPassesAnEmptyLiteral", kTwo, 5, false, 0, true, 1, 1},
+        StepCase{"BackwardWrapsPastTheStart", kTwo, 1, false, 0, true, 5, 5},
+        // The walk passes 0 on its way round; that is the last thing it asked.
+        StepCase{"ForwardAloneComesBackToItself", kOne, 1, true, 0, false, 1, 0},
+        StepCase{"BackwardAloneComesBackToItself", kOne, 1, false, 0, false, 1, 2},
+        StepCase{"ForwardFullCircleFromNothing", kNone, 0, true, 0, false, 0, 4},
+        StepCase{"BackwardFullCircleFromNothing", kNone, 0, false, 0, false, 0, 1},
+        StepCase{"AdvancedModeReachesCodeStrings", kNone, 0, true, 2, true, 3, 3},
+        StepCase{"SecureModePassesTitles", kTitle, 0, true, 0, true, 3, 3},
+        StepCase{"NormalModeStopsAtTitles", kTitle, 0, true, 1, true, 1, 1},
+        // The four modes over one menu: messages; and titles; and code; and menu options.
+        StepCase{"SecureModePassesTheMenu", kMenu, 0, true, 0, true, 7, 7},
+        StepCase{"NormalModePassesTheMenu", kMenu, 0, true, 1, true, 5, 5},
+        StepCase{"AdvancedModeStopsAtTheMenu", kMenu, 0, true, 2, true, 1, 1},
+        StepCase{"AdvancedModeStopsAtOtherCode", kMenu, 1, true, 2, true, 3, 3},
+        StepCase{"PlayersModeStopsAtTheMenu", kMenu, 0, true, 3, true, 1, 1},
+        StepCase{"PlayersModePassesOtherCode", kMenu, 1, true, 3, true, 5, 5},
+        StepCase{"PlayersModeBackwardPassesOtherCode", kMenu, 5, false, 3, true, 1, 1},
+        StepCase{"PlayersModePassesACodeString", kNone, 0, true, 3, false, 0, 4},
+        StepCase{"NoQuotesForward", "mes;", 0, true, 2, false, 0, -1},
+        StepCase{"NoQuotesBackward", "mes;", 0, false, 2, false, 0, -1}),
     rowName<StepCase>);
 
 TEST(FragmentScan, StepNeverAsksAboutAQuoteThatEndsTheText) {
@@ -203,20 +225,24 @@ TEST_P(Search, FindsTheNextLiteralHoldingTheNeedleWithoutWrapping) {
 
 INSTANTIATE_TEST_SUITE_P(
     FragmentScan, Search,
-    testing::Values(SearchCase{"ForwardFromNothingFindsTheFirst", kGate, 0, true, "gate", 0, true, 1, "Open the gate"},
-                    SearchCase{"CaseIsFoldedByTheCallback", kGate, 1, true, "gate", 0, true, 7, "A GATE"},
-                    SearchCase{"TheCurrentLiteralIsNotFoundAgain", kGate, 1, true, "open", 0, false, 1, ""},
-                    SearchCase{"ForwardDoesNotWrap", kGate, 7, true, "gate", 0, false, 7, ""},
-                    SearchCase{"BackwardFindsTheOneBefore", kGate, 7, false, "gate", 0, true, 1, "Open the gate"},
-                    SearchCase{"BackwardDoesNotWrap", kGate, 1, false, "gate", 0, false, 1, ""},
-                    // From 0 the first step back is the last quote, already "before" the start.
-                    SearchCase{"BackwardFromNothingFindsNothing", kGate, 0, false, "gate", 0, false, 0, ""},
-                    SearchCase{"TitleSearchedWithoutBrackets", kGate, 1, true, "gate", 1, true, 3, "Gate"},
-                    SearchCase{"BackwardTitleWithoutBrackets", kGate, 7, false, "GATE", 1, true, 3, "Gate"},
-                    SearchCase{"TitleBracketsAreNotSearched", kGate, 0, true, "[gate", 1, false, 0, ""},
-                    SearchCase{"CodeStringsInAdvancedMode", kGate, 3, true, "GATE", 2, true, 5, "gate"},
-                    SearchCase{"EmptyLiteralIsNeverHit", kTwo, 1, true, "", 0, true, 5, "b"},
-                    SearchCase{"NoQuotes", "mes;", 0, true, "mes", 2, false, 0, ""}),
+    testing::Values(
+        SearchCase{"ForwardFromNothingFindsTheFirst", kGate, 0, true, "gate", 0, true, 1, "Open the gate"},
+        SearchCase{"CaseIsFoldedByTheCallback", kGate, 1, true, "gate", 0, true, 7, "A GATE"},
+        SearchCase{"TheCurrentLiteralIsNotFoundAgain", kGate, 1, true, "open", 0, false, 1, ""},
+        SearchCase{"ForwardDoesNotWrap", kGate, 7, true, "gate", 0, false, 7, ""},
+        SearchCase{"BackwardFindsTheOneBefore", kGate, 7, false, "gate", 0, true, 1, "Open the gate"},
+        SearchCase{"BackwardDoesNotWrap", kGate, 1, false, "gate", 0, false, 1, ""},
+        // From 0 the first step back is the last quote, already "before" the start.
+        SearchCase{"BackwardFromNothingFindsNothing", kGate, 0, false, "gate", 0, false, 0, ""},
+        SearchCase{"TitleSearchedWithoutBrackets", kGate, 1, true, "gate", 1, true, 3, "Gate"},
+        SearchCase{"BackwardTitleWithoutBrackets", kGate, 7, false, "GATE", 1, true, 3, "Gate"},
+        SearchCase{"TitleBracketsAreNotSearched", kGate, 0, true, "[gate", 1, false, 0, ""},
+        SearchCase{"CodeStringsInAdvancedMode", kGate, 3, true, "GATE", 2, true, 5, "gate"},
+        SearchCase{"EmptyLiteralIsNeverHit", kTwo, 1, true, "", 0, true, 5, "b"},
+        SearchCase{"PlayersModeSkipsOtherCode", kGate, 3, true, "GATE", 3, true, 7, "A GATE"},
+        SearchCase{"PlayersModeFindsTheMenu", kMenu, 0, true, "e", 3, true, 1, "Yes:No"},
+        SearchCase{"PlayersModeMissesOtherCode", kMenu, 1, true, "e", 3, false, 1, ""},
+        SearchCase{"NoQuotes", "mes;", 0, true, "mes", 2, false, 0, ""}),
     rowName<SearchCase>);
 
 TEST(FragmentScan, SearchHandsEachReachableLiteralToTheCallbackAsItIs) {

@@ -24,6 +24,13 @@ std::string rolesOf(const std::string& script, const CommandLists& lists = Comma
     const std::string view = viewTextOf(script);
     const ClassifiedText classified = classifyViewText(view, lists);
     const std::vector<LiteralRole> roles = literalRoles(view, classified.fragments, lists);
+    // The scan without the pieces finds the same menu options.
+    std::vector<std::uint32_t> menuStarts;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i] == LiteralRole::MenuOption)
+            menuStarts.push_back(classified.fragments[i].start);
+    }
+    EXPECT_EQ(menuOptionStarts(view, lists), menuStarts) << script;
     std::string out;
     for (std::size_t i = 0; i < roles.size(); ++i) {
         const FragmentSpan& span = classified.fragments[i];

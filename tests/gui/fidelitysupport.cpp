@@ -718,7 +718,7 @@ std::vector<Action> randomActions(Rng& rng, const ActionMix& mix, int count) {
         case ActionKind::PoExport: a.variant = chance(rng, 0.3) ? 1 : 0; break;
         case ActionKind::PoImport: a.variant = between(rng, 0, 4); break;
         case ActionKind::Reopen: a.variant = between(rng, 1, 3); break;
-        case ActionKind::Mode: a.variant = between(rng, 1, 3); break;
+        case ActionKind::Mode: a.variant = between(rng, 1, 4); break;
         }
         actions.push_back(a);
     }
@@ -1221,7 +1221,10 @@ void Session::perform(const Action& a) {
         m_fixture->dialogs.answers.clear();
         break;
     case ActionKind::Mode:
-        trigger(a.variant == 1 ? "mnu_EditMode1" : a.variant == 2 ? "mnu_EditMode2" : "mnu_EditMode3");
+        trigger(a.variant == 1   ? "mnu_EditMode1"
+                : a.variant == 2 ? "mnu_EditMode2"
+                : a.variant == 3 ? "mnu_EditMode3"
+                                 : "mnu_EditMode4");
         break;
     }
 }

@@ -28,6 +28,14 @@ const QByteArray kScript =
     "announce \"Broken,0;\r\n"     // invalid line
     "mes \"Third GATE\";\r\n";     // message
 
+// A menu the grammar calls code, then a title, a code string and two messages.
+const QByteArray kMenuScript =
+    "if (select(\"Yes:No\") == 1) close;\r\n" // menu option
+    "mes \"[Guard]\";\r\n"
+    "set .@x$, \"code one\";\r\n"
+    "mes \"Hello traveller\";\r\n"
+    "mes \"Second message\";\r\n";
+
 class Navigation : public testing::Test, public WindowFixture {
 protected:
     Principal* w = nullptr;
@@ -97,13 +105,14 @@ struct StepCase {
     Qt::KeyboardModifiers mods;
     QStringList expected;
     VEXLOR_NAMED_ROW(StepCase)
+    const QByteArray* script = &kScript;
 };
 
 class NavigationSteps : public Navigation, public testing::WithParamInterface<StepCase> {};
 
 TEST_P(NavigationSteps, StopAtWhatTheModeAndModifiersReach) {
     const auto& c = GetParam();
-    load(kScript, c.navMode);
+    load(*c.script, c.navMode);
     EXPECT_EQ(steps(c.key, c.mods, static_cast<int>(c.expected.size())), c.expected);
 }
 
@@ -112,6 +121,7 @@ const QString C = QStringLiteral("code one");
 const QString S = QStringLiteral("Second message");
 const QString G = QStringLiteral("Guard");
 const QString T = QStringLiteral("Third GATE");
+const QString Y = QStringLiteral("Yes:No");
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, NavigationSteps,
@@ -125,7 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
         // In these modes loading lands on the first title.
         StepCase{"NormalTitles", 1, Qt::Key_Down, Qt::NoModifier, {H, S, G, T, G}},
         StepCase{"AdvancedEverything", 2, Qt::Key_Down, Qt::NoModifier, {H, C, S, G, T, G}},
-        StepCase{"AdvancedUp", 2, Qt::Key_Up, Qt::NoModifier, {T, G, S, C, H}}),
+        StepCase{"AdvancedUp", 2, Qt::Key_Up, Qt::NoModifier, {T, G, S, C, H}},
+        // The players' mode: messages and titles, no code string but with Ctrl.
+        StepCase{"PlayersDown", 3, Qt::Key_Down, Qt::NoModifier, {H, S, G, T, G, H}},
+        StepCase{"PlayersCtrlReachesCode", 3, Qt::Key_Down, Qt::ControlModifier, {H, C, S}},
+        // The four modes over a menu; loading lands where each first stops.
+        StepCase{"SecureMenu", 0, Qt::Key_Down, Qt::NoModifier, {S, H}, &kMenuScript},
+        StepCase{"NormalMenu", 1, Qt::Key_Down, Qt::NoModifier, {H, S, G}, &kMenuScript},
+        StepCase{"AdvancedMenu", 2, Qt::Key_Down, Qt::NoModifier, {G, C, H, S, Y}, &kMenuScript},
+        StepCase{"PlayersMenu", 3, Qt::Key_Down, Qt::NoModifier, {G, H, S, Y}, &kMenuScript},
+        StepCase{"PlayersMenuUp", 3, Qt::Key_Up, Qt::NoModifier, {S, H, G, Y}, &kMenuScript},
+        StepCase{"PlayersMenuShift", 3, Qt::Key_Down, Qt::ShiftModifier, {G, H, S, Y}, &kMenuScript},
+        StepCase{"PlayersMenuCtrl", 3, Qt::Key_Down, Qt::ControlModifier, {G, C, H, S, Y}, &kMenuScript}),
     testing_support::RowName{});
 
 TEST_F(Navigation, CodeOnlyScriptReachesCodeAndTitlesInEveryMode) {
@@ -203,6 +224,60 @@ TEST_F(Navigation, ClickOnCodeStringWarnsBelowAdvanced) {
     key(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(current(), C);
     EXPECT_TRUE(prompter.prompts.empty());
+
+    // In the players' mode a menu option is text, any other code string code.
+    load(kMenuScript, 3);
+    clickAt(at("ode one"));
+    EXPECT_EQ(current(), C);
+    EXPECT_EQ(prompter.texts(), QStringList{warning});
+    prompter.prompts.clear();
+    clickAt(at("es:No"));
+    EXPECT_EQ(current(), Y);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// The mark is kept as the class is, through an edit of the option.
+TEST_F(Navigation, AMenuOptionStaysDrawnAsOneThroughEdits) {
+    load("if (select(\"Yes:No\") == 1) close;\r\n.@i = select(\"[Guard]\");\r\n", 3);
+    ScriptView& view = *w->m_view;
+    const int menuStyle = ScriptView::styleOf(withMenuOptionMark(FragmentClass::CodeString));
+    const auto drawnAsMenuOption = [&](int offset) {
+        view.viewport()->repaint();
+        return view.isMenuOptionAt(offset) && view.classAt(offset) == FragmentClass::CodeString
+            && view.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(offset)) == menuStyle;
+    };
+    EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, static_cast<unsigned long>(menuStyle)), 0);
+    EXPECT_NE(view.SendScintilla(QsciScintillaBase::SCI_STYLEGETUNDERLINE, static_cast<unsigned long>(menuStyle)), 0);
+    ASSERT_EQ(current(), Y);
+    EXPECT_TRUE(drawnAsMenuOption(at("Yes")));
+    EXPECT_FALSE(view.isMenuOptionAt(at("select")));
+
+    w->m_lineEdit->setText(QString::fromUtf8("S\xC3\xAD, claro:No"));
+    key(Qt::Key_Return);
+    for (int i = at("S\xC3\xAD"); i < at(":No") + 3; ++i)
+        EXPECT_TRUE(drawnAsMenuOption(i)) << i;
+    EXPECT_FALSE(view.isMenuOptionAt(at(":No") + 3)); // the closing quote
+
+    // A bracketed option is a title, drawn and reached as one.
+    EXPECT_FALSE(view.isMenuOptionAt(static_cast<int>(std::string{view.textView()}.rfind("[Guard]"))));
+}
+
+TEST_F(Navigation, PlayersModeCountsMenuOptionsAndSearchesThem) {
+    load(kMenuScript, 3);
+    EXPECT_EQ(current(), Y);
+    EXPECT_EQ(w->m_statusLabel->text(), QStringLiteral("Line 1 \u00B7 Menu option 1 of 4 \u00B7 0 changed"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(w->m_statusLabel->text(), QStringLiteral("Line 2 \u00B7 Title 2 of 4 \u00B7 0 changed"));
+    // Other modes count the menu option among the code strings.
+    child<QAction>("mnu_EditMode3")->trigger();
+    EXPECT_EQ(w->m_statusLabel->text(), QStringLiteral("Line 2 \u00B7 Title 2 of 5 \u00B7 0 changed"));
+    child<QAction>("mnu_EditMode4")->trigger();
+    // The search keeps to the mode's reach: "code one" holds an "e" and is passed.
+    w->search().find(QStringLiteral("e"), true);
+    EXPECT_EQ(current(), H);
+    w->search().find(QStringLiteral("e"), false);
+    EXPECT_EQ(current(), Y);
+    EXPECT_EQ(prompter.beeps, 0);
 }
 
 TEST_F(Navigation, ClickOnInvalidLineReportsAndKeepsTheFragment) {

@@ -631,6 +631,7 @@ TEST_F(Window, NoScriptAtAll) {
 
 TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     setSetting(kLangKey, "mnuOpen", "A&brir");
+    setSetting(kLangKey, "mnuNavModePlayer", "Mensajes, t\xC3\xADtulos y opciones");
     Principal& w = start();
     EXPECT_EQ(action("mnu_Abrir")->text(), QStringLiteral("A&brir"));
     EXPECT_EQ(action("mnu_Abrir")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -640,6 +641,7 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     EXPECT_EQ(action("mnu_Search")->text(), QStringLiteral("&Search"));
     EXPECT_EQ(child<QMenu>("mnu_Opciones")->title(), QStringLiteral("O&ptions"));
     EXPECT_EQ(action("mnu_EditMode3")->text(), QStringLiteral("Advanced (messages + titles + code)"));
+    EXPECT_EQ(action("mnu_EditMode4")->text(), QString::fromUtf8("Mensajes, t\xC3\xADtulos y opciones"));
     // The File menu in its order, separators included.
     QStringList order;
     for (QAction* a : child<QMenu>("mnu_Archivo")->actions())
@@ -695,13 +697,15 @@ TEST_P(WindowModeSetting, ParsedAtStartUp) {
     EXPECT_EQ(checked("mnu_EditMode1"), c.markedItem == 1);
     EXPECT_EQ(checked("mnu_EditMode2"), c.markedItem == 2);
     EXPECT_EQ(checked("mnu_EditMode3"), c.markedItem == 3);
+    EXPECT_EQ(checked("mnu_EditMode4"), c.markedItem == 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, WindowModeSetting,
     testing::Values(ModeCase{"Absent", "", 0, 1}, ModeCase{"Normal", "1", 1, 2}, ModeCase{"Advanced", "2", 2, 3},
                     ModeCase{"TrailingLetters", "2x", 2, 3}, ModeCase{"Half", "1.5", 2, 0},
-                    ModeCase{"OutOfRange", "7", 7, 0}, ModeCase{"NoNumber", "abc", 0, 1}),
+                    ModeCase{"Players", "3", 3, 4}, ModeCase{"OutOfRange", "7", 0, 1}, ModeCase{"Negative", "-1", 0, 1},
+                    ModeCase{"NoNumber", "abc", 0, 1}),
     testing_support::RowName{});
 
 TEST_F(Window, ModeIsKeptAcrossARestart) {
@@ -719,6 +723,12 @@ TEST_F(Window, ModeIsKeptAcrossARestart) {
     Principal& again = start();
     EXPECT_EQ(again.session().navMode(), 2);
     EXPECT_TRUE(checked("mnu_EditMode3"));
+    action("mnu_EditMode4")->trigger();
+    EXPECT_EQ(setting("NavMode"), "3");
+    EXPECT_FALSE(checked("mnu_EditMode3"));
+    Principal& third = start();
+    EXPECT_EQ(third.session().navMode(), 3);
+    EXPECT_TRUE(checked("mnu_EditMode4"));
 }
 
 TEST_F(Window, DamagedLanguagePackIsToldOnceAndItsGoodTextsStay) {

@@ -25,8 +25,9 @@ std::vector<CorpusRow> corpusRows() {
     return vexlor::testing_support::corpusRows(corpusDir());
 }
 
+// Any of the four modes, the players' one included.
 int navMode(Rng& rng) {
-    return static_cast<int>(rng() % 3);
+    return static_cast<int>(rng() % 4);
 }
 
 class FidelityCorpus : public testing::TestWithParam<CorpusRow> {};

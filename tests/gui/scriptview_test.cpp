@@ -37,13 +37,16 @@ TEST_P(ScriptViewStyles, EachClassHasItsColorAndWeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     View, ScriptViewStyles,
-    testing::Values(StyleCase{"Message", FragmentClass::Message, QColor(0, 0, 128), true, false, false},
-                    StyleCase{"Title", FragmentClass::Title, QColor(0, 128, 0), true, false, false},
-                    StyleCase{"CodeString", FragmentClass::CodeString, QColor(192, 64, 0), true, true, false},
-                    StyleCase{"InvalidLine", FragmentClass::InvalidLine, QColor(192, 0, 0), true, false, true},
-                    StyleCase{"QuoteMark", FragmentClass::QuoteMark, QColor(255, 0, 0), false, false, false},
-                    StyleCase{"Code", FragmentClass::Code, QColor(64, 64, 64), false, false, false},
-                    StyleCase{"Comment", FragmentClass::Comment, QColor(128, 64, 64), false, false, false}),
+    testing::Values(
+        StyleCase{"Message", FragmentClass::Message, QColor(0, 0, 128), true, false, false},
+        StyleCase{"Title", FragmentClass::Title, QColor(0, 128, 0), true, false, false},
+        StyleCase{"CodeString", FragmentClass::CodeString, QColor(192, 64, 0), true, true, false},
+        StyleCase{"InvalidLine", FragmentClass::InvalidLine, QColor(192, 0, 0), true, false, true},
+        StyleCase{"QuoteMark", FragmentClass::QuoteMark, QColor(255, 0, 0), false, false, false},
+        StyleCase{"Code", FragmentClass::Code, QColor(64, 64, 64), false, false, false},
+        StyleCase{"Comment", FragmentClass::Comment, QColor(128, 64, 64), false, false, false},
+        // A menu option among the code strings: their colour, upright and underlined.
+        StyleCase{"MenuOption", withMenuOptionMark(FragmentClass::CodeString), QColor(192, 64, 0), true, false, true}),
     vexlor::testing_support::RowName{});
 
 class ScriptViewText : public testing::Test {

@@ -11,7 +11,7 @@ int kindOf(FragmentClass c) {
     case FragmentClass::Message: return 0;
     case FragmentClass::Title: return 1;
     case FragmentClass::CodeString: return 2;
-    default: return -1;
+    default: return c == withMenuOptionMark(FragmentClass::CodeString) ? 3 : -1;
     }
 }
 

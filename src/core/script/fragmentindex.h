@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/script/classbuffer.h"
 #include "core/script/grammar.h"
 
 #include <algorithm>
@@ -23,19 +24,21 @@ struct FragmentPlace {
     friend bool operator==(const FragmentPlace&, const FragmentPlace&) = default;
 };
 
-// Every message, title and code string of a loaded script, in order, made once at load.
+// Every message, title, code string and menu option of a loaded script, in order, made once at load.
 class FragmentIndex {
 public:
     FragmentIndex() = default;
-    // `text` is the view text (every line followed by CR LF), `classes` one class per byte.
+    // `text` is the view text (every line followed by CR LF), `classes` one class per byte, a
+    // menu option's with its mark.
     FragmentIndex(std::string_view text, const std::vector<FragmentClass>& classes);
 
     struct Count {
         std::size_t ordinal = 0; // how many counted fragments stand at or before the place
         std::size_t total = 0;
     };
-    // Among the messages, titles and code strings that `counted` accepts (by class): how many
-    // stand at or before `place`, and how many there are. No walk over the script.
+    // Among the messages, titles and code strings that `counted` accepts (by class, a menu
+    // option's with its mark): how many stand at or before `place`, and how many there are. No
+    // walk over the script.
     template <typename Counted>
     Count count(const FragmentPlace& place, Counted&& counted) const {
         Count result;
@@ -49,12 +52,18 @@ public:
         }
         return result;
     }
-    std::size_t size() const { return m_places[0].size() + m_places[1].size() + m_places[2].size(); }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const std::vector<FragmentPlace>& places : m_places)
+            n += places.size();
+        return n;
+    }
 
 private:
-    static constexpr std::size_t kKinds = 3;
+    static constexpr std::size_t kKinds = 4;
     static constexpr FragmentClass kKindClass[kKinds] = {FragmentClass::Message, FragmentClass::Title,
-                                                         FragmentClass::CodeString};
+                                                         FragmentClass::CodeString,
+                                                         withMenuOptionMark(FragmentClass::CodeString)};
     // In order of place, one list a class.
     std::array<std::vector<FragmentPlace>, kKinds> m_places;
 };

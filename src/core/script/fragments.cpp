@@ -38,12 +38,14 @@ std::int32_t lastQuoteAtOrBefore(std::string_view text, std::int32_t pos) {
     return toPosition(text.rfind(kQuote, static_cast<std::size_t>(pos) - 1));
 }
 
-bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, bool hasCode) {
+bool isReachable(FragmentClass c, bool menuOption, int navMode, int modifierMask, bool hasText, bool hasCode) {
     const bool codeOnly = hasCode && !hasText;
     switch (c) {
     case FragmentClass::Message: return true;
-    case FragmentClass::Title: return navMode >= 1 || modifierMask == kShiftMask || codeOnly;
-    case FragmentClass::CodeString: return navMode == 2 || modifierMask == kCtrlMask || codeOnly;
+    case FragmentClass::Title: return navMode >= kNavModeTitles || modifierMask == kShiftMask || codeOnly;
+    case FragmentClass::CodeString:
+        return navMode == kNavModeCode || (navMode == kNavModePlayer && menuOption) || modifierMask == kCtrlMask
+            || codeOnly;
     default: return false;
     }
 }

@@ -56,9 +56,17 @@ inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;
 inline constexpr int kAltMask = 4;
 
-// Whether a step may stop at a fragment of class `c`. A script with code strings but no
-// messages widens the reach to titles and code strings in every mode.
-bool isReachable(FragmentClass c, int navMode, int modifierMask, bool hasText, bool hasCode);
+// The navigation modes, as the setting "NavMode" stores them: messages; and titles; and code
+// strings; everything players read (messages, titles and the menu options among the code strings).
+inline constexpr int kNavModeMessages = 0;
+inline constexpr int kNavModeTitles = 1;
+inline constexpr int kNavModeCode = 2;
+inline constexpr int kNavModePlayer = 3;
+
+// Whether a step may stop at a fragment of class `c`, `menuOption` when it is a code string
+// that a player reads as a menu option. A script with code strings but no messages widens the
+// reach to titles and code strings in every mode.
+bool isReachable(FragmentClass c, bool menuOption, int navMode, int modifierMask, bool hasText, bool hasCode);
 
 // Byte search folding ASCII letters only; npos when absent.
 std::size_t findAsciiNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);

@@ -1,5 +1,7 @@
 #include "literalroles.h"
 
+#include "core/script/classbuffer.h"
+
 #include <algorithm>
 #include <array>
 
@@ -37,6 +39,9 @@ class RoleScan {
 public:
     RoleScan(const std::vector<FragmentSpan>& spans, const CommandLists& lists)
         : m_spans(spans), m_lists(lists), m_roles(spans.size(), LiteralRole::Plain) {}
+    // Without the classifier's pieces: collects where each literal inside a menu command's call starts.
+    RoleScan(const CommandLists& lists, std::vector<std::uint32_t>& menuStarts)
+        : m_spans(kNoSpans), m_lists(lists), m_menuStarts(&menuStarts) {}
 
     void line(std::string_view viewText, std::size_t lineStart, std::size_t lineEnd) {
         const std::string_view proper = splitComment(viewText.substr(lineStart, lineEnd - lineStart)).proper;
@@ -63,9 +68,19 @@ public:
     }
 
     std::vector<LiteralRole> take() { return std::move(m_roles); }
+    void closeCalls() { m_calls.clear(); }
+    bool menuCallOpen() const {
+        return std::any_of(m_calls.begin(), m_calls.end(),
+                           [&](std::string_view n) { return m_lists.isMenuCommand(n); });
+    }
 
 private:
     void literal(std::size_t start) {
+        if (m_menuStarts != nullptr) {
+            if (!m_calls.empty() && roleHere() == LiteralRole::MenuOption)
+                m_menuStarts->push_back(static_cast<std::uint32_t>(start));
+            return;
+        }
         while (m_next < m_spans.size() && m_spans[m_next].start < start)
             ++m_next;
         if (m_next == m_spans.size() || m_spans[m_next].start != start)
@@ -74,7 +89,7 @@ private:
     }
 
     LiteralRole roleHere() const {
-        if (std::any_of(m_calls.begin(), m_calls.end(), [&](std::string_view n) { return m_lists.isMenuCommand(n); }))
+        if (menuCallOpen())
             return LiteralRole::MenuOption;
         if (m_calls.empty())
             return LiteralRole::Plain;
@@ -84,30 +99,72 @@ private:
         return LiteralRole::CodeName;
     }
 
+    static inline const std::vector<FragmentSpan> kNoSpans;
     const std::vector<FragmentSpan>& m_spans;
     const CommandLists& m_lists;
     std::vector<LiteralRole> m_roles;
+    std::vector<std::uint32_t>* m_menuStarts = nullptr;
     std::vector<std::string_view> m_calls;
     std::size_t m_next = 0;
 };
+
+// Scans the line that starts at `start`; returns where the next one starts.
+std::size_t scanLine(std::string_view viewText, std::size_t start, RoleScan& scan) {
+    std::size_t end = viewText.find('\n', start);
+    const std::size_t next = end == std::string_view::npos ? viewText.size() : end + 1;
+    if (end == std::string_view::npos)
+        end = viewText.size();
+    if (end > start && viewText[end - 1] == '\r')
+        --end;
+    scan.line(viewText, start, end);
+    return next;
+}
+
+void scanLines(std::string_view viewText, RoleScan& scan) {
+    for (std::size_t start = 0; start < viewText.size();)
+        start = scanLine(viewText, start, scan);
+}
 
 } // namespace
 
 std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vector<FragmentSpan>& spans,
                                       const CommandLists& lists) {
     RoleScan scan(spans, lists);
-    std::size_t start = 0;
-    while (start < viewText.size()) {
-        std::size_t end = viewText.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? viewText.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = viewText.size();
-        if (end > start && viewText[end - 1] == '\r')
-            --end;
-        scan.line(viewText, start, end);
-        start = next;
-    }
+    scanLines(viewText, scan);
     return scan.take();
+}
+
+std::vector<std::uint32_t> menuOptionStarts(std::string_view viewText, const CommandLists& lists) {
+    std::vector<std::uint32_t> starts;
+    RoleScan scan(lists, starts);
+    // Only the lines from one that opens a menu call to the one that closes it can hold a menu
+    // option. The calls of the lines passed over are no menu's, and the roles of the literals
+    // inside them are not asked for here; a line is found by its first "(" after a menu
+    // command's name, one in a literal or a comment included, which only scans a line more.
+    std::size_t from = 0;
+    while (from < viewText.size()) {
+        std::size_t open = viewText.find('(', from);
+        while (open != std::string_view::npos && !lists.isMenuCommand(nameBefore(viewText, open)))
+            open = viewText.find('(', open + 1);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t lineBreak = viewText.rfind('\n', open);
+        std::size_t start = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+        do
+            start = scanLine(viewText, start, scan);
+        while (start < viewText.size() && scan.menuCallOpen());
+        scan.closeCalls();
+        from = start;
+    }
+    return starts;
+}
+
+void markMenuOptions(const std::vector<std::uint32_t>& starts, std::vector<FragmentClass>& classes) {
+    for (const std::uint32_t start : starts) {
+        // A code string runs to its closing quote; any other class stays as it is.
+        for (std::size_t b = start; b < classes.size() && classes[b] == FragmentClass::CodeString; ++b)
+            classes[b] = withMenuOptionMark(FragmentClass::CodeString);
+    }
 }
 
 } // namespace vexlor

@@ -26,4 +26,14 @@ enum class LiteralRole : std::uint8_t {
 std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vector<FragmentSpan>& spans,
                                       const CommandLists& lists);
 
+// Where each literal inside a menu command's call starts (the byte after its opening quote),
+// in order: the menu options of literalRoles, found without the classifier's pieces, so that
+// the scan may run beside the classifier.
+std::vector<std::uint32_t> menuOptionStarts(std::string_view viewText, const CommandLists& lists);
+
+// Gives the bytes of the code strings that start at `starts` the menu-option mark
+// (classbuffer.h) in `classes`, the classifier's classes of the same text. Messages and titles
+// keep their class unmarked: they are reached and drawn as they are.
+void markMenuOptions(const std::vector<std::uint32_t>& starts, std::vector<FragmentClass>& classes);
+
 } // namespace vexlor

@@ -37,6 +37,8 @@ inline constexpr TextEntry mnuNavMode{"mnuNavMode", "Navigation Mode"};
 inline constexpr TextEntry NavSecure{"NavSecure", "Secure (messages)"};
 inline constexpr TextEntry NavNormal{"NavNormal", "Normal (messages + titles)"};
 inline constexpr TextEntry NavAdvanced{"NavAdvanced", "Advanced (messages + titles + code)"};
+// The fourth item of Options > Navigation Mode: every text players read, menu options among the code strings.
+inline constexpr TextEntry mnuNavModePlayer{"mnuNavModePlayer", "Messages, Titles and Menu Options"};
 inline constexpr TextEntry dialogOpen{"dialogOpen", "Please, select a NPC Script File"};
 // Our own addition: the code page submenu.
 inline constexpr TextEntry mnuCodePage{"mnuCodePage", "&Code Page"};
@@ -51,6 +53,8 @@ inline constexpr TextEntry StatusNoFragment{"StatusNoFragment", "No fragment sel
 inline constexpr TextEntry StatusMessage{"StatusMessage", "Message"};
 inline constexpr TextEntry StatusTitle{"StatusTitle", "Title"};
 inline constexpr TextEntry StatusCodeString{"StatusCodeString", "Code string"};
+// The kind of the current fragment in the status line: a code string a player reads as a menu option.
+inline constexpr TextEntry StatusMenuOption{"StatusMenuOption", "Menu option"};
 // Our own addition: %1 is the script, %2 the code page it does not read in.
 inline constexpr TextEntry ChooseCodePage{
     "ChooseCodePage",

@@ -187,7 +187,8 @@ void Principal::buildMenus() {
     m_navSecureAction = item(m_navModeMenu, "mnu_EditMode1", texts::NavSecure);
     m_navNormalAction = item(m_navModeMenu, "mnu_EditMode2", texts::NavNormal);
     m_navAdvancedAction = item(m_navModeMenu, "mnu_EditMode3", texts::NavAdvanced);
-    for (QAction* a : {m_navSecureAction, m_navNormalAction, m_navAdvancedAction})
+    m_navPlayerAction = item(m_navModeMenu, "mnu_EditMode4", texts::mnuNavModePlayer);
+    for (QAction* a : {m_navSecureAction, m_navNormalAction, m_navAdvancedAction, m_navPlayerAction})
         a->setCheckable(true);
     m_navSecureAction->setChecked(true);
     m_codePageMenu = menu(m_optionsMenu, "mnu_CodePage", texts::mnuCodePage);
@@ -211,6 +212,7 @@ void Principal::buildMenus() {
     connect(m_navSecureAction, &QAction::triggered, this, [this] { setNavMode(1); });
     connect(m_navNormalAction, &QAction::triggered, this, [this] { setNavMode(2); });
     connect(m_navAdvancedAction, &QAction::triggered, this, [this] { setNavMode(3); });
+    connect(m_navPlayerAction, &QAction::triggered, this, [this] { setNavMode(4); });
     connect(m_codePageGroup, &QActionGroup::triggered, this, &Principal::chooseCodePage);
     connect(m_aboutAction, &QAction::triggered, this, &Principal::onAboutTriggered);
 }
@@ -292,14 +294,19 @@ void Principal::startUp(const QString& commandLine) {
         m_aboutAction->setText(interfaceText(texts::mnuAbout));
         m_navModeMenu->menuAction()->setText(interfaceText(texts::mnuNavMode));
 
-        const double storedMode = numericValue(readSetting(kProgramKey, kNavModeValue, "0"));
-        m_navSecureAction->setChecked(storedMode == 0);
-        m_navNormalAction->setChecked(storedMode == 1);
-        m_navAdvancedAction->setChecked(storedMode == 2);
+        double storedMode = numericValue(readSetting(kProgramKey, kNavModeValue, "0"));
+        // A mode this version does not know (a later one's, a damaged value) reads as the first.
+        if (const std::int16_t mode = roundToInt16(storedMode); mode < kNavModeMessages || mode > kNavModePlayer)
+            storedMode = kNavModeMessages;
+        m_navSecureAction->setChecked(storedMode == kNavModeMessages);
+        m_navNormalAction->setChecked(storedMode == kNavModeTitles);
+        m_navAdvancedAction->setChecked(storedMode == kNavModeCode);
+        m_navPlayerAction->setChecked(storedMode == kNavModePlayer);
 
         m_navSecureAction->setText(interfaceText(texts::NavSecure));
         m_navNormalAction->setText(interfaceText(texts::NavNormal));
         m_navAdvancedAction->setText(interfaceText(texts::NavAdvanced));
+        m_navPlayerAction->setText(interfaceText(texts::mnuNavModePlayer));
         m_codePageMenu->menuAction()->setText(interfaceText(texts::mnuCodePage));
         m_viewMenu->menuAction()->setText(interfaceText(texts::mnuView));
         m_wrapLinesAction->setText(interfaceText(texts::mnuWrapLines));
@@ -504,6 +511,7 @@ void Principal::setNavMode(int item) {
     m_navSecureAction->setChecked(item == 1);
     m_navNormalAction->setChecked(item == 2);
     m_navAdvancedAction->setChecked(item == 3);
+    m_navPlayerAction->setChecked(item == 4);
     writeSetting(kNavModeValue, QString::number(m_session->navMode()));
     updateStatus();
 }

@@ -140,6 +140,7 @@ private:
     QAction* m_navSecureAction = nullptr;
     QAction* m_navNormalAction = nullptr;
     QAction* m_navAdvancedAction = nullptr;
+    QAction* m_navPlayerAction = nullptr;
     QMenu* m_codePageMenu = nullptr;
     QActionGroup* m_codePageGroup = nullptr;
     QMenu* m_helpMenu = nullptr;

@@ -96,7 +96,7 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
             renamed = true;
         } else {
             m_navigator.setUndoText(original);
-            view.replaceRangeKeepingClass(range->start, range->length, bytes, fragmentClass);
+            view.replaceRangeKeepingClass(range->start, range->length, bytes, view.markedClassAt(opening.textOffset()));
             m_session.noteChanged(opening);
         }
         if (searchCursor)
@@ -140,7 +140,8 @@ void FragmentEditor::replaceTitle(const std::string& oldTitle, const QString& ne
             // The opening quote stands just before the "[": its position, from 1, is start - 1. Its
             // place stays the same through the replacements.
             renamed.push_back(m_session.placeAt(OneBasedQuotePosition{start - 1}));
-            view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText, c);
+            view.replaceRangeKeepingClass(start, static_cast<int>(it->textLength), newText,
+                                          view.markedClassAt(start - 1));
         }
         // The renamed title to go on with is the first one that is a title, not a code string.
         TitleMatch first = findQuotedTitle(view.textView(), newText, 0, equalNoCase);

@@ -8,6 +8,7 @@
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
 
+#include "core/script/classbuffer.h"
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
 #include "core/settings/texts.h"
@@ -172,7 +173,12 @@ void FragmentNavigator::selectAtCaret(bool showContextWarning, bool loadEditor, 
         }
         if (m_current.opening != oldOpening)
             m_current.undoText = lineEdit.text();
-        if (atCaret == FragmentClass::CodeString && showContextWarning && m_session.navMode() < 2) {
+        // A code string is code unless the mode reaches it; in the players' mode a menu option is
+        // text to translate, any other code string code.
+        const bool codeHere =
+            m_session.navMode() < kNavModeCode
+            || (m_session.navMode() == kNavModePlayer && !view.isMenuOptionAt(view.selectionStartOffset()));
+        if (atCaret == FragmentClass::CodeString && showContextWarning && codeHere) {
             m_prompter.ask(&m_session.window(), Prompt{m_session.interfaceText(texts::LogicalContextWarning),
                                                        PromptIcon::Information, PromptButtons::Ok});
         }
@@ -212,8 +218,8 @@ void FragmentNavigator::step(bool forward, int modifierMask) {
         // The class of the character after the quote at `position` is the class at offset position.
         const StepResult step = stepFragment(text, start, forward, [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), m_session.navMode(), modifierMask, m_session.hasText(),
-                               m_session.hasCode());
+                && isReachableAt(view.markedClassAt(position), m_session.navMode(), modifierMask, m_session.hasText(),
+                                 m_session.hasCode());
         });
         if (!step.found) {
             // Nothing reachable: the current fragment stays, selected again, so that the next

@@ -12,6 +12,7 @@
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
 
+#include "core/script/classbuffer.h"
 #include "core/script/fragments.h"
 #include "core/script/fragmentscan.h"
 
@@ -118,8 +119,8 @@ void FragmentSearch::find(const QString& searchText, bool forward) {
         m_session.setLastSearch(searchText);
         const auto reachable = [&](std::int32_t position) {
             return position >= 0 && static_cast<std::size_t>(position) < text.size()
-                && isReachable(view.classAt(position), m_session.navMode(), 0, m_session.hasText(),
-                               m_session.hasCode());
+                && isReachableAt(view.markedClassAt(position), m_session.navMode(), 0, m_session.hasText(),
+                                 m_session.hasCode());
         };
         const auto isTitle = [&](std::int32_t position) { return view.classAt(position) == FragmentClass::Title; };
         const SearchResult found =

@@ -7,9 +7,11 @@
 #include "gui/widgets/frozenview.h"
 #include "gui/widgets/prompter.h"
 
+#include "core/script/classbuffer.h"
 #include "core/script/classifier.h"
 #include "core/script/fragments.h"
 #include "core/script/linelimit.h"
+#include "core/script/literalroles.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/texts.h"
 
@@ -62,6 +64,7 @@ struct LoadPass {
 
 LoadPass loadPass(std::string_view viewText, const CommandLists& lists) {
     ClassifiedText classified = classifyViewText(viewText, lists, SpanChoice::Skipped);
+    markMenuOptions(menuOptionStarts(viewText, lists), classified.classes);
     LoadPass pass;
     pass.index = FragmentIndex(viewText, classified.classes);
     pass.classes = std::move(classified.classes);
@@ -199,16 +202,22 @@ QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
     if (opening.value <= 0 || !m_hasEditable)
         return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed));
     const FragmentPlace place = placeAt(opening);
-    const FragmentClass kind = m_view.classAt(opening.textOffset());
+    const FragmentClass kind = m_view.markedClassAt(opening.textOffset());
     // The mode's reach, as a step without modifiers has it, and the kind of the current fragment
-    // (a title reached with Shift counts among the titles).
-    const auto reached = [this, kind](FragmentClass c) {
-        return c == kind || isReachable(c, m_navMode, 0, m_hasText, m_hasCode);
+    // (a title reached with Shift counts among the titles). Only the players' mode tells menu
+    // options from the other code strings; the others count them all as code strings.
+    const bool players = m_navMode == kNavModePlayer;
+    const auto reached = [this, kind, players](FragmentClass c) {
+        return c == kind || (!players && withoutMark(c) == withoutMark(kind))
+            || isReachableAt(c, m_navMode, 0, m_hasText, m_hasCode);
     };
     const FragmentIndex::Count count = m_index.count(place, reached);
-    const TextEntry& word = kind == FragmentClass::Title      ? texts::StatusTitle
-                          : kind == FragmentClass::CodeString ? texts::StatusCodeString
-                                                              : texts::StatusMessage;
+    // A menu option the grammar reads as a message (mes _("..."), a select of its own) is
+    // counted and named as a message, as every mode has it.
+    const TextEntry& word = kind == FragmentClass::Title                          ? texts::StatusTitle
+                          : kind == withMenuOptionMark(FragmentClass::CodeString) ? texts::StatusMenuOption
+                          : kind == FragmentClass::CodeString                     ? texts::StatusCodeString
+                                                                                  : texts::StatusMessage;
     return fromUtf8(replacePlaceholders(getText(m_store, texts::StatusLine),
                                         {std::to_string(place.line + 1), getText(m_store, word),
                                          std::to_string(count.ordinal), std::to_string(count.total), changed}));

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace vexlor {
 
@@ -32,6 +34,10 @@ const ClassStyle kStyles[] = {
     {FragmentClass::Code, QColor(64, 64, 64), false, false, false},
     {FragmentClass::Comment, QColor(128, 64, 64), false, false, false},
 };
+
+// A menu option among the code strings: their colour, upright and underlined, so that it stands
+// out from the names and values around it.
+const ClassStyle kMenuOptionStyle{withMenuOptionMark(FragmentClass::CodeString), QColor(192, 64, 0), true, false, true};
 
 long colorRef(const QColor& c) {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
@@ -82,7 +88,7 @@ ScriptView::ScriptView(QWidget* parent) : QsciScintilla(parent) {
 }
 
 std::optional<FragmentClass> ScriptView::classOfStyle(int style) {
-    const int index = style - kFirstClassStyle;
+    const int index = (style - kFirstClassStyle) & ~static_cast<int>(kMenuOptionMark);
     if (index < 0 || index >= kFragmentClassCount)
         return std::nullopt;
     return static_cast<FragmentClass>(index);
@@ -104,7 +110,9 @@ void ScriptView::setupStyles() {
         SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), family.constData());
         SendScintilla(SCI_STYLESETSIZE, static_cast<unsigned long>(style), static_cast<long>(size));
     }
-    for (const ClassStyle& s : kStyles) {
+    std::vector<ClassStyle> styles(std::begin(kStyles), std::end(kStyles));
+    styles.push_back(kMenuOptionStyle);
+    for (const ClassStyle& s : styles) {
         const auto style = static_cast<unsigned long>(styleOf(s.fragmentClass));
         SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(style), family.constData());
         SendScintilla(SCI_STYLESETSIZE, style, static_cast<long>(size));
@@ -349,6 +357,10 @@ FragmentClass ScriptView::classAt(int offset) const {
     return offset < 0 ? FragmentClass::Code : m_classes.at(static_cast<std::size_t>(offset));
 }
 
+FragmentClass ScriptView::markedClassAt(int offset) const {
+    return offset < 0 ? FragmentClass::Code : m_classes.markedAt(static_cast<std::size_t>(offset));
+}
+
 std::optional<FragmentClass> ScriptView::classAtCaret() const {
     const int start = selectionStartOffset();
     const int length = selectionLength();
@@ -374,14 +386,14 @@ void ScriptView::replaceRangeKeepingClass(int start, int length, std::string_vie
     // The new text takes the class of what it replaced; Scintilla styles it again from the
     // buffer when it paints it.
     m_classes.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), text.size(), c);
-    markStrike(start, static_cast<int>(text.size()), c == FragmentClass::InvalidLine);
+    markStrike(start, static_cast<int>(text.size()), withoutMark(c) == FragmentClass::InvalidLine);
 }
 
 void ScriptView::replaceSelectionKeepingClass(std::string_view text) {
     const int start = selectionStartOffset();
     const int length = selectionLength();
-    const FragmentClass c =
-        length > 0 ? classAtCaret().value_or(classAt(start)) : (start > 0 ? classAt(start - 1) : FragmentClass::Code);
+    // A selection of several classes takes its first one's, as one of a single class does.
+    const FragmentClass c = length > 0 ? markedClassAt(start) : markedClassAt(start - 1);
     replaceRangeKeepingClass(start, length, text, c);
     setCaretOffset(start + static_cast<int>(text.size()));
 }

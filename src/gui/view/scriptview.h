@@ -27,11 +27,13 @@ public:
     // line to show any of it: a 10 MB line takes it five seconds and more, this many a fraction of one.
     static constexpr std::size_t kLongestLine = 250'000;
 
+    // The style of a class, with or without its menu-option mark.
     static int styleOf(FragmentClass c) { return static_cast<int>(c) + kFirstClassStyle; }
     static std::optional<FragmentClass> classOfStyle(int style);
     static QColor colorOf(FragmentClass c);
 
-    // Replaces the whole text; `classes` holds one class per byte of `text`.
+    // Replaces the whole text; `classes` holds one class per byte of `text`, a menu option's
+    // with its mark.
     void setStyledText(std::string_view text, std::vector<FragmentClass> classes);
     // The two halves of that, for a caller that works out the classes while the text goes in:
     // the text alone, shown as code until its classes come.
@@ -61,6 +63,9 @@ public:
     std::string selectedUtf8() const;
 
     FragmentClass classAt(int offset) const;
+    // The class with its menu-option mark, for an edit that keeps both.
+    FragmentClass markedClassAt(int offset) const;
+    bool isMenuOptionAt(int offset) const { return hasMenuOptionMark(markedClassAt(offset)); }
     // The line (from 0) of a byte offset, and the bytes of a range, copied alone.
     int lineOf(int offset) const;
     std::string textRange(int start, int end) const;
@@ -89,7 +94,8 @@ public:
     // Replaces the selection and gives the new text the class of the text it replaced; the
     // caret ends up after the new text.
     void replaceSelectionKeepingClass(std::string_view text);
-    // Replaces a range without touching the selection logic of the caller.
+    // Replaces a range without touching the selection logic of the caller; `c` may carry the
+    // menu-option mark (markedClassAt), which the new text then keeps as well.
     void replaceRangeKeepingClass(int start, int length, std::string_view text, FragmentClass c);
 
 signals:
