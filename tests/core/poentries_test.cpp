@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "p,2,2,1\tscript\tB\t1,{ mes \"[Maren]\"; }\r\n",
                     {{"A", "[Maren]", {2, 3}, {"mes \"[Maren]\";", "set .@n$, \"[Maren]\";"}, kPoTitle},
                      {"B", "[Maren]", {5}, {"p,2,2,1\tscript\tB\t1,{ mes \"[Maren]\"; }"}, kPoTitle}}},
+        // Each spelling keeps its own bytes: copying the msgid as its translation changes nothing.
+        EntriesCase{"TitleSpeltOtherwiseIsAnEntryOfItsOwn",
+                    "mes \"[Maren]\";\r\nmes \"[MAREN]\";\r\n",
+                    {{"npc.txt", "[Maren]", {1}, {"mes \"[Maren]\";"}, kPoTitle},
+                     {"npc.txt", "[MAREN]", {2}, {"mes \"[MAREN]\";"}, kPoTitle}}},
         EntriesCase{"MenuOptionTheGrammarCallsCode",
                     "if (select(\"Yes:No\") == 1) close;\r\n",
                     {{"npc.txt", "Yes:No", {1}, {"if (select(\"Yes:No\") == 1) close;"}, kPoMenuOption}}},
