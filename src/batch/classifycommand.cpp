@@ -4,6 +4,7 @@
 #include "batch/jsonwriter.h"
 
 #include "core/script/classifier.h"
+#include "core/script/literalroles.h"
 #include "core/script/pieces.h"
 
 #include <QCommandLineParser>
@@ -21,9 +22,19 @@ void classifyText(std::string text, const QString& fileName, const CommandLists&
     const std::string view = viewTextOf(std::move(text));
     const ClassifiedText classified = classifyViewText(view, lists);
     PieceReader reader(view, classified);
+    const std::vector<LiteralRole> roles = literalRoles(view, classified.fragments, lists);
+    // The literal after every opening quote is the next span.
+    std::size_t span = 0;
+    bool open = false;
     std::vector<Piece> pieces;
     for (long long lineNumber = 1; reader.nextLine(pieces); ++lineNumber) {
         for (const Piece& piece : pieces) {
+            bool menuOption = false;
+            if (piece.fragmentClass == FragmentClass::QuoteMark) {
+                open = !open;
+            } else if (open) {
+                menuOption = roles[span++] == LiteralRole::MenuOption;
+            }
             out.raw("{\"line\":");
             out.number(lineNumber);
             out.raw(",\"class\":");
@@ -36,6 +47,9 @@ void classifyText(std::string text, const QString& fileName, const CommandLists&
             } else {
                 out.string(piece.text);
             }
+            // Only where it holds: most literals are no menu option, and the lines stay as they were.
+            if (menuOption)
+                out.raw(",\"menuOption\":true");
             out.raw("}");
             out.endLine();
         }

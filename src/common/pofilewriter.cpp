@@ -132,7 +132,12 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
             po_message_set_msgstr(message, translation ? translation->text.c_str() : "");
             for (const std::size_t line : entry.lines)
                 po_message_add_filepos(message, reference.c_str(), line);
+            // What the text is, first: a title renames, and a menu's options are cut at ':'.
             std::string comments;
+            if ((entry.kinds & kPoTitle) != 0)
+                comments += "title\n";
+            if ((entry.kinds & kPoMenuOption) != 0)
+                comments += "menu: options are separated by ':'\n";
             for (const std::string& line : entry.scriptLines)
                 comments += line + '\n';
             po_message_set_extracted_comments(message, comments.c_str());

@@ -129,7 +129,7 @@ TEST_P(GoldenPo, ExportTranslated) {
                             local(".txt"), QStringLiteral("--translated"), local(".es.txt")});
     expectGolden(readLocal(".po"), ".po");
     expectMsgfmtAccepts(m_dir.filePath(local(".po")));
-    EXPECT_TRUE(r.out.contains("8 messages, 7 paired, 1 untranslated")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("11 messages, 10 paired, 1 untranslated")) << r.out.constData();
 
     run({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("--language=es"),
          QStringLiteral("--charset=script"), local(".txt"), QStringLiteral("--translated"), local(".es.txt"),

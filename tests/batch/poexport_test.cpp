@@ -213,8 +213,9 @@ TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
     EXPECT_TRUE(r.err.contains("--charset takes utf-8 or script")) << r.err.constData();
 }
 
-// Every real script, translated in place by a GLS export and import, pairs every message back.
-TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryMessage) {
+// Every real script, translated in place by a PO export and import, pairs every text back: its
+// messages, titles and menu options alike. A title keeps its brackets, so that it stays one.
+TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryText) {
     const QByteArray fromEnvironment = qgetenv("VEXLOR_CORPUS");
     const QDir corpus(
         fromEnvironment.isEmpty() ? QStringLiteral(VEXLOR_CORPUS_DIR) : QString::fromLocal8Bit(fromEnvironment));
@@ -226,18 +227,20 @@ TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryMessage) {
         SCOPED_TRACE(script.fileName().toStdString());
         writeFile(path("original.txt"), readFile(script.absoluteFilePath()));
         writeFile(path("translated.txt"), readFile(script.absoluteFilePath()));
-        BatchRun r = testing_support::runBatch({QStringLiteral("export"), encoding, QStringLiteral("translated.txt")},
-                                               path("registry.reg"), m_dir.path());
+        BatchRun r = run({encoding, QStringLiteral("translated.txt")});
         ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-        QByteArray gls;
-        for (const QByteArray& record : readFile(path("translated.gls")).split('\n')) {
-            const qsizetype colon = record.indexOf(':');
-            gls += colon < 0 ? record : record.left(colon + 1) + "T " + record.mid(colon + 1);
-            gls += '\n';
-        }
-        writeFile(path("translated.gls"), gls);
-        r = testing_support::runBatch({QStringLiteral("import"), encoding, QStringLiteral("--gls"),
-                                       QStringLiteral("translated.gls"), QStringLiteral("translated.txt")},
+        testing_support::runGettextTool(QStringLiteral("msgen"),
+                                        {QStringLiteral("--force-po"), QStringLiteral("translated.pot"),
+                                         QStringLiteral("-o"), QStringLiteral("en.po")},
+                                        m_dir.path());
+        testing_support::runGettextTool(
+            QStringLiteral("msgfilter"),
+            {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"), QStringLiteral("t.po"),
+             QStringLiteral("--keep-header"), QStringLiteral("--force-po"), QStringLiteral("sed"), QStringLiteral("-e"),
+             QStringLiteral("s/^\\[\\(.*\\)\\]$/[T \\1]/;t;s/^/T /")},
+            m_dir.path());
+        r = testing_support::runBatch({QStringLiteral("po"), QStringLiteral("import"), encoding, QStringLiteral("--po"),
+                                       QStringLiteral("t.po"), QStringLiteral("translated.txt")},
                                       path("registry.reg"), m_dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err.constData();
         r = run({encoding, QStringLiteral("original.txt"), QStringLiteral("--translated"),
@@ -249,7 +252,7 @@ TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryMessage) {
         const QRegularExpression untouched(QStringLiteral("^msgid (\".+\")\nmsgstr \\1$"),
                                            QRegularExpression::MultilineOption);
         const QRegularExpressionMatch same = untouched.match(QString::fromUtf8(po));
-        EXPECT_FALSE(same.hasMatch()) << "a message the import translated paired with itself: "
+        EXPECT_FALSE(same.hasMatch()) << "a text the import translated paired with itself: "
                                       << same.captured(0).toStdString();
         expectMsgfmtAccepts(path("original.po"));
     }

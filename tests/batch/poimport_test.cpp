@@ -92,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "\tmes \"\xbf"
                                "Cruzar el 'r\xedo'?\";\r\n\tmenu \"Yes\",L_Go,\"No\",-;\n"
                                "\tmes \"Caf\xe9 at the pier.\";\r\tclose;\n}",
-                               "1 translated, 2 left untranslated, 1 fuzzy skipped, 1 obsolete"},
+                               "1 translated, 3 left untranslated, 1 fuzzy skipped, 1 obsolete"},
                     ImportCase{"FuzzyTaken",
                                {QStringLiteral("--fuzzy")},
                                "// Ferry\np,1,1,1\tscript\tFerryman\t1,{\r\n\tmes \"[Ferryman]\";\n"
                                "\tmes \"\xbf"
                                "Cruzar el 'r\xedo'?\";\r\n\tmenu \"S\xed\",L_Go,\"No\",-;\n"
                                "\tmes \"Caf\xe9 at the pier.\";\r\tclose;\n}",
-                               "2 translated, 2 left untranslated, 0 fuzzy skipped, 1 obsolete"}),
+                               "2 translated, 3 left untranslated, 0 fuzzy skipped, 1 obsolete"}),
     testing_support::RowName{});
 
 struct RefusalCase {
@@ -276,7 +276,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     runGettextTool(QStringLiteral("msgfilter"),
                    {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"), QStringLiteral("old.po"),
                     QStringLiteral("--keep-header"), QStringLiteral("sed"), QStringLiteral("-e"),
-                    QStringLiteral("s/^/ES /")},
+                    QStringLiteral("s/^\\[\\(.*\\)\\]$/[ES \\1]/;t;s/^/ES /")},
                    m_dir.path());
     // The new version's template, merged.
     ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("v2/merchant.txt")}).exitCode, 0);
@@ -292,7 +292,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
 
     const QByteArray translated =
         "prt,1,1,1\tscript\tMerchant\t1,{\n"
-        "\tmes \"[Merchant]\";\n"
+        "\tmes \"[ES Merchant]\";\n"
         "\tif (BaseLevel < 10) {\n"
         "\t\tmes \"ES Thank you, come again.\";\n"
         "\t\tclose;\n"
@@ -309,7 +309,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")),
               QByteArray(translated).replace("%1", "Welcome to my humble little shop!"));
-    EXPECT_TRUE(r.out.contains("4 translated, 1 left untranslated, 1 fuzzy skipped, 0 obsolete\n"))
+    EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 1 fuzzy skipped, 0 obsolete\n"))
         << r.out.constData();
 
     write(QStringLiteral("v2/merchant.txt"), v2);
@@ -317,7 +317,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")),
               QByteArray(translated).replace("%1", "ES Welcome to my humble shop!"));
-    EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 0 fuzzy skipped, 0 obsolete\n"))
+    EXPECT_TRUE(r.out.contains("6 translated, 1 left untranslated, 0 fuzzy skipped, 0 obsolete\n"))
         << r.out.constData();
 }
 
@@ -328,11 +328,10 @@ constexpr char kMark = '\xa6';
 
 class PoCorpus : public PoFiles, public testing::WithParamInterface<CorpusRow> {};
 
-// Every message text marked at both ends, and nothing else: taking out the marks gives back the
-// script, each pair of marks stands just inside a pair of quotes on one line (the closing mark
-// before the text's trailing backslashes, which it must keep), and the lines with marks are those
-// the template refers to.
-TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
+// Every text a player reads (message, title, menu option) marked at both ends, and nothing else: taking out the marks
+// gives back the script, each pair of marks stands just inside a pair of quotes on one line (the closing mark before
+// the text's trailing backslashes, which it must keep), and the lines with marks are those the template refers to.
+TEST_P(PoCorpus, RoundTripChangesExactlyThePlayerTexts) {
     if (GetParam().file.isEmpty())
         GTEST_SKIP() << "no corpus at " << VEXLOR_CORPUS_DIR << " nor in VEXLOR_CORPUS";
     const QByteArray original = readFile(GetParam().file);
@@ -376,7 +375,7 @@ TEST_P(PoCorpus, RoundTripChangesExactlyTheMessageTexts) {
     static const QRegularExpression reference(QStringLiteral(" s\\.txt:([0-9]+)"));
     for (const QRegularExpressionMatch& m : reference.globalMatch(QString::fromUtf8(read(QStringLiteral("s.pot")))))
         referencedLines.insert(m.captured(1).toInt());
-    EXPECT_EQ(markedLines, referencedLines) << "the lines whose texts changed are those of the messages";
+    EXPECT_EQ(markedLines, referencedLines) << "the lines whose texts changed are those of the entries";
     EXPECT_TRUE(QByteArray(marked).replace(kMark, QByteArray()) == original) << "outside the texts a byte changed";
 
     // The untranslated template leaves the script as it was.

@@ -6,6 +6,12 @@
 
 using namespace vexlor;
 
+namespace vexlor {
+void PrintTo(const PoEntry& e, std::ostream* os) {
+    *os << e.context << " | " << e.text << " kinds " << int{e.kinds} << " lines " << testing::PrintToString(e.lines);
+}
+} // namespace vexlor
+
 namespace {
 
 struct HeaderCase {
@@ -54,9 +60,35 @@ INSTANTIATE_TEST_SUITE_P(
         EntriesCase{"ColourCodesKept",
                     "\tmes \"^FF0000Red^000000 door\";\r\n",
                     {{"npc.txt", "^FF0000Red^000000 door", {1}, {"mes \"^FF0000Red^000000 door\";"}}}},
-        EntriesCase{"TitlesCodeStringsAndEmptyTextsLeftOut",
-                    "mes \"[Maren]\";\r\nset .@a$, \"x\";\r\nmes \"\";\r\nmes \"^0000FF[Ann]^000000\";\r\n",
+        EntriesCase{"CodeStringsColouredBracketsAndEmptyTextsLeftOut",
+                    "set .@a$, \"x\";\r\nmes \"\";\r\nmes \"^0000FF[Ann]^000000\";\r\n",
                     {}},
+        EntriesCase{"TitleOncePerNpc",
+                    "p,1,1,1\tscript\tA\t1,{\r\nmes \"[Maren]\";\r\nset .@n$, \"[Maren]\";\r\n}\r\n"
+                    "p,2,2,1\tscript\tB\t1,{ mes \"[Maren]\"; }\r\n",
+                    {{"A", "[Maren]", {2, 3}, {"mes \"[Maren]\";", "set .@n$, \"[Maren]\";"}, kPoTitle},
+                     {"B", "[Maren]", {5}, {"p,2,2,1\tscript\tB\t1,{ mes \"[Maren]\"; }"}, kPoTitle}}},
+        // Each spelling keeps its own bytes: copying the msgid as its translation changes nothing.
+        EntriesCase{"TitleSpeltOtherwiseIsAnEntryOfItsOwn",
+                    "mes \"[Maren]\";\r\nmes \"[MAREN]\";\r\n",
+                    {{"npc.txt", "[Maren]", {1}, {"mes \"[Maren]\";"}, kPoTitle},
+                     {"npc.txt", "[MAREN]", {2}, {"mes \"[MAREN]\";"}, kPoTitle}}},
+        EntriesCase{"MenuOptionTheGrammarCallsCode",
+                    "if (select(\"Yes:No\") == 1) close;\r\n",
+                    {{"npc.txt", "Yes:No", {1}, {"if (select(\"Yes:No\") == 1) close;"}, kPoMenuOption}}},
+        EntriesCase{"CodeNameLeftOutThoughTheGrammarCallsItAMessage",
+                    "mes \"At \" + callfunc(\"Time2Str\", 1);\r\n",
+                    {{"npc.txt", "At ", {1}, {"mes \"At \" + callfunc(\"Time2Str\", 1);"}}}},
+        EntriesCase{"TranslatableMarkInsideMes",
+                    "mes _(\"Welcome\");\r\n",
+                    {{"npc.txt", "Welcome", {1}, {"mes _(\"Welcome\");"}, kPoMenuOption}}},
+        EntriesCase{"MessageAndMenuOptionAreOneEntry",
+                    "mes \"Yes\";\r\n.@i = select(\"Yes\");\r\n",
+                    {{"npc.txt",
+                      "Yes",
+                      {1, 2},
+                      {"mes \"Yes\";", ".@i = select(\"Yes\");"},
+                      static_cast<std::uint8_t>(kPoMessage | kPoMenuOption)}}},
         EntriesCase{"RepeatedTextIsOneEntryWithTwoLines",
                     "p,1,1,1\tscript\tA\t1,{\r\n  mes \"Bye\";\r\n\tmes \"Bye\";\r\n}\r\n",
                     {{"A", "Bye", {2, 3}, {"mes \"Bye\";"}}}},
@@ -72,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "menu \"Yes\",L_Y,\"No\",-;\r\nselect(\"A:B\");\r\n",
                     {{"npc.txt", "Yes", {1}, {"menu \"Yes\",L_Y,\"No\",-;"}},
                      {"npc.txt", "No", {1}, {"menu \"Yes\",L_Y,\"No\",-;"}},
-                     {"npc.txt", "A:B", {2}, {"select(\"A:B\");"}}}},
+                     {"npc.txt", "A:B", {2}, {"select(\"A:B\");"}, kPoMenuOption}}},
         EntriesCase{"TheSameTextTwiceOnOneLine",
                     "menu \"Go\",-,\"Go\",-;\r\n",
                     {{"npc.txt", "Go", {1, 1}, {"menu \"Go\",-,\"Go\",-;"}}}},

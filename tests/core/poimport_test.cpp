@@ -61,35 +61,60 @@ TEST_P(PoImport, PutsEachTranslationWhereItsContextAndTextStand) {
 INSTANTIATE_TEST_SUITE_P(
     Exchange, PoImport,
     testing::Values(
-        PlanCase{"EmptyCatalogChangesNothing", {}, false, kView, {0, 6, 0, 0}},
+        PlanCase{"EmptyCatalogChangesNothing", {}, false, kView, {0, 7, 0, 0}},
         PlanCase{"EveryOccurrenceOfItsContext",
                  {entry("A", "Hi", "Hola"), entry("B", "Hi", "Ey"), entry("npc.txt", "Hi", "Oi")},
                  false,
                  "mes \"Oi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hola\"; mes \"Hola\";\r\nmes \"[Ann]\";\r\n"
                  "mes \"Bye\";\r\nmenu \"Go\",-,\"Stay\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Ey\"; }\r\n",
-                 {3, 3, 0, 0}},
+                 {3, 4, 0, 0}},
         PlanCase{
             "QuoteBecomesApostropheAndMenuItems",
             {entry("A", "Bye", "Say \"bye\""), entry("A", "Stay", "Quedarse")},
             false,
             "mes \"Hi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hi\"; mes \"Hi\";\r\nmes \"[Ann]\";\r\n"
             "mes \"Say 'bye'\";\r\nmenu \"Go\",-,\"Quedarse\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n",
-            {2, 4, 0, 0}},
-        PlanCase{"FuzzySkipped", {entry("A", "Bye", "Adios", true), entry("A", "Go", "")}, false, kView, {0, 5, 1, 0}},
+            {2, 5, 0, 0}},
+        PlanCase{"FuzzySkipped", {entry("A", "Bye", "Adios", true), entry("A", "Go", "")}, false, kView, {0, 6, 1, 0}},
         PlanCase{"FuzzyTakenWhenAsked",
                  {entry("A", "Bye", "Adios", true), entry("A", "Go", "", true)},
                  true,
                  "mes \"Hi\";\r\np,1,1,1\tscript\tA\t1,{\r\nmes \"Hi\"; mes \"Hi\";\r\nmes \"[Ann]\";\r\n"
                  "mes \"Adios\";\r\nmenu \"Go\",-,\"Stay\",-;\r\n}\r\np,2,2,1\tscript\tB\t1,{ mes \"Hi\"; }\r\n",
-                 {1, 5, 0, 0}},
-        // Titles are no messages; nor is an entry of another NPC, one without context, or one marked obsolete.
+                 {1, 6, 0, 0}},
+        // An entry of another NPC, one without context, or one marked obsolete.
         PlanCase{"WhatTheScriptLacksIsObsolete",
-                 {entry("A", "[Ann]", "[Ana]"), entry("C", "Hi", "x"), PoTranslation{std::nullopt, "Hi", "x"},
-                  entry("A", "Hi", "x", false, true)},
+                 {entry("C", "Hi", "x"), PoTranslation{std::nullopt, "Hi", "x"}, entry("A", "Hi", "x", false, true)},
                  false,
                  kView,
-                 {0, 6, 0, 3}}),
+                 {0, 7, 0, 2}}),
     testing_support::RowName{});
+
+// A title's entry renames it in every literal of its NPC that reads the same, code string or
+// menu option, and in no other NPC; a name passed to a call is no text and stays.
+TEST(PoImport, TitleRenamesEveryLiteralOfItsNpc) {
+    const std::string view =
+        "p,1,1,1\tscript\tA\t1,{\r\n"
+        "mes \"[Ann]\";\r\n"
+        "set .@t$, \"[Ann]\"; mes \"Hi\";\r\n"
+        "if (select(\"[Ann]\", \"Leave\") == 1) close;\r\n"
+        "callfunc(\"[Ann]\");\r\n"
+        "}\r\n"
+        "p,2,2,1\tscript\tB\t1,{ mes \"[Ann]\"; }\r\n";
+    const std::vector<PoTranslation> catalog{entry("A", "[Ann]", "[Ana]")};
+    const PoImportPlan plan = planPoImport(view, CommandLists{}, "npc.txt", catalog, false);
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(applied(view, plan),
+              "p,1,1,1\tscript\tA\t1,{\r\n"
+              "mes \"[Ana]\";\r\n"
+              "set .@t$, \"[Ana]\"; mes \"Hi\";\r\n"
+              "if (select(\"[Ana]\", \"Leave\") == 1) close;\r\n"
+              "callfunc(\"[Ann]\");\r\n"
+              "}\r\n"
+              "p,2,2,1\tscript\tB\t1,{ mes \"[Ann]\"; }\r\n");
+    // Hi and Leave in A, the title in B.
+    EXPECT_EQ((std::array{plan.translated, plan.untranslated}), (std::array<std::size_t, 2>{1, 3}));
+}
 
 TEST(PoImport, RefusesALineBreakItWouldPutInTheScript) {
     for (const char* translation : {"Bye\nnow", "Bye\r"}) {

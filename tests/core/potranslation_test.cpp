@@ -186,10 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                     kNpc + "\tmes \"Hi\";\r\n}\r\n",
                     kNpc + "\tmes \"\";\r\n}\r\n",
                     {{"A", "Hi", ""}}},
-        PairingCase{"ColourCodesAreTextTitlesAreCode",
-                    kNpc + "\tmes \"[Lina]\";\r\n\tmes \"^FF0000Hi^000000\";\r\n}\r\n",
-                    kNpc + "\tmes \"[Lina]\";\r\n\tmes \"^FF0000Hola^000000\";\r\n}\r\n",
-                    {{"A", "^FF0000Hi^000000", "^FF0000Hola^000000"}}},
+        // Titles and menu options pair as messages do; a name passed to a call is code.
+        PairingCase{
+            "ColourCodesTitlesAndMenuOptionsAreText",
+            kNpc
+                + "\tmes \"[Lina]\";\r\n\tmes \"^FF0000Hi^000000\";\r\n"
+                  "\tif (select(\"Yes:No\") == 1) callfunc(\"F\");\r\n}\r\n",
+            kNpc
+                + "\tmes \"[Lena]\";\r\n\tmes \"^FF0000Hola^000000\";\r\n"
+                  "\tif (select(\"Si:No\") == 1) callfunc(\"F\");\r\n}\r\n",
+            {{"A", "[Lina]", "[Lena]"}, {"A", "^FF0000Hi^000000", "^FF0000Hola^000000"}, {"A", "Yes:No", "Si:No"}}},
         PairingCase{"NothingTranslated", kNpc + "\tmes \"Hi\";\r\n}\r\n", "", {{"A", "Hi", ""}}}),
     testing_support::RowName{});
 

@@ -60,7 +60,9 @@ TEST_F(Po, CreateWritesTheMessagesOfTheViewKeyedByTheirNpc) {
     EXPECT_TRUE(po.contains("msgctxt \"Guard#p1\"\nmsgid \"^FF0000Halt!^000000 Who is there?\"")) << po.toStdString();
     EXPECT_TRUE(po.contains("msgid \"Caf\xC3\xA9 is closed.\"")) << po.toStdString();
     EXPECT_TRUE(po.contains("#: guard.txt:4")) << po.toStdString();
-    EXPECT_FALSE(po.contains("[Guard]"));
+    // The title is there once, for its NPC, and says what it is.
+    EXPECT_TRUE(po.contains("#. title\n#. mes \"[Guard]\";\n#: guard.txt:2\nmsgctxt \"Guard#p1\"\nmsgid \"[Guard]\""))
+        << po.toStdString();
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("PO File created! Translate it with any PO editor, then import it back."));
     // gettext's own checker takes the file.
@@ -131,7 +133,7 @@ TEST_F(Po, ImportOfAPipeSaysWhatItIsAtOnce) {
 }
 #endif
 
-// A PO file translating the fixture: two messages, one fuzzy, one of another NPC.
+// A PO file translating the fixture: two messages, one fuzzy, one of another NPC; not the title.
 QByteArray poFile(const QByteArray& halt = "^FF0000Halt!^000000 \xC2\xBFQui\xC3\xA9n va?") {
     return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
            "msgctxt \"Guard#p1\"\nmsgid \"^FF0000Halt!^000000 Who goes there?\"\nmsgstr \""
@@ -160,7 +162,7 @@ TEST_F(Po, ImportTranslatesSavesAndReloads) {
               QStringLiteral(
                   "This process replaces the texts of the script with the translations of the PO file. Continue?"));
     EXPECT_EQ(prompter.texts()[1].toStdString(),
-              "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+              "PO File imported! 1 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
 
 // As a Windows editor saves it.
@@ -172,7 +174,7 @@ TEST_F(Po, ImportTakesAPoFileWithAByteOrderMark) {
     trigger("mnu_ImportPo");
     EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray(kScript).replace("Who goes there?", "\xBFQui\xE9n va?"));
     EXPECT_EQ(prompter.texts().last().toStdString(),
-              "PO File imported! 1 translated, 0 left untranslated, 1 fuzzy skipped.");
+              "PO File imported! 1 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
 
 // UTF-8 under a header that says CP1252: "Caf\xC3\xA9" is the script's only as UTF-8, and the
@@ -272,7 +274,7 @@ TEST_F(Po, CancelledWarningOrNothingToTranslateWritesNothing) {
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kScript);
     EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(prompter.texts().last().toStdString(),
-              "PO File imported! 0 translated, 1 left untranslated, 1 fuzzy skipped.");
+              "PO File imported! 0 translated, 2 left untranslated, 1 fuzzy skipped.");
 }
 
 class PoLineEnds : public Po, public testing::WithParamInterface<LineEndCase> {};

@@ -1,6 +1,8 @@
 #include "poentries.h"
 
-#include "core/exchange/exchangepass.h"
+#include "core/script/classifier.h"
+#include "core/script/colorcodes.h"
+#include "core/script/literalroles.h"
 
 #include <algorithm>
 #include <functional>
@@ -63,6 +65,50 @@ private:
     std::vector<std::size_t> m_hashes; // by entry
 };
 
+// The literals of one classifier pass that a player reads, with their kinds, read in order.
+class PoPass {
+public:
+    PoPass(std::string_view viewText, const CommandLists& lists)
+        : m_text(viewText), m_spans(classifyViewText(viewText, lists).fragments),
+          m_roles(literalRoles(viewText, m_spans, lists)) {}
+
+    // Calls onLiteral(literal, kind) for every such literal that starts before `end`, from where
+    // the last call left off; the literal is its contents as a view into the view text.
+    template <typename OnLiteral>
+    void walkTo(std::size_t end, OnLiteral&& onLiteral) {
+        for (; m_next < m_spans.size() && m_spans[m_next].start < end; ++m_next) {
+            const FragmentSpan& span = m_spans[m_next];
+            const std::string_view literal = m_text.substr(span.start, span.length);
+            if (const auto kind = kindOf(span, m_roles[m_next], literal))
+                onLiteral(literal, *kind);
+        }
+    }
+
+private:
+    static std::optional<PoTextKind> kindOf(const FragmentSpan& span, LiteralRole role, std::string_view literal) {
+        // A name the script looks up breaks the script when translated, whatever the grammar says.
+        if (role == LiteralRole::CodeName || span.fragmentClass == FragmentClass::Code)
+            return std::nullopt;
+        if (span.fragmentClass == FragmentClass::Title)
+            return kPoTitle;
+        if (role == LiteralRole::MenuOption)
+            return kPoMenuOption;
+        if (span.fragmentClass != FragmentClass::Message)
+            return std::nullopt;
+        // The messages the GLS export has: a coloured "[...]" is no message there either.
+        const std::string stripped = literal.find('^') == std::string_view::npos ? std::string{} : removeColor(literal);
+        const std::string_view text = stripped.empty() ? literal : std::string_view{stripped};
+        if (!text.empty() && (text.front() == '[' || text.back() == ']'))
+            return std::nullopt;
+        return kPoMessage;
+    }
+
+    std::string_view m_text;
+    std::vector<FragmentSpan> m_spans;
+    std::vector<LiteralRole> m_roles;
+    std::size_t m_next = 0;
+};
+
 } // namespace
 
 std::optional<std::string_view> scriptHeaderName(std::string_view line) {
@@ -82,7 +128,7 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
     const std::string_view viewText = source.viewText;
     const bool ownBytes = !source.fileLines.empty();
     std::vector<PoLine> lines;
-    ExchangePass pass(viewText, lists);
+    PoPass pass(viewText, lists);
     std::string_view context = fileName;
     std::vector<std::size_t> quotes;
     std::size_t start = 0;
@@ -102,13 +148,14 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
         }
         if (const auto name = scriptHeaderName(text))
             context = *name;
-        PoLine& line = lines.emplace_back(PoLine{text, context, {}});
+        PoLine& line = lines.emplace_back(PoLine{text, context, {}, {}});
         std::size_t counted = 0;
         std::size_t quotesBefore = 0;
-        pass.walkTo(start + view.size(), [&](std::string_view literal, std::string_view) {
+        pass.walkTo(start + view.size(), [&](std::string_view literal, PoTextKind kind) {
+            line.kinds.push_back(kind);
             if (!ownBytes) {
                 line.messages.push_back(literal);
-                return true;
+                return;
             }
             // The same literal in the file's bytes: the quotes are the same bytes there.
             const auto offset = static_cast<std::size_t>(literal.data() - view.data());
@@ -118,7 +165,6 @@ std::optional<std::vector<PoLine>> poLinesOf(const PoSource& source, const Comma
             counted = offset;
             const std::size_t open = quotes[quotesBefore - 1];
             line.messages.push_back(text.substr(open + 1, quotes[quotesBefore] - open - 1));
-            return true;
         });
         if (end == std::string_view::npos)
             break;
@@ -136,7 +182,8 @@ std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<s
         entryOfMessage->clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const PoLine& line = lines[i];
-        for (const std::string_view literal : line.messages) {
+        for (std::size_t k = 0; k < line.messages.size(); ++k) {
+            const std::string_view literal = line.messages[k];
             if (literal.empty()) {
                 if (entryOfMessage)
                     entryOfMessage->push_back(kNoEntry);
@@ -149,6 +196,7 @@ std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<s
             if (added)
                 entries.push_back(PoEntry{std::string{line.context}, std::string{literal}, {}, {}});
             PoEntry& entry = entries[e];
+            entry.kinds = static_cast<std::uint8_t>(added ? line.kinds[k] : entry.kinds | line.kinds[k]);
             entry.lines.push_back(i + 1);
             const std::string_view shown = trimmed(line.text);
             if (std::find(entry.scriptLines.begin(), entry.scriptLines.end(), shown) == entry.scriptLines.end())

@@ -3,6 +3,7 @@
 #include "core/script/grammar.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,14 +11,25 @@
 
 namespace vexlor {
 
-// One message of a script as a PO entry: the messages of the GLS export, but each text as it
-// stands between its quotes (colour codes are markup the translator keeps), keyed by the NPC or
-// function it belongs to, so that a translation does not depend on the order of the messages.
+// What a text of the PO view is to a player, as bits: one text can be several at once.
+enum PoTextKind : std::uint8_t {
+    kPoMessage = 1,
+    // A "[Name]" literal; every literal of its NPC that reads the same is renamed with it.
+    kPoTitle = 2,
+    // A literal anywhere inside a menu command's call, whatever class the grammar gives it.
+    kPoMenuOption = 4,
+};
+
+// One text a player reads as a PO entry: the messages of the GLS export, the titles and the menu
+// options, but not a name the script passes to a call. Each text stands as it is between its
+// quotes (colour codes are markup the translator keeps), keyed by the NPC or function it belongs
+// to, so that a translation does not depend on the order of the texts.
 struct PoEntry {
     std::string context;
     std::string text;
     std::vector<std::size_t> lines;       // 1-based, one per occurrence
     std::vector<std::string> scriptLines; // each distinct line holding it, trimmed
+    std::uint8_t kinds = kPoMessage;      // PoTextKind bits of its occurrences
     bool operator==(const PoEntry&) const = default;
 };
 
@@ -34,11 +46,13 @@ struct PoSource {
 };
 
 // One line of a script for the PO view: its text, the NPC or function it belongs to, and the
-// contents of its message literals in order, empty ones included; all views into the source.
+// contents of the literals it has for the PO in order, empty ones included, with the kind of
+// each; all views into the source.
 struct PoLine {
     std::string_view text;
     std::string_view context;
     std::vector<std::string_view> messages;
+    std::vector<PoTextKind> kinds; // one per message
 };
 
 // The lines of a script; none when its file lines do not line up with its view (another count of
@@ -57,7 +71,7 @@ std::vector<PoEntry> poEntriesOf(const std::vector<PoLine>& lines, std::vector<s
 // nothing in them to translate, and an empty msgid is the PO header's.
 std::vector<PoEntry> poEntriesOf(std::string_view viewText, const CommandLists& lists, std::string_view fileName);
 
-// One place a message stands: its context and text (views into `viewText` or `fileName`), where
+// One place a text of the PO stands: its context and text (views into `viewText` or `fileName`), where
 // its text starts in the view text, and its 1-based line.
 struct PoOccurrence {
     std::string_view context;
@@ -67,7 +81,7 @@ struct PoOccurrence {
     bool operator==(const PoOccurrence&) const = default;
 };
 
-// Every occurrence of the messages poEntriesOf lists, in the order of the script.
+// Every occurrence of the texts poEntriesOf lists, in the order of the script.
 std::vector<PoOccurrence> poOccurrencesOf(std::string_view viewText, const CommandLists& lists,
                                           std::string_view fileName);
 
