@@ -3,7 +3,7 @@
 #include "core/script/classbuffer.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 
 namespace vexlor {
 
@@ -14,14 +14,23 @@ bool isNameChar(char c) {
         || c == '@' || c == '$' || c == '\'' || c == '#';
 }
 
-// Parentheses of these hold a condition or a value, not a call's arguments.
-bool isKeyword(std::string_view name) {
-    static constexpr std::array<std::string_view, 6> kKeywords{"if", "while", "for", "switch", "return", "elseif"};
-    return std::any_of(kKeywords.begin(), kKeywords.end(), [&](std::string_view k) {
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(), [&](std::string_view k) {
         return name.size() == k.size() && std::equal(name.begin(), name.end(), k.begin(), [](char a, char b) {
                    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
                });
     });
+}
+
+// Parentheses of these hold a condition or a value, not a call's arguments.
+bool isKeyword(std::string_view name) {
+    return isOneOf(name, {"if", "while", "for", "switch", "return", "elseif"});
+}
+
+// These build a text from their arguments, so a literal in them is text where it is shown
+// (mes sprintf("...")), not a name.
+bool isFormatCall(std::string_view name) {
+    return isOneOf(name, {"sprintf"});
 }
 
 // The word just before `open` (a "(" at that offset of `line`), blanks between them skipped.
@@ -94,7 +103,7 @@ private:
         if (m_calls.empty())
             return LiteralRole::Plain;
         const std::string_view inner = m_calls.back();
-        if (inner.empty() || isKeyword(inner) || m_lists.isAllowed(inner))
+        if (inner.empty() || isKeyword(inner) || isFormatCall(inner) || m_lists.isAllowed(inner))
             return LiteralRole::Plain;
         return LiteralRole::CodeName;
     }
