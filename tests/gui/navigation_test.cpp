@@ -271,6 +271,10 @@ TEST_F(Navigation, PlayersModeCountsMenuOptionsAndSearchesThem) {
     // Other modes count the menu option among the code strings.
     child<QAction>("mnu_EditMode3")->trigger();
     EXPECT_EQ(w->m_statusLabel->text(), QStringLiteral("Line 2 \u00B7 Title 2 of 5 \u00B7 0 changed"));
+    // and name it as one, as they always did.
+    key(Qt::Key_Up);
+    EXPECT_EQ(w->m_statusLabel->text(), QStringLiteral("Line 1 \u00B7 Code string 1 of 5 \u00B7 0 changed"));
+    key(Qt::Key_Down);
     child<QAction>("mnu_EditMode4")->trigger();
     // The search keeps to the mode's reach: "code one" holds an "e" and is passed.
     w->search().find(QStringLiteral("e"), true);

@@ -213,11 +213,14 @@ QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
     };
     const FragmentIndex::Count count = m_index.count(place, reached);
     // A menu option the grammar reads as a message (mes _("..."), a select of its own) is
-    // counted and named as a message, as every mode has it.
-    const TextEntry& word = kind == FragmentClass::Title                          ? texts::StatusTitle
-                          : kind == withMenuOptionMark(FragmentClass::CodeString) ? texts::StatusMenuOption
-                          : kind == FragmentClass::CodeString                     ? texts::StatusCodeString
-                                                                                  : texts::StatusMessage;
+    // counted and named as a message, as every mode has it; the other modes name the rest code
+    // strings, as they always did.
+    const TextEntry& word =
+        kind == FragmentClass::Title                                       ? texts::StatusTitle
+        : players && kind == withMenuOptionMark(FragmentClass::CodeString) ? texts::StatusMenuOption
+        : withoutMark(kind) == FragmentClass::CodeString
+            ? texts::StatusCodeString
+            : texts::StatusMessage;
     return fromUtf8(replacePlaceholders(getText(m_store, texts::StatusLine),
                                         {std::to_string(place.line + 1), getText(m_store, word),
                                          std::to_string(count.ordinal), std::to_string(count.total), changed}));
