@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{"FormatCallsBuildText",
                  "mes sprintf(\"Hello %s\", \"there\");\nmes callfunc(\"F\", sprintf(\"x\"));\n",
                  "Hello %s=P there=P F=N x=P"},
+        RoleCase{"StringVariantOfTheMark", "mes sprintf(_$(\"It says %s\"), getd(\"$x\"));\n", "It says %s=M $x=N"},
         RoleCase{"AllowedCommandCalled", "mes(\"Hello\");\n", "Hello=P"},
         RoleCase{"CallOverTwoLines", "select(\"A:\" +\n    \"B\");\nmes \"after\";\n", "A:=M B=M after=P"},
         RoleCase{"CommentHidesItsParentheses", "mes \"a\"; // select(\nmes \"b\";\n", "a=P b=P"},

@@ -33,6 +33,12 @@ bool isFormatCall(std::string_view name) {
     return isOneOf(name, {"sprintf"});
 }
 
+// A menu command, or its variant that returns a string: "_$" marks translatable text as "_" does.
+bool isMenuCall(const CommandLists& lists, std::string_view name) {
+    return lists.isMenuCommand(name)
+        || (name.size() > 1 && name.back() == '$' && lists.isMenuCommand(name.substr(0, name.size() - 1)));
+}
+
 // The word just before `open` (a "(" at that offset of `line`), blanks between them skipped.
 std::string_view nameBefore(std::string_view line, std::size_t open) {
     std::size_t end = open;
@@ -79,8 +85,7 @@ public:
     std::vector<LiteralRole> take() { return std::move(m_roles); }
     void closeCalls() { m_calls.clear(); }
     bool menuCallOpen() const {
-        return std::any_of(m_calls.begin(), m_calls.end(),
-                           [&](std::string_view n) { return m_lists.isMenuCommand(n); });
+        return std::any_of(m_calls.begin(), m_calls.end(), [&](std::string_view n) { return isMenuCall(m_lists, n); });
     }
 
 private:
@@ -153,7 +158,7 @@ std::vector<std::uint32_t> menuOptionStarts(std::string_view viewText, const Com
     std::size_t from = 0;
     while (from < viewText.size()) {
         std::size_t open = viewText.find('(', from);
-        while (open != std::string_view::npos && !lists.isMenuCommand(nameBefore(viewText, open)))
+        while (open != std::string_view::npos && !isMenuCall(lists, nameBefore(viewText, open)))
             open = viewText.find('(', open + 1);
         if (open == std::string_view::npos)
             break;
