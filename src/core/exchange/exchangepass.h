@@ -5,13 +5,27 @@
 #include "core/script/grammar.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vexlor {
 
-// The pass that GLS export and import and the PO view share, over the spans of one classifier
+// A message literal's text without its colour codes (copied into `stripped` only when it has
+// any), or none when that text is bracketed: a "[...]" is no record, coloured or not.
+inline std::optional<std::string_view> recordTextOf(std::string_view literal, std::string& stripped) {
+    std::string_view text = literal;
+    if (literal.find('^') != std::string_view::npos) {
+        stripped = removeColor(literal);
+        text = stripped;
+    }
+    if (!text.empty() && (text.front() == '[' || text.back() == ']'))
+        return std::nullopt;
+    return text;
+}
+
+// The pass that GLS export and import share, over the spans of one classifier
 // pass. A literal stands for a record when the grammar makes it a message and its text without
 // colour codes neither begins with "[" nor ends with "]".
 class ExchangePass final {
@@ -32,15 +46,8 @@ public:
             if (span.fragmentClass != FragmentClass::Message)
                 continue;
             const std::string_view literal = m_text.substr(span.start, span.length);
-            // Most messages carry no colour code; they need no copy.
-            std::string_view text = literal;
-            if (literal.find('^') != std::string_view::npos) {
-                m_stripped = removeColor(literal);
-                text = m_stripped;
-            }
-            if (!text.empty() && (text.front() == '[' || text.back() == ']'))
-                continue;
-            if (!onRecord(literal, text))
+            const std::optional<std::string_view> text = recordTextOf(literal, m_stripped);
+            if (text && !onRecord(literal, *text))
                 return false;
         }
         return true;

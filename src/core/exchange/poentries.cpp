@@ -1,7 +1,7 @@
 #include "poentries.h"
 
+#include "core/exchange/exchangepass.h"
 #include "core/script/classifier.h"
-#include "core/script/colorcodes.h"
 #include "core/script/literalroles.h"
 
 #include <algorithm>
@@ -95,10 +95,9 @@ private:
             return kPoMenuOption;
         if (span.fragmentClass != FragmentClass::Message)
             return std::nullopt;
-        // The messages the GLS export has: a coloured "[...]" is no message there either.
-        const std::string stripped = literal.find('^') == std::string_view::npos ? std::string{} : removeColor(literal);
-        const std::string_view text = stripped.empty() ? literal : std::string_view{stripped};
-        if (!text.empty() && (text.front() == '[' || text.back() == ']'))
+        // The messages the GLS export has.
+        std::string stripped;
+        if (!recordTextOf(literal, stripped))
             return std::nullopt;
         return kPoMessage;
     }
