@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/exchange/poentries.h"
+#include "core/merge/linealign.h"
 
 #include <cstddef>
 #include <string>
@@ -26,11 +27,6 @@ struct TranslatedPo {
     std::size_t paired = 0;                      // entries that have a translation
     std::size_t untranslated = 0;                // entries that have none
 };
-
-// The pairs (original line, translated line), 0-based and in order, of a longest common
-// subsequence of two sequences of line codes (equal numbers, equal codes), as a diff finds it.
-std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<std::size_t>& original,
-                                                            const std::vector<std::size_t>& translated);
 
 // The entries of `original`, translated from `translated`, the same script translated in place:
 // lines whose code and NPC or function are the same are aligned as a diff aligns them, and on an aligned line the
