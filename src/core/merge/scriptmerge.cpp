@@ -94,40 +94,37 @@ class Aligner {
 public:
     Aligner(const Lines& base, const Lines& other) : m_base(base), m_other(other) {}
 
+    // How two lines are alike: in their bytes; in their texts, where the code around changed (for
+    // two versions in one language); in their skeleton, which a translated line keeps.
+    enum class Likeness { Bytes, Texts, Skeleton };
+
     std::vector<std::size_t> byBytes(Range baseRange, Range otherRange) const {
         std::vector<std::size_t> match(baseRange.size(), kNone);
-        alignInto(match, baseRange, baseRange, otherRange, false);
+        alignInto(match, baseRange, baseRange, otherRange, Likeness::Bytes);
         return match;
     }
 
     // Lines alike in skeleton, which a translated line is to its source line.
     std::vector<std::size_t> bySkeletonOnly(Range baseRange, Range otherRange) const {
         std::vector<std::size_t> match(baseRange.size(), kNone);
-        alignInto(match, baseRange, baseRange, otherRange, true);
+        alignInto(match, baseRange, baseRange, otherRange, Likeness::Skeleton);
         return match;
     }
 
-    // Lines alike in bytes, and between them lines alike in skeleton.
-    std::vector<std::size_t> bySkeleton(Range baseRange, Range otherRange) const {
+    // Lines alike in bytes; between them, for two versions in one language (`sameLanguage`),
+    // lines with the same texts; and between those, lines alike in skeleton.
+    std::vector<std::size_t> bySkeleton(Range baseRange, Range otherRange, bool sameLanguage = false) const {
         std::vector<std::size_t> match = byBytes(baseRange, otherRange);
-        std::size_t i = baseRange.from;
-        std::size_t j = otherRange.from;
-        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
-            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
-            if (o == kNone)
-                continue;
-            if (b > i && o > j)
-                alignInto(match, baseRange, {i, b}, {j, o}, true);
-            i = b + 1;
-            j = o + 1;
-        }
+        if (sameLanguage)
+            fillGaps(match, baseRange, otherRange, Likeness::Texts);
+        fillGaps(match, baseRange, otherRange, Likeness::Skeleton);
         return match;
     }
 
     // As bySkeleton, and lines still apart pair in order where a stretch between two aligned
     // lines holds as many on both sides: a line whose code changed stands for the one it was.
-    std::vector<std::size_t> inStep(Range baseRange, Range otherRange) const {
-        std::vector<std::size_t> match = bySkeleton(baseRange, otherRange);
+    std::vector<std::size_t> inStep(Range baseRange, Range otherRange, bool sameLanguage = false) const {
+        std::vector<std::size_t> match = bySkeleton(baseRange, otherRange, sameLanguage);
         std::size_t i = baseRange.from;
         std::size_t j = otherRange.from;
         for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
@@ -144,26 +141,66 @@ public:
     }
 
 private:
+    void fillGaps(std::vector<std::size_t>& match, Range baseRange, Range otherRange, Likeness likeness) const {
+        std::size_t i = baseRange.from;
+        std::size_t j = otherRange.from;
+        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
+            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
+            if (o == kNone)
+                continue;
+            if (b > i && o > j)
+                alignInto(match, baseRange, {i, b}, {j, o}, likeness);
+            i = b + 1;
+            j = o + 1;
+        }
+    }
+
+    static bool sameTexts(const MergeLine& a, const MergeLine& b) {
+        if (a.literals.empty() || a.literals.size() != b.literals.size())
+            return false;
+        for (std::size_t k = 0; k < a.literals.size(); ++k)
+            if (a.literalBytes(k) != b.literalBytes(k))
+                return false;
+        return true;
+    }
+
+    static std::size_t textsHashOf(const MergeLine& line) {
+        std::uint64_t h = 0x84222325cbf29ce4u;
+        for (std::size_t k = 0; k < line.literals.size(); ++k)
+            h = (h ^ hashOf(line.literalBytes(k))) * 0x100000001B3u + line.literals[k].length;
+        return static_cast<std::size_t>(h);
+    }
+
     void alignInto(std::vector<std::size_t>& match, Range whole, Range baseRange, Range otherRange,
-                   bool skeleton) const {
+                   Likeness likeness) const {
         std::vector<std::size_t> a;
         std::vector<std::size_t> b;
         a.reserve(baseRange.size());
         b.reserve(otherRange.size());
-        const auto code = [skeleton](const MergeLine& line) {
-            return static_cast<std::size_t>(skeleton ? line.skeletonHash : line.lineHash);
+        // A line without texts is alike in its texts to none: each gets a code of its own.
+        std::size_t unique = 0;
+        const auto code = [likeness, &unique](const MergeLine& line) -> std::size_t {
+            switch (likeness) {
+            case Likeness::Bytes: return static_cast<std::size_t>(line.lineHash);
+            case Likeness::Texts: return line.literals.empty() ? ++unique : textsHashOf(line) | 1u << 20;
+            case Likeness::Skeleton: break;
+            }
+            return static_cast<std::size_t>(line.skeletonHash);
         };
         for (std::size_t i = baseRange.from; i < baseRange.to; ++i)
             a.push_back(code(m_base[i]));
         for (std::size_t j = otherRange.from; j < otherRange.to; ++j)
             b.push_back(code(m_other[j]));
         std::vector<std::pair<std::size_t, std::size_t>> pairs = alignLines(a, b);
-        if (skeleton)
+        if (likeness == Likeness::Skeleton)
             dropAmbiguousRuns(pairs, a, b);
         for (const auto& [i, j] : pairs) {
             const MergeLine& x = m_base[baseRange.from + i];
             const MergeLine& y = m_other[otherRange.from + j];
-            if (skeleton ? sameSkeleton(x, y) : sameLine(x, y))
+            const bool alike = likeness == Likeness::Bytes ? sameLine(x, y)
+                             : likeness == Likeness::Texts ? sameTexts(x, y)
+                                                           : sameSkeleton(x, y);
+            if (alike)
                 match[baseRange.from + i - whole.from] = otherRange.from + j;
         }
     }
@@ -339,7 +376,8 @@ private:
                 || sameLines(chunk.base, m_base, chunk.theirs, m_theirs))
                 continue;
             const std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).bySkeleton(chunk.base, chunk.ours);
-            const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).bySkeleton(chunk.base, chunk.theirs);
+            const std::vector<std::size_t> toTheirs =
+                Aligner(m_base, m_theirs).bySkeleton(chunk.base, chunk.theirs, true);
             for (std::size_t i = 0; i < toOurs.size(); ++i) {
                 if (toOurs[i] == kNone || toTheirs[i] != kNone)
                     continue;
@@ -430,7 +468,7 @@ private:
     // those lines alone, and is a conflict where both did.
     void mergeRegion(const Chunk& region) {
         const std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).inStep(region.base, region.ours);
-        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(region.base, region.theirs);
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(region.base, region.theirs, true);
         const std::vector<Hunk> oursHunks = hunksOf(region.base, region.ours, toOurs);
         const std::vector<Hunk> theirsHunks = hunksOf(region.base, region.theirs, toTheirs);
 
@@ -546,7 +584,9 @@ private:
                 texts.push_back(translation);
                 fromTheirs = true;
                 noteSourceChanged(line, k, ours.npc, base.literals[k].text, theirs.literals[k].text,
-                                  ours.literals[k].text, theirs.literals[k].playerText || ours.literals[k].playerText);
+                                  ours.literals[k].text,
+                                  base.literals[k].playerText || theirs.literals[k].playerText
+                                      || ours.literals[k].playerText);
             }
         }
         emitLine(ours, texts, ours.lineBreak);
@@ -567,10 +607,19 @@ private:
         }
         // Each line of theirs with the base line it stands for.
         std::vector<std::size_t> baseOf(theirs.size(), kNone);
-        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(base, theirs);
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(base, theirs, true);
         for (std::size_t b = 0; b < toTheirs.size(); ++b)
             if (toTheirs[b] != kNone)
                 baseOf[toTheirs[b] - theirs.from] = base.from + b;
+
+        // The texts of base lines no line of theirs stands for: a text upstream rewrote where it
+        // also put lines in is found among them by its likeness.
+        std::vector<Unpaired> unpaired;
+        for (std::size_t b = 0; b < toTheirs.size(); ++b)
+            if (toTheirs[b] == kNone)
+                for (std::size_t k = 0; k < m_base[base.from + b].literals.size(); ++k)
+                    if (m_base[base.from + b].literals[k].length > 0)
+                        unpaired.push_back({base.from + b, k, false});
 
         std::vector<std::string_view> texts;
         for (std::size_t t = theirs.from; t < theirs.to; ++t) {
@@ -593,6 +642,19 @@ private:
                     texts.push_back(to->literalBytes(k));
                     noteSourceChanged(lineNumber, k, line.npc, from->literals[k].text, line.literals[k].text,
                                       to->literals[k].text, true);
+                } else if (Unpaired* like = mostAlike(upstream, unpaired); like != nullptr && !inStep) {
+                    like->used = true;
+                    const MergeLine& source = m_base[like->line];
+                    const MergeLine& translation = m_ours[ours.from + (like->line - base.from)];
+                    const std::size_t n = like->literal;
+                    if (translation.literalBytes(n) != source.literalBytes(n)) {
+                        texts.push_back(translation.literalBytes(n));
+                        noteSourceChanged(lineNumber, k, line.npc, source.literals[n].text, line.literals[k].text,
+                                          translation.literals[n].text, true);
+                    } else {
+                        texts.push_back(upstream);
+                        noteNew(lineNumber, k, line, &source.literals[n]);
+                    }
                 } else {
                     texts.push_back(upstream);
                     noteNew(lineNumber, k, line, inStep ? &from->literals[k] : nullptr);
@@ -601,6 +663,38 @@ private:
             emitLine(line, texts, to != nullptr ? to->lineBreak : m_defaultBreak);
             ++m_result.linesMerged;
         }
+    }
+
+    struct Unpaired {
+        std::size_t line = 0;
+        std::size_t literal = 0;
+        bool used = false;
+    };
+
+    // The unused text most like `text`: most of the longer of the two is a common start and end.
+    Unpaired* mostAlike(std::string_view text, std::vector<Unpaired>& unpaired) const {
+        Unpaired* best = nullptr;
+        std::size_t bestScore = 0;
+        for (Unpaired& candidate : unpaired) {
+            if (candidate.used)
+                continue;
+            const std::string_view other = m_base[candidate.line].literalBytes(candidate.literal);
+            const std::size_t shorter = std::min(text.size(), other.size());
+            std::size_t prefix = 0;
+            while (prefix < shorter && text[prefix] == other[prefix])
+                ++prefix;
+            std::size_t suffix = 0;
+            while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == other[other.size() - 1 - suffix])
+                ++suffix;
+            const std::size_t longer = std::max(text.size(), other.size());
+            // Half of the longer text in common, in per mille so that ties keep the first.
+            const std::size_t score = (prefix + suffix) * 1000 / longer;
+            if (score >= 500 && score > bestScore) {
+                best = &candidate;
+                bestScore = score;
+            }
+        }
+        return best;
     }
 
     // The translation restructured the part (lines merged or split) where upstream changed no
