@@ -27,8 +27,11 @@ std::vector<RawLine> rawLinesOf(std::string_view bytes) {
     std::vector<RawLine> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // Not find_first_of, which looks each byte up in the set with a call of its own.
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end == bytes.size()) {
             lines.push_back({bytes.substr(start), {}});
             break;
         }
