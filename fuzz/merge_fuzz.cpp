@@ -25,6 +25,7 @@ struct Side {
     ClassifiedText classified;
     std::vector<std::uint32_t> menuOptions;
     std::vector<MergeLine> lines;
+    std::vector<MergeLiteral> literals;
 };
 
 std::unique_ptr<Side> sideOf(std::string_view bytes, const CommandLists& lists) {
@@ -35,7 +36,8 @@ std::unique_ptr<Side> sideOf(std::string_view bytes, const CommandLists& lists) 
     auto lines = mergeLinesOf(bytes, side->view, side->classified, side->menuOptions);
     // The bytes are the view text's own: they always line up.
     FUZZ_CHECK(lines.has_value());
-    side->lines = std::move(*lines);
+    side->lines = std::move(lines->lines);
+    side->literals = std::move(lines->literals);
     return side;
 }
 

@@ -5,6 +5,7 @@
 #include "core/script/grammar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -17,29 +18,10 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // ---- The lines of a file -------------------------------------------------------------------
 
-struct RawLine {
-    std::string_view text;
-    std::string_view lineBreak;
-};
+constexpr std::uint64_t kSkeletonSeed = 0xcbf29ce484222325u;
 
-// The lines of the file's bytes, cut as splitLines cuts a text, each with its own break.
-std::vector<RawLine> rawLinesOf(std::string_view bytes) {
-    std::vector<RawLine> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        // Not find_first_of, which looks each byte up in the set with a call of its own.
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        if (end == bytes.size()) {
-            lines.push_back({bytes.substr(start), {}});
-            break;
-        }
-        const std::size_t breakLength = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
-        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, breakLength)});
-        start = end + breakLength;
-    }
-    return lines;
+std::uint64_t withPiece(std::uint64_t h, std::uint64_t pieceHash, std::size_t size) {
+    return (h ^ pieceHash) * 0x100000001B3u + size;
 }
 
 std::uint64_t hashOf(std::string_view bytes) {
@@ -47,17 +29,19 @@ std::uint64_t hashOf(std::string_view bytes) {
 }
 
 // A skeleton's hash: its code pieces in turn, each with its length, so that no two skeletons
-// that read differently run together.
+// that read differently run together. A line without literals is one piece, its bytes.
 std::uint64_t skeletonHashOf(const MergeLine& line) {
-    std::uint64_t h = 0xcbf29ce484222325u;
+    if (line.literals.empty())
+        return withPiece(kSkeletonSeed, line.lineHash, line.bytes.size());
+    std::uint64_t h = kSkeletonSeed;
     std::size_t from = 0;
-    const auto add = [&h](std::string_view piece) { h = (h ^ hashOf(piece)) * 0x100000001B3u + piece.size(); };
     for (const MergeLiteral& literal : line.literals) {
-        add(line.bytes.substr(from, literal.start - from));
+        const std::string_view piece = line.bytes.substr(from, literal.start - from);
+        h = withPiece(h, hashOf(piece), piece.size());
         from = literal.start + literal.length;
     }
-    add(line.bytes.substr(from));
-    return h;
+    const std::string_view piece = line.bytes.substr(from);
+    return withPiece(h, hashOf(piece), piece.size());
 }
 
 bool sameSkeleton(const MergeLine& a, const MergeLine& b) {
@@ -845,66 +829,109 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
 
 } // namespace
 
-std::optional<std::vector<MergeLine>> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
-                                                   const ClassifiedText& classified,
-                                                   const std::vector<std::uint32_t>& menuOptions) {
-    const std::vector<RawLine> raw = rawLinesOf(fileBytes);
-    std::vector<MergeLine> lines;
-    lines.reserve(raw.size());
+namespace {
+
+// The next quote at or after `from` and before `end`, or npos.
+std::size_t quoteAt(std::string_view text, std::size_t from, std::size_t end) {
+    if (from >= end)
+        return std::string_view::npos;
+    const void* found = std::memchr(text.data() + from, '"', end - from);
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+} // namespace
+
+std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
+                                       const ClassifiedText& classified,
+                                       const std::vector<std::uint32_t>& menuOptions) {
+    MergeLines out;
+    out.literals.reserve(classified.fragments.size());
+    std::vector<std::size_t> firstLiteral;
     std::size_t span = 0;
     std::size_t option = 0;
     std::string_view npc;
-    std::vector<std::size_t> viewQuotes;
-    std::vector<std::size_t> fileQuotes;
-    std::size_t start = 0;
-    while (start < viewText.size()) {
-        const std::size_t end = std::min(viewText.find(kLineBreak, start), viewText.size());
-        const std::string_view view = viewText.substr(start, end - start);
-        if (lines.size() == raw.size())
+    std::size_t viewAt = 0;
+    std::size_t fileAt = 0;
+    while (viewAt < viewText.size()) {
+        // The view's line: every one ends in CR LF, a last one perhaps in nothing.
+        const void* viewNewline = std::memchr(viewText.data() + viewAt, '\n', viewText.size() - viewAt);
+        const std::size_t viewNext =
+            viewNewline == nullptr
+                ? viewText.size()
+                : static_cast<std::size_t>(static_cast<const char*>(viewNewline) - viewText.data()) + 1;
+        std::size_t viewEnd = viewNewline == nullptr ? viewNext : viewNext - 1;
+        if (viewEnd > viewAt && viewText[viewEnd - 1] == '\r')
+            --viewEnd;
+        // The file's line, ended by CR LF, LF or CR as splitLines ends it.
+        if (fileAt >= fileBytes.size())
             return std::nullopt;
-        const RawLine& file = raw[lines.size()];
-        if (const auto name = scriptHeaderName(view))
-            npc = *name;
-        MergeLine& line = lines.emplace_back();
-        line.bytes = file.text;
-        line.lineBreak = file.lineBreak;
-        line.npc = npc;
+        const void* newline = std::memchr(fileBytes.data() + fileAt, '\n', fileBytes.size() - fileAt);
+        const std::size_t newlineAt =
+            newline == nullptr ? fileBytes.size()
+                               : static_cast<std::size_t>(static_cast<const char*>(newline) - fileBytes.data());
+        const void* cr = std::memchr(fileBytes.data() + fileAt, '\r', newlineAt - fileAt);
+        const std::size_t fileEnd =
+            cr == nullptr ? newlineAt : static_cast<std::size_t>(static_cast<const char*>(cr) - fileBytes.data());
+        std::size_t breakLength = 0;
+        if (fileEnd < newlineAt)
+            breakLength = fileEnd + 1 < fileBytes.size() && fileBytes[fileEnd + 1] == '\n' ? 2 : 1;
+        else if (newlineAt < fileBytes.size())
+            breakLength = 1;
 
-        viewQuotes.clear();
-        fileQuotes.clear();
-        for (std::size_t p = view.find('"'); p != std::string_view::npos; p = view.find('"', p + 1))
-            viewQuotes.push_back(p);
-        for (std::size_t p = file.text.find('"'); p != std::string_view::npos; p = file.text.find('"', p + 1))
-            fileQuotes.push_back(p);
-        if (viewQuotes.size() != fileQuotes.size())
-            return std::nullopt;
-        for (; span < classified.fragments.size() && classified.fragments[span].start < end; ++span) {
+        const std::string_view view = viewText.substr(viewAt, viewEnd - viewAt);
+        if (view.find("script") != std::string_view::npos)
+            if (const auto name = scriptHeaderName(view))
+                npc = *name;
+        MergeLine& line = out.lines.emplace_back();
+        line.bytes = fileBytes.substr(fileAt, fileEnd - fileAt);
+        line.lineBreak = fileBytes.substr(fileEnd, breakLength);
+        line.npc = npc;
+        firstLiteral.push_back(out.literals.size());
+
+        // The quotes of both lines in step: the k-th of the view is the k-th of the file.
+        std::size_t viewQuote = quoteAt(viewText, viewAt, viewEnd);
+        std::size_t fileQuote = quoteAt(fileBytes, fileAt, fileEnd);
+        const auto stepTo = [&](std::size_t at) {
+            while (viewQuote != std::string_view::npos && fileQuote != std::string_view::npos && viewQuote < at) {
+                viewQuote = quoteAt(viewText, viewQuote + 1, viewEnd);
+                fileQuote = quoteAt(fileBytes, fileQuote + 1, fileEnd);
+            }
+            return viewQuote == at && fileQuote != std::string_view::npos;
+        };
+        for (; span < classified.fragments.size() && classified.fragments[span].start < viewNext; ++span) {
             const FragmentSpan& piece = classified.fragments[span];
-            const std::size_t from = piece.start - start;
-            const std::size_t to = from + piece.length;
-            // The quote before the contents, and the one after them.
-            const auto open = std::lower_bound(viewQuotes.begin(), viewQuotes.end(), from) - viewQuotes.begin() - 1;
-            const auto close = std::lower_bound(viewQuotes.begin(), viewQuotes.end(), to) - viewQuotes.begin();
-            if (open < 0 || static_cast<std::size_t>(close) >= viewQuotes.size())
+            if (piece.start == 0 || !stepTo(piece.start - 1))
                 return std::nullopt;
-            MergeLiteral literal;
-            literal.start = static_cast<std::uint32_t>(fileQuotes[static_cast<std::size_t>(open)] + 1);
-            literal.length = static_cast<std::uint32_t>(fileQuotes[static_cast<std::size_t>(close)] - literal.start);
-            literal.text = view.substr(from, piece.length);
+            const std::size_t open = fileQuote;
+            if (!stepTo(piece.start + piece.length))
+                return std::nullopt;
+            MergeLiteral& literal = out.literals.emplace_back();
+            literal.start = static_cast<std::uint32_t>(open + 1 - fileAt);
+            literal.length = static_cast<std::uint32_t>(fileQuote - open - 1);
+            literal.text = viewText.substr(piece.start, piece.length);
             while (option < menuOptions.size() && menuOptions[option] < piece.start)
                 ++option;
             const bool menuOption = option < menuOptions.size() && menuOptions[option] == piece.start;
             literal.playerText = piece.fragmentClass == FragmentClass::Message
                               || piece.fragmentClass == FragmentClass::Title || menuOption;
-            line.literals.push_back(literal);
         }
+        stepTo(viewEnd);
+        if ((viewQuote == std::string_view::npos) != (fileQuote == std::string_view::npos))
+            return std::nullopt;
+        viewAt = viewNext;
+        fileAt = fileEnd + breakLength;
+    }
+    if (fileAt < fileBytes.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        MergeLine& line = out.lines[i];
+        const std::size_t end = i + 1 < out.lines.size() ? firstLiteral[i + 1] : out.literals.size();
+        line.literals = std::span<const MergeLiteral>(out.literals.data() + firstLiteral[i], end - firstLiteral[i]);
         line.lineHash = hashOf(line.bytes);
         line.skeletonHash = skeletonHashOf(line);
-        start = end + kLineBreak.size();
     }
-    if (lines.size() != raw.size())
-        return std::nullopt;
-    return lines;
+    return out;
 }
 
 std::size_t ScriptMerge::toReview() const {
