@@ -847,7 +847,10 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
                                        const std::vector<std::uint32_t>& menuOptions) {
     MergeLines out;
     out.literals.reserve(classified.fragments.size());
+    const auto lineCount = static_cast<std::size_t>(std::count(viewText.begin(), viewText.end(), '\n')) + 1;
+    out.lines.reserve(lineCount);
     std::vector<std::size_t> firstLiteral;
+    firstLiteral.reserve(lineCount);
     std::size_t span = 0;
     std::size_t option = 0;
     std::string_view npc;
