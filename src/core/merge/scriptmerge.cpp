@@ -700,17 +700,8 @@ private:
             for (std::size_t k = 0; k < from.literals.size(); ++k) {
                 if (from.literalBytes(k) == upstream.literalBytes(k))
                     continue;
-                if (!from.literals[k].playerText && !upstream.literals[k].playerText)
-                    continue;
-                ReviewItem item;
-                item.kind = ReviewKind::SourceChanged;
-                item.line = firstLine;
-                item.literal = kWholeLine;
-                item.npc = std::string(upstream.npc);
-                item.oldSource = std::string(from.literals[k].text);
-                item.newSource = std::string(upstream.literals[k].text);
-                item.translation = translation;
-                m_result.review.push_back(std::move(item));
+                noteSourceChanged(firstLine, kWholeLine, upstream.npc, from.literals[k].text, upstream.literals[k].text,
+                                  translation, from.literals[k].playerText || upstream.literals[k].playerText);
             }
         }
     }
