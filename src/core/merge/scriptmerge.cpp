@@ -183,7 +183,10 @@ private:
             a.push_back(code(m_base[i]));
         for (std::size_t j = otherRange.from; j < otherRange.to; ++j)
             b.push_back(code(m_other[j]));
-        std::vector<std::pair<std::size_t, std::size_t>> pairs = alignLines(a, b);
+        // A whole script against another version of it differs in few places.
+        constexpr std::size_t kLong = 4096;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs =
+            a.size() > kLong && b.size() > kLong ? alignSimilarLines(a, b) : alignLines(a, b);
         if (likeness == Likeness::Skeleton)
             dropAmbiguousRuns(pairs, a, b);
         for (const auto& [i, j] : pairs) {
