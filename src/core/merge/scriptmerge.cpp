@@ -569,8 +569,7 @@ private:
                 noteNew(line, k, theirs, &base.literals[k]);
             } else {
                 texts.push_back(translation);
-                fromTheirs = true;
-                noteSourceChanged(line, k, ours.npc, base.literals[k].text, theirs.literals[k].text,
+                noteSourceChanged(line, k, theirs.npc, base.literals[k].text, theirs.literals[k].text,
                                   ours.literals[k].text,
                                   base.literals[k].playerText || theirs.literals[k].playerText
                                       || ours.literals[k].playerText);
@@ -648,7 +647,8 @@ private:
                 }
             }
             emitLine(line, texts, to != nullptr ? to->lineBreak : m_defaultBreak);
-            ++m_result.linesMerged;
+            if (from == nullptr || !sameLine(*from, line))
+                ++m_result.linesMerged;
         }
     }
 
