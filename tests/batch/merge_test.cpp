@@ -2,6 +2,10 @@
 #include "files.h"
 #include "rows.h"
 
+#include "common/mergeinput.h"
+
+#include "core/script/grammar.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +18,7 @@
 
 using namespace vexlor;
 using testing_support::BatchRun;
+using testing_support::CorpusRow;
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -483,5 +488,92 @@ TEST_F(MergeDriver, WithoutNameTheReviewListIsNamedAfterGitsTemporaryFile) {
     ASSERT_EQ(lists.size(), 1) << lists.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(read(QStringLiteral("repo/") + lists.first()), m_thaiReview);
 }
+
+// The mark the translation puts at the start of every text a player reads; no script of the
+// corpus holds it.
+constexpr char kMark = '\xa6';
+
+// A real script translated in place (every player text marked), and a new upstream version that
+// changes the code of every seventh line with a player text on it (a comment added), in each
+// line's own break.
+struct CorpusVersions {
+    QByteArray translated;
+    QByteArray upstream;
+    QByteArray expected; // the translation with upstream's code
+};
+
+CorpusVersions corpusVersions(const QByteArray& original) {
+    CorpusVersions v;
+    MergeInputResult read = mergeInputFromBytes(original, QStringLiteral("windows-1252"), CommandLists{});
+    EXPECT_TRUE(read.input) << read.error.toStdString();
+    if (!read.input)
+        return v;
+    const std::vector<MergeLine>& lines = read.input->lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const MergeLine& line = lines[i];
+        const std::string_view bytes = line.bytes;
+        QByteArray translated;
+        std::size_t from = 0;
+        bool players = false;
+        for (const MergeLiteral& literal : line.literals) {
+            if (!literal.playerText)
+                continue;
+            translated.append(bytes.data() + from, static_cast<qsizetype>(literal.start - from)).append(kMark);
+            from = literal.start;
+            players = true;
+        }
+        translated.append(bytes.data() + from, static_cast<qsizetype>(bytes.size() - from));
+        const QByteArray lineBreak(line.lineBreak.data(), static_cast<qsizetype>(line.lineBreak.size()));
+        const QByteArray code = players && i % 7 == 3 ? QByteArray(" // v2") : QByteArray();
+        v.translated += translated + lineBreak;
+        v.upstream += QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())) + code + lineBreak;
+        v.expected += translated + code + lineBreak;
+    }
+    return v;
+}
+
+class MergeCorpus : public MergeFiles, public testing::WithParamInterface<CorpusRow> {};
+
+// On real scripts: with upstream unchanged the translation comes back byte for byte, with the
+// translation unchanged upstream's version does, and upstream's code changes on translated lines
+// join the translation without a conflict, where git merge-file stops.
+TEST_P(MergeCorpus, KeepsEveryByteOfBothSides) {
+    if (GetParam().file.isEmpty())
+        GTEST_SKIP() << "no corpus at " << VEXLOR_CORPUS_DIR << " nor in VEXLOR_CORPUS";
+    const QByteArray original = readFile(GetParam().file);
+    ASSERT_FALSE(original.contains(kMark)) << "the mark must be new to the script";
+    const CorpusVersions v = corpusVersions(original);
+
+    // Where the translation is the old version, its texts are all untranslated: a line upstream
+    // changed may be listed as new, so the review list is left out there.
+    const auto mergeOf = [&](const QByteArray& ours, const QByteArray& theirs, bool nothingToReview) {
+        writeThree(original, ours, theirs);
+        const BatchRun r =
+            merge({QStringLiteral("--encoding=windows-1252"), QStringLiteral("--base"), QStringLiteral("base.txt"),
+                   QStringLiteral("--theirs"), QStringLiteral("theirs.txt"), QStringLiteral("ours.txt"),
+                   QStringLiteral("--report"), QStringLiteral("review.jsonl")});
+        EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+        if (nothingToReview) {
+            EXPECT_EQ(read(QStringLiteral("review.jsonl")), QByteArray());
+        }
+        return read(QStringLiteral("ours.txt"));
+    };
+    EXPECT_TRUE(mergeOf(v.translated, original, true) == v.translated) << "upstream unchanged";
+    EXPECT_TRUE(mergeOf(original, v.upstream, false) == v.upstream) << "translation unchanged";
+    EXPECT_TRUE(mergeOf(v.translated, v.upstream, true) == v.expected) << "upstream's code on translated lines";
+
+    writeThree(original, v.translated, v.upstream);
+    const GitRun git = runGit({QStringLiteral("merge-file"), QStringLiteral("-p"), QStringLiteral("ours.txt"),
+                               QStringLiteral("base.txt"), QStringLiteral("theirs.txt")},
+                              m_dir.path(), gitEnvironment());
+    RecordProperty("git_conflicts", git.exitCode);
+    if (v.upstream != original) {
+        EXPECT_GT(git.exitCode, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, MergeCorpus,
+                         testing::ValuesIn(testing_support::corpusRows(QStringLiteral(VEXLOR_CORPUS_DIR))),
+                         [](const testing::TestParamInfo<CorpusRow>& info) { return info.param.name; });
 
 } // namespace
