@@ -408,7 +408,7 @@ protected:
     }
     // A repository whose branch "translation" translates guard.txt and whose branch "upstream"
     // changes it; the translation is checked out.
-    void makeRepository(const QString& driver) {
+    void makeRepository(const QString& driver, const QByteArray& ours = {}) {
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("repo/npc")));
         for (const QStringList& arguments :
              {QStringList{QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("base")},
@@ -427,7 +427,7 @@ protected:
                        QStringLiteral("translation"), QStringLiteral("base")})
                       .exitCode,
                   0);
-        commitFile(m_thaiOurs, "Translate the guard");
+        commitFile(ours.isEmpty() ? m_thaiOurs : ours, "Translate the guard");
     }
     static QString tool() { return QStringLiteral("'%1'").arg(QStringLiteral(VEXLOR_BATCH_EXE)); }
 
@@ -487,6 +487,26 @@ TEST_F(MergeDriver, WithoutNameTheReviewListIsNamedAfterGitsTemporaryFile) {
             .entryList({QStringLiteral(".merge_file_*.review.jsonl")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(lists.size(), 1) << lists.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(read(QStringLiteral("repo/") + lists.first()), m_thaiReview);
+}
+
+// Where the driver leaves a conflict, git stops on the file as it does on its own, with the
+// driver's blocks labelled by the script's path.
+TEST_F(MergeDriver, GitMergeStopsWhereTheDriverLeftAConflict) {
+    const QByteArray ours = script({kGuard, "\tmes \"[\xC2\xD2\xC1]\";", "\tmes \"Don't loose it.\";",
+                                    "\tmes \"\xC5\xD2\xA1\xE8\xCD\xB9\"; end;", "}"},
+                                   "\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        makeRepository(tool() + QStringLiteral(" merge --encoding windows-874 --base %O --theirs %B --name %P %A"),
+                       ours));
+    const GitRun merged = git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("upstream")});
+    EXPECT_EQ(merged.exitCode, 1) << merged.out.constData() << merged.err.constData();
+    EXPECT_TRUE(merged.err.contains("npc/guard.txt: line 4: a conflict is left")) << merged.err.constData();
+    EXPECT_EQ(read(QStringLiteral("repo/npc/guard.txt")),
+              script({kGuard, "\tmes \"[\xC2\xD2\xC1]\";", "\tmes \"Don't lose it.\";", "<<<<<<< ours:npc/guard.txt",
+                      "\tmes \"\xC5\xD2\xA1\xE8\xCD\xB9\"; end;", "=======", "\tmes \"Bye.\"; close3;",
+                      ">>>>>>> theirs:npc/guard.txt", "}"},
+                     "\r\n"));
+    EXPECT_TRUE(git({QStringLiteral("status"), QStringLiteral("--porcelain")}).out.contains("UU npc/guard.txt"));
 }
 
 // The mark the translation puts at the start of every text a player reads; no script of the
