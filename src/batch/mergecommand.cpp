@@ -175,12 +175,14 @@ int runMerge(const QStringList& arguments) {
             return usageError(QStringLiteral("the review list would be written over %1").arg(paths[i]));
     }
 
-    // As git merge-file labels them: the names given, or the script's own where OURS is a stand-in.
+    // As git merge-file labels them: the names as given, or the script's own where OURS is a
+    // stand-in (as git gives %P, whatever the system's separator).
+    const QString givenName = parser.value(name);
     const std::string oursLabel =
-        labelBytes(scriptName.isEmpty() ? parser.positionalArguments().value(1) : QStringLiteral("ours:") + scriptName,
+        labelBytes(givenName.isEmpty() ? parser.positionalArguments().value(1) : QStringLiteral("ours:") + givenName,
                    settings.codePage, "ours");
     const std::string theirsLabel =
-        labelBytes(scriptName.isEmpty() ? parser.value(theirs) : QStringLiteral("theirs:") + scriptName,
+        labelBytes(givenName.isEmpty() ? parser.value(theirs) : QStringLiteral("theirs:") + givenName,
                    settings.codePage, "theirs");
     const ScriptMerge merge =
         mergeScripts(inputs[0]->lines, inputs[1]->lines, inputs[2]->lines, MergeLabels{oursLabel, theirsLabel});

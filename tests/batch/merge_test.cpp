@@ -573,6 +573,7 @@ TEST_P(MergeCorpus, KeepsEveryByteOfBothSides) {
                    QStringLiteral("--theirs"), QStringLiteral("theirs.txt"), QStringLiteral("ours.txt"),
                    QStringLiteral("--report"), QStringLiteral("review.jsonl")});
         EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+        RecordProperty("summary", r.out.trimmed().toStdString());
         if (nothingToReview) {
             EXPECT_EQ(read(QStringLiteral("review.jsonl")), QByteArray());
         }
