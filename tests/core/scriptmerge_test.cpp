@@ -19,7 +19,7 @@ struct Script {
     std::string view;
     ClassifiedText classified;
     std::vector<std::uint32_t> menuOptions;
-    std::vector<MergeLine> lines;
+    MergeLines lines;
 };
 
 std::unique_ptr<Script> scriptOf(std::string bytes) {
@@ -40,7 +40,7 @@ ScriptMerge merged(const std::string& base, const std::string& ours, const std::
     const auto b = scriptOf(base);
     const auto o = scriptOf(ours);
     const auto t = scriptOf(theirs);
-    return mergeScripts(b->lines, o->lines, t->lines, {"T1", "O2"});
+    return mergeScripts(b->lines.lines, o->lines.lines, t->lines.lines, {"T1", "O2"});
 }
 
 // One review item as the tests spell it: "kind line:literal old -> new = translation".
@@ -261,8 +261,9 @@ TEST(MergeLines, LiteralsLieBetweenTheFilesOwnQuotes) {
     const std::string view = "\tmes \"\xE0\xB8\x81\xE0\xB8\x82\" + \"b\";\r\n//\"x\"\r\n";
     const CommandLists lists;
     const ClassifiedText classified = classifyViewText(view, lists);
-    const auto lines = mergeLinesOf(bytes, view, classified, menuOptionStarts(view, lists));
-    ASSERT_TRUE(lines.has_value());
+    const auto merged = mergeLinesOf(bytes, view, classified, menuOptionStarts(view, lists));
+    ASSERT_TRUE(merged.has_value());
+    const std::vector<MergeLine>* lines = &merged->lines;
     ASSERT_EQ(lines->size(), 2u);
     ASSERT_EQ((*lines)[0].literals.size(), 2u);
     EXPECT_EQ((*lines)[0].literalBytes(0), "\xA1\xA2");
