@@ -11,9 +11,12 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,18 +195,36 @@ int runMerge(const QStringList& arguments) {
     if (inputs[1]->file.byteOrderMark)
         bytes.append(kUtf8Mark);
     bytes.append(merge.bytes.data(), static_cast<qsizetype>(merge.bytes.size()));
-    if (const QString error = writeResult(resultPath, bytes, read); !error.isEmpty())
+
+    // The review list first: where the result cannot be written after it, the list is put back
+    // as it was, so that an error leaves no file changed.
+    const bool writesReport = parser.isSet(report) || !merge.review.empty();
+    std::optional<QByteArray> reportBefore;
+    if (writesReport) {
+        if (QFileInfo::exists(reportPath)) {
+            QByteArray before;
+            QString error;
+            if (!readFileBytes(reportPath, before, error, QStringLiteral("the review list")))
+                return mergeError(QStringLiteral("%1: %2").arg(reportPath, error));
+            reportBefore = std::move(before);
+        }
+        if (const QString error = writeWholeFile(reportPath, reviewList(merge)); !error.isEmpty())
+            return mergeError(error);
+    }
+    if (const QString error = writeResult(resultPath, bytes, read); !error.isEmpty()) {
+        if (writesReport) {
+            if (reportBefore)
+                writeWholeFile(reportPath, *reportBefore);
+            else
+                QFile::remove(reportPath);
+        }
         return mergeError(error);
+    }
 
     const QString shownName = scriptName.isEmpty() ? resultPath : scriptName;
     std::printf("%s: %s\n", qUtf8Printable(shownName), mergeSummary(merge).c_str());
-    if (parser.isSet(report) || !merge.review.empty()) {
-        if (const QString error = writeWholeFile(reportPath, reviewList(merge)); !error.isEmpty())
-            return mergeError(
-                QStringLiteral("%1 was merged, but its review list was not written: %2").arg(resultPath, error));
-        if (!merge.review.empty())
-            std::printf("review list: %s\n", qUtf8Printable(reportPath));
-    }
+    if (!merge.review.empty())
+        std::printf("review list: %s\n", qUtf8Printable(reportPath));
     for (const ConflictBlock& conflict : merge.conflicts) {
         std::fprintf(stderr, "vexlor-batch: %s: line %zu: a conflict is left (%zu lines ours, %zu theirs)\n",
                      qUtf8Printable(shownName), conflict.line, conflict.oursLines, conflict.theirsLines);

@@ -391,6 +391,23 @@ INSTANTIATE_TEST_SUITE_P(
                   kTheirs, "the review list would be written over base.txt"}),
     testing_support::RowName{});
 
+// A result that cannot be written leaves the review list as it was before, or not there at all.
+TEST_F(MergeFiles, AResultThatCannotBeWrittenChangesNoFile) {
+    writeThree(kBase, kOurs, kTheirs);
+    write(QStringLiteral("old.jsonl"), "{\"line\":1}\n");
+    for (const QString& list : {QStringLiteral("old.jsonl"), QStringLiteral("new.jsonl")}) {
+        const BatchRun r = merge(
+            kSides
+            + QStringList{QStringLiteral("-o"), QStringLiteral("gone/result.txt"), QStringLiteral("--report"), list});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("gone")) << r.err.constData();
+        EXPECT_EQ(r.out, QByteArray());
+    }
+    EXPECT_EQ(read(QStringLiteral("old.jsonl")), QByteArray("{\"line\":1}\n"));
+    EXPECT_FALSE(exists(QStringLiteral("new.jsonl")));
+    EXPECT_EQ(read(QStringLiteral("ours.txt")), kOurs);
+}
+
 // git runs the tool as its merge driver for script files: a real merge of a translated branch
 // and an upstream one ends clean where git's own line merge would stop.
 class MergeDriver : public MergeFiles {
