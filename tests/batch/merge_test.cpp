@@ -255,6 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
                   script({kGuard, "\tmes \"[Guardia]\";", "\tnext;", "<<<<<<< ours.txt", "\tmes \"Adios.\"; end;",
                           "=======", "\tmes \"Bye.\"; close3;", ">>>>>>> theirs.txt", "}"}),
                   "", "0 lines merged, 0 to review, 0 new texts, 1 conflict", 1, 1, true},
+        // The translation joined lines where upstream put one in: the shapes differ, git's block.
+        MergeCase{"BothReshapedARegion", "UTF-8",
+                  script({kGuard, "\tnext;", "\tmes \"The road north\";", "\tmes \"is closed\";",
+                          "\tmes \"until spring.\";", "\tclose;", "}"}),
+                  script({kGuard, "\tnext;", "\tmes \"El camino del norte esta\";",
+                          "\tmes \"cerrado hasta la primavera.\";", "\tclose;", "}"}),
+                  script({kGuard, "\tnext;", "\tmes \"The road north\";", "\tmes \"is closed\";",
+                          "\tmes \"by the snow\";", "\tmes \"until spring.\";", "\tclose;", "}"}),
+                  script({kGuard, "\tnext;", "<<<<<<< ours.txt", "\tmes \"El camino del norte esta\";",
+                          "\tmes \"cerrado hasta la primavera.\";", "=======", "\tmes \"The road north\";",
+                          "\tmes \"is closed\";", "\tmes \"by the snow\";", "\tmes \"until spring.\";",
+                          ">>>>>>> theirs.txt", "\tclose;", "}"}),
+                  "", "0 lines merged, 0 to review, 0 new texts, 1 conflict", 1, 1, true},
         // Upstream went over to LF; the translation keeps CR LF, and its missing last break.
         MergeCase{
             "LineEndsFollowOurs", "UTF-8",
