@@ -73,6 +73,23 @@ struct Range {
 
 using Lines = std::vector<MergeLine>;
 
+// Calls onGap(baseGap, otherGap) for each stretch between two aligned lines (and before the
+// first and after the last), where `match` gives for every line of `base` the line of `other`
+// it aligns with, or kNone; either side of a stretch may be empty.
+template <typename OnGap>
+void forEachGap(const std::vector<std::size_t>& match, Range base, Range other, OnGap&& onGap) {
+    std::size_t i = base.from;
+    std::size_t j = other.from;
+    for (std::size_t b = base.from; b <= base.to; ++b) {
+        const std::size_t o = b < base.to ? match[b - base.from] : other.to;
+        if (o == kNone)
+            continue;
+        onGap(Range{i, b}, Range{j, o});
+        i = b + 1;
+        j = o + 1;
+    }
+}
+
 // For every line of `base` in `baseRange`, the line of `other` in `otherRange` it aligns with,
 // or kNone. Lines align by their bytes; where `bySkeleton`, the lines between those also align
 // by their skeletons (a translated line has its source line's skeleton). Only pairs that are
@@ -112,34 +129,22 @@ public:
     // lines holds as many on both sides: a line whose code changed stands for the one it was.
     std::vector<std::size_t> inStep(Range baseRange, Range otherRange, bool sameLanguage = false) const {
         std::vector<std::size_t> match = bySkeleton(baseRange, otherRange, sameLanguage);
-        std::size_t i = baseRange.from;
-        std::size_t j = otherRange.from;
-        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
-            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
-            if (o == kNone)
-                continue;
-            if (b - i == o - j)
-                for (std::size_t step = 0; step < b - i; ++step)
-                    match[i + step - baseRange.from] = j + step;
-            i = b + 1;
-            j = o + 1;
-        }
-        return match;
+        std::vector<std::size_t> paired = match;
+        forEachGap(match, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
+            if (baseGap.size() == otherGap.size())
+                for (std::size_t step = 0; step < baseGap.size(); ++step)
+                    paired[baseGap.from + step - baseRange.from] = otherGap.from + step;
+        });
+        return paired;
     }
 
 private:
     void fillGaps(std::vector<std::size_t>& match, Range baseRange, Range otherRange, Likeness likeness) const {
-        std::size_t i = baseRange.from;
-        std::size_t j = otherRange.from;
-        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
-            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
-            if (o == kNone)
-                continue;
-            if (b > i && o > j)
-                alignInto(match, baseRange, {i, b}, {j, o}, likeness);
-            i = b + 1;
-            j = o + 1;
-        }
+        const std::vector<std::size_t> before = match;
+        forEachGap(before, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
+            if (!baseGap.empty() && !otherGap.empty())
+                alignInto(match, baseRange, baseGap, otherGap, likeness);
+        });
     }
 
     static bool sameTexts(const MergeLine& a, const MergeLine& b) {
@@ -178,7 +183,10 @@ private:
             a.push_back(code(m_base[i]));
         for (std::size_t j = otherRange.from; j < otherRange.to; ++j)
             b.push_back(code(m_other[j]));
-        std::vector<std::pair<std::size_t, std::size_t>> pairs = alignLines(a, b);
+        // A whole script against another version of it differs in few places.
+        constexpr std::size_t kLong = 4096;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs =
+            a.size() > kLong && b.size() > kLong ? alignSimilarLines(a, b) : alignLines(a, b);
         if (likeness == Likeness::Skeleton)
             dropAmbiguousRuns(pairs, a, b);
         for (const auto& [i, j] : pairs) {
@@ -337,22 +345,21 @@ private:
         return "\n";
     }
 
-    bool sameLines(Range a, const Lines& aLines, Range b, const Lines& bLines) const {
+    // Two stretches of lines alike line for line, as `alike` compares two lines.
+    static bool alikeLines(Range a, const Lines& aLines, Range b, const Lines& bLines,
+                           bool (*alike)(const MergeLine&, const MergeLine&)) {
         if (a.size() != b.size())
             return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameLine(aLines[a.from + i], bLines[b.from + i]))
+            if (!alike(aLines[a.from + i], bLines[b.from + i]))
                 return false;
         return true;
     }
-
-    bool sameSkeletons(Range a, const Lines& aLines, Range b, const Lines& bLines) const {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameSkeleton(aLines[a.from + i], bLines[b.from + i]))
-                return false;
-        return true;
+    static bool sameLines(Range a, const Lines& aLines, Range b, const Lines& bLines) {
+        return alikeLines(a, aLines, b, bLines, sameLine);
+    }
+    static bool sameSkeletons(Range a, const Lines& aLines, Range b, const Lines& bLines) {
+        return alikeLines(a, aLines, b, bLines, sameSkeleton);
     }
 
     // Translations of lines upstream dropped or rewrote: a block it moved elsewhere finds them
@@ -408,17 +415,10 @@ private:
 
     static std::vector<Hunk> hunksOf(Range base, Range side, const std::vector<std::size_t>& toSide) {
         std::vector<Hunk> hunks;
-        std::size_t lastBase = base.from;
-        std::size_t lastSide = side.from;
-        for (std::size_t b = base.from; b <= base.to; ++b) {
-            const std::size_t s = b < base.to ? toSide[b - base.from] : side.to;
-            if (s == kNone)
-                continue;
-            if (b > lastBase || s > lastSide)
-                hunks.push_back({{lastBase, b}, {lastSide, s}});
-            lastBase = b + 1;
-            lastSide = s + 1;
-        }
+        forEachGap(toSide, base, side, [&hunks](Range baseGap, Range sideGap) {
+            if (!baseGap.empty() || !sideGap.empty())
+                hunks.push_back({baseGap, sideGap});
+        });
         return hunks;
     }
 
@@ -703,17 +703,8 @@ private:
             for (std::size_t k = 0; k < from.literals.size(); ++k) {
                 if (from.literalBytes(k) == upstream.literalBytes(k))
                     continue;
-                if (!from.literals[k].playerText && !upstream.literals[k].playerText)
-                    continue;
-                ReviewItem item;
-                item.kind = ReviewKind::SourceChanged;
-                item.line = firstLine;
-                item.literal = kWholeLine;
-                item.npc = std::string(upstream.npc);
-                item.oldSource = std::string(from.literals[k].text);
-                item.newSource = std::string(upstream.literals[k].text);
-                item.translation = translation;
-                m_result.review.push_back(std::move(item));
+                noteSourceChanged(firstLine, kWholeLine, upstream.npc, from.literals[k].text, upstream.literals[k].text,
+                                  translation, from.literals[k].playerText || upstream.literals[k].playerText);
             }
         }
     }
