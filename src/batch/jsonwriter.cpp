@@ -12,6 +12,8 @@ JsonLineWriter::JsonLineWriter(std::FILE* stream) : m_stream(stream) {
     m_buffer.reserve(kFlushAt * 2);
 }
 
+JsonLineWriter::JsonLineWriter() : m_stream(nullptr) {}
+
 JsonLineWriter::~JsonLineWriter() {
     flush();
 }
@@ -49,11 +51,13 @@ void JsonLineWriter::number(long long value) {
 
 void JsonLineWriter::endLine() {
     m_buffer.push_back('\n');
-    if (m_buffer.size() >= kFlushAt)
+    if (m_stream != nullptr && m_buffer.size() >= kFlushAt)
         flush();
 }
 
 void JsonLineWriter::flush() {
+    if (m_stream == nullptr)
+        return;
     if (!m_buffer.empty()) {
         std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_stream);
         m_buffer.clear();

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexlor {
 
-// Buffered JSON-lines output to a stdio stream; strings are UTF-8 and come out as valid JSON.
+// Buffered JSON-lines output to a stdio stream, or kept in memory (for a file written whole);
+// strings are UTF-8 and come out as valid JSON.
 class JsonLineWriter final {
 public:
     explicit JsonLineWriter(std::FILE* stream);
+    // Keeps every line for takeText().
+    JsonLineWriter();
     ~JsonLineWriter();
     JsonLineWriter(const JsonLineWriter&) = delete;
     JsonLineWriter& operator=(const JsonLineWriter&) = delete;
@@ -20,6 +24,12 @@ public:
     void boolean(bool value) { raw(value ? "true" : "false"); }
     void endLine();
     void flush();
+    // What a writer without a stream holds; it is empty again after.
+    std::string takeText() {
+        std::string text = std::move(m_buffer);
+        m_buffer.clear();
+        return text;
+    }
 
 private:
     std::FILE* m_stream;

@@ -2,6 +2,7 @@
 #include "batch/classifycommand.h"
 #include "batch/exportcommand.h"
 #include "batch/importcommand.h"
+#include "batch/mergecommand.h"
 #include "batch/poexportcommand.h"
 #include "batch/poimportcommand.h"
 #include "common/fileio.h"
@@ -80,7 +81,10 @@ int main(int argc, char* argv[]) {
         "  po export SCRIPT... write the messages of each script to a PO template\n"
         "                      (with --translated, a PO file translated from a\n"
         "                      copy of the script translated in place)\n"
-        "  po import SCRIPT... put the translations of a PO file into each script"));
+        "  po import SCRIPT... put the translations of a PO file into each script\n"
+        "  merge --base O1 --theirs O2 OURS\n"
+        "                      carry the translation OURS of O1 onto O2, the new\n"
+        "                      version (a three-way merge; also a git merge driver)"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));
@@ -112,6 +116,8 @@ int main(int argc, char* argv[]) {
         return runExport(commandArguments);
     if (command == QLatin1String("import"))
         return runImport(commandArguments);
+    if (command == QLatin1String("merge"))
+        return runMerge(commandArguments);
     if (command == QLatin1String("po")) {
         const QString subcommand = positional.value(1);
         // The subcommand's parser sees it as its command.
