@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"new_source\":\"Here is your new pass.\",\"translation\":\"\",\"kind\":\"new\"}\n"
                   "{\"line\":4,\"literal\":0,\"npc\":\"Guard#1\",\"old_source\":\"Don't loose it.\","
                   "\"new_source\":\"Don't lose it.\",\"translation\":\"No lo pierdas.\",\"kind\":\"source-changed\"}\n",
-                  "2 lines merged, 1 to review, 1 new text, 0 conflicts", 0, 1},
+                  "1 line merged, 1 to review, 1 new text, 0 conflicts", 0, 1},
         // A message upstream added inside a translated block stands in English, listed as new.
         MergeCase{"NewTextInATranslatedBlock", "UTF-8",
                   script({kGuard, "\tmes \"[Guard]\";", "\tmes \"The gate is open.\";", "\tmes \"Move along.\";",
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\tmes \"Alto!\";", "\tclose;", "}"}),
                   "{\"line\":2,\"literal\":0,\"npc\":\"Gate Guard#1\",\"old_source\":\"[Guard]\","
                   "\"new_source\":\"[Gate Guard]\",\"translation\":\"[Guardia]\",\"kind\":\"source-changed\"}\n",
-                  "2 lines merged, 1 to review, 0 new texts, 0 conflicts", 0, 1},
+                  "1 line merged, 1 to review, 0 new texts, 0 conflicts", 0, 1},
         // Both changed the code of one line: git's conflict block, as git writes it.
         MergeCase{"BothChangedTheCodeOfALine", "UTF-8",
                   script({kGuard, "\tmes \"[Guard]\";", "\tnext;", "\tmes \"Bye.\"; close;", "}"}),
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"line\":4,\"literal\":0,\"npc\":\"Guard#1\",\"old_source\":\"Don't loose it.\","
                   "\"new_source\":\"Don't lose it.\",\"translation\":\"\xE0\xB8\xAD\xE0\xB8\xA2\xE0\xB9\x88\xE0\xB8"
                   "\xB2\xE0\xB8\x97\xE0\xB8\xB3\xE0\xB8\xAB\xE0\xB8\xB2\xE0\xB8\xA2\",\"kind\":\"source-changed\"}\n",
-                  "2 lines merged, 1 to review, 0 new texts, 0 conflicts", 0, 1},
+                  "1 line merged, 1 to review, 0 new texts, 0 conflicts", 0, 1},
         // Shift_JIS, whose 表 ends in the byte of a backslash, right before the closing quote.
         MergeCase{
             "ShiftJis", "Shift_JIS",
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
             "{\"line\":3,\"literal\":0,\"npc\":\"Guard#1\",\"old_source\":\"Here is the schedule.\","
             "\"new_source\":\"Here is the new schedule.\",\"translation\":\"\xE4\xBA\x88\xE5\xAE\x9A\xE8\xA1"
             "\xA8\",\"kind\":\"source-changed\"}\n",
-            "2 lines merged, 1 to review, 0 new texts, 0 conflicts", 0, 1},
+            "1 line merged, 1 to review, 0 new texts, 0 conflicts", 0, 1},
         // A UTF-8 byte-order mark stays where the translation has one.
         MergeCase{"ByteOrderMarkKept", "UTF-8", script({"\xEF\xBB\xBF// guard", kGuard, "\tmes \"Bye.\"; close;", "}"}),
                   script({"\xEF\xBB\xBF// guard", kGuard, "\tmes \"Adios.\"; close;", "}"}),
@@ -336,7 +336,7 @@ TEST_F(MergeFiles, ReplacesOursAndPutsTheReviewListBesideIt) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("ours.txt")), kMerged);
     EXPECT_EQ(read(QStringLiteral("ours.txt.review.jsonl")), kReview);
-    EXPECT_EQ(r.out, QByteArray("ours.txt: 2 lines merged, 1 to review, 0 new texts, 0 conflicts\n"
+    EXPECT_EQ(r.out, QByteArray("ours.txt: 1 line merged, 1 to review, 0 new texts, 0 conflicts\n"
                                 "review list: ours.txt.review.jsonl\n"));
 
     // Merged again, nothing is left to review: no list is written, none is removed.
@@ -484,7 +484,7 @@ TEST_F(MergeDriver, GitMergeEndsCleanWithTheReviewListBesideTheScript) {
         makeRepository(tool() + QStringLiteral(" merge --encoding windows-874 --base %O --theirs %B --name %P %A")));
     const GitRun merged = git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("upstream")});
     EXPECT_EQ(merged.exitCode, 0) << merged.out.constData() << merged.err.constData();
-    EXPECT_TRUE(merged.out.contains("npc/guard.txt: 2 lines merged, 1 to review, 0 new texts, 0 conflicts"))
+    EXPECT_TRUE(merged.out.contains("npc/guard.txt: 1 line merged, 1 to review, 0 new texts, 0 conflicts"))
         << merged.out.constData();
     EXPECT_EQ(read(QStringLiteral("repo/npc/guard.txt")), m_thaiMerged);
     EXPECT_EQ(read(QStringLiteral("repo/npc/guard.txt.review.jsonl")), m_thaiReview);

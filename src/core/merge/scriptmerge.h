@@ -86,7 +86,6 @@ struct ScriptMerge {
     std::string bytes; // the merged file
     std::vector<ReviewItem> review;
     std::vector<ConflictBlock> conflicts;
-
     // Lines of the result that carry upstream's change: the lines it changed or added, and
     // translated lines into which one of its texts or its code was brought.
     std::size_t linesMerged = 0;
