@@ -100,11 +100,14 @@ public:
 
     // How two lines are alike: in their bytes; in their texts, where the code around changed (for
     // two versions in one language); in their skeleton, which a translated line keeps.
-    enum class Likeness { Bytes, Texts, Skeleton };
+    enum class Likeness { BytesAndBreak, Bytes, Texts, Skeleton };
 
+    // Lines alike in bytes. Those that also end alike pair first: of two lines that read the
+    // same, the one with the same break is the one kept, so that its break stays where it was.
     std::vector<std::size_t> byBytes(Range baseRange, Range otherRange) const {
         std::vector<std::size_t> match(baseRange.size(), kNone);
-        alignInto(match, baseRange, baseRange, otherRange, Likeness::Bytes);
+        alignInto(match, baseRange, baseRange, otherRange, Likeness::BytesAndBreak);
+        fillGaps(match, baseRange, otherRange, Likeness::Bytes);
         return match;
     }
 
@@ -173,6 +176,8 @@ private:
         std::size_t unique = 0;
         const auto code = [likeness, &unique](const MergeLine& line) -> std::size_t {
             switch (likeness) {
+            case Likeness::BytesAndBreak:
+                return static_cast<std::size_t>(line.lineHash ^ line.lineBreak.size() * 0x9E3779B97F4A7C15u);
             case Likeness::Bytes: return static_cast<std::size_t>(line.lineHash);
             case Likeness::Texts: return line.literals.empty() ? ++unique : textsHashOf(line) | 1u << 20;
             case Likeness::Skeleton: break;
@@ -192,9 +197,13 @@ private:
         for (const auto& [i, j] : pairs) {
             const MergeLine& x = m_base[baseRange.from + i];
             const MergeLine& y = m_other[otherRange.from + j];
-            const bool alike = likeness == Likeness::Bytes ? sameLine(x, y)
-                             : likeness == Likeness::Texts ? sameTexts(x, y)
-                                                           : sameSkeleton(x, y);
+            bool alike = false;
+            switch (likeness) {
+            case Likeness::BytesAndBreak: alike = sameLine(x, y) && x.lineBreak == y.lineBreak; break;
+            case Likeness::Bytes: alike = sameLine(x, y); break;
+            case Likeness::Texts: alike = sameTexts(x, y); break;
+            case Likeness::Skeleton: alike = sameSkeleton(x, y); break;
+            }
             if (alike)
                 match[baseRange.from + i - whole.from] = otherRange.from + j;
         }
@@ -569,10 +578,9 @@ private:
                 noteNew(line, k, theirs, &base.literals[k]);
             } else {
                 texts.push_back(translation);
+                // Even a code string: the translation changed it, and so did upstream.
                 noteSourceChanged(line, k, theirs.npc, base.literals[k].text, theirs.literals[k].text,
-                                  ours.literals[k].text,
-                                  base.literals[k].playerText || theirs.literals[k].playerText
-                                      || ours.literals[k].playerText);
+                                  ours.literals[k].text, true);
             }
         }
         emitLine(ours, texts, ours.lineBreak);
