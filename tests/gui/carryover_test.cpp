@@ -1,0 +1,337 @@
+#include "guitestsupport.h"
+
+#include "common/mergeinput.h"
+#include "gui/exchange/carryover.h"
+
+#include "core/merge/scriptmerge.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace vexlor;
+using namespace vexlor::testing_support;
+
+namespace {
+
+// The old version, its translation and the new version. Upstream changed the code of a
+// translated line (10 became 100), fixed a typo under a translation ("loose") and added a text;
+// the lines between keep the changes apart.
+const QByteArray kOld =
+    "prontera,150,150,4\tscript\tGuard#p1\t105,{\r\n"
+    "\tmes \"[Guard]\";\r\n"
+    "\tif (Zeny < 10) mes \"You are poor.\";\r\n"
+    "\tnext;\r\n"
+    "\tmes \"Note: \" + \"Do not loose your way.\";\r\n"
+    "\tnext;\r\n"
+    "\tclose;\r\n"
+    "}\r\n";
+const QByteArray kTranslated =
+    "prontera,150,150,4\tscript\tGuard#p1\t105,{\r\n"
+    "\tmes \"[Guardia]\";\r\n"
+    "\tif (Zeny < 10) mes \"Eres pobre, caf\xE9.\";\r\n"
+    "\tnext;\r\n"
+    "\tmes \"Nota: \" + \"No pierdas el camino.\";\r\n"
+    "\tnext;\r\n"
+    "\tclose;\r\n"
+    "}\r\n";
+const QByteArray kNew =
+    "prontera,150,150,4\tscript\tGuard#p1\t105,{\r\n"
+    "\tmes \"[Guard]\";\r\n"
+    "\tif (Zeny < 100) mes \"You are poor.\";\r\n"
+    "\tnext;\r\n"
+    "\tmes \"Note: \" + \"Do not lose your way.\";\r\n"
+    "\tnext;\r\n"
+    "\tmes \"The gate closes at dusk.\";\r\n"
+    "\tclose;\r\n"
+    "}\r\n";
+
+class CarryOverTest : public testing::Test, public WindowFixture {
+protected:
+    Principal* w = nullptr;
+    QString m_page;
+
+    Principal& load(const QByteArray& translated = kTranslated, const char* page = "windows-1252") {
+        m_page = QString::fromLatin1(page);
+        setSetting(kProgramKey, "CodePage", page);
+        w = &open(QStringLiteral("guard.txt"), translated);
+        prompter.prompts.clear();
+        return *w;
+    }
+    void carryOver(const QByteArray& old = kOld, const QByteArray& fresh = kNew) {
+        dialogs.answers = {write(QStringLiteral("old.txt"), old), write(QStringLiteral("new.txt"), fresh)};
+        w->findChild<QAction*>(QStringLiteral("mnu_CarryOver"))->trigger();
+    }
+    // What the merge makes of the three, as the window reads them.
+    ScriptMerge expected(const QByteArray& translated, const QByteArray& old = kOld, const QByteArray& fresh = kNew) {
+        const CommandLists lists = w->session().commandLists();
+        const MergeInputResult base = mergeInputFromBytes(old, m_page, lists);
+        const MergeInputResult theirs = mergeInputFromBytes(fresh, m_page, lists);
+        const MergeInputResult ours = mergeInputFromBytes(translated, m_page, lists);
+        EXPECT_TRUE(base.input && theirs.input && ours.input);
+        if (!base.input || !theirs.input || !ours.input)
+            return {};
+        return mergeScripts(base.input->lines, ours.input->lines, theirs.input->lines,
+                            MergeLabels{"guard.txt", "new.txt"});
+    }
+    QString status() const { return w->m_statusLabel->text(); }
+    QLabel* reviewLabel() const { return child<QLabel>("lblReviewSource"); }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(w->m_lineEdit, static_cast<Qt::Key>(k), modifiers);
+    }
+    std::string viewText() const { return std::string(w->m_view->textView()); }
+};
+
+TEST_F(CarryOverTest, ShowsTheMergeAsAnUnsavedChangeAndSavesItsBytes) {
+    load();
+    carryOver();
+    const ScriptMerge merge = expected(kTranslated);
+    ASSERT_TRUE(merge.conflicts.empty());
+    const QByteArray merged = QByteArray::fromStdString(merge.bytes);
+    // Upstream's code with the translation's text, the translation kept under a changed source,
+    // the new text as upstream wrote it.
+    EXPECT_TRUE(merged.contains("\tif (Zeny < 100) mes \"Eres pobre, caf\xE9.\";\r\n")) << merge.bytes;
+    EXPECT_TRUE(merged.contains("\tmes \"Nota: \" + \"No pierdas el camino.\";\r\n")) << merge.bytes;
+    EXPECT_TRUE(merged.contains("\tnext;\r\n\tmes \"The gate closes at dusk.\";\r\n\tclose;")) << merge.bytes;
+
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].title,
+              QStringLiteral("Please, select the old version of the script: the one this translation was made from"));
+    EXPECT_EQ(dialogs.requests[1].title,
+              QStringLiteral("Please, select the new version of the script to carry it over to"));
+    EXPECT_EQ(dialogs.requests[0].initialFolder, QDir::toNativeSeparators(dir.path()));
+
+    EXPECT_EQ(QString::fromUtf8(w->m_view->textView()), QString::fromLatin1(merged));
+    EXPECT_TRUE(w->session().isDirty());
+    EXPECT_EQ(shownTitle(*w), QStringLiteral("Vexlor [%1]*").arg(shown(QStringLiteral("guard.txt"))));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kTranslated) << "nothing is written before a save";
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 to review \u00B7 1 new texts"))) << status().toStdString();
+    ASSERT_FALSE(prompter.texts().isEmpty());
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Translation carried over: %1 line(s) merged, 1 to review, 1 new text(s). Nothing is "
+                             "written until you save.\r\n\r\nF4 goes to the next text to review and Shift+F4 back; "
+                             "Enter on it clears its mark.")
+                  .arg(merge.linesMerged));
+
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), merged);
+    EXPECT_FALSE(w->session().isDirty());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("guard.txt")));
+    // The marks outlive the save; they go with the script.
+    EXPECT_TRUE(status().endsWith(QStringLiteral("1 new texts"))) << status().toStdString();
+}
+
+TEST_F(CarryOverTest, F4StepsThroughTheMarksWhichFollowEditsAndGoWithEnter) {
+    load();
+    carryOver();
+    QLabel* label = reviewLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible());
+
+    key(Qt::Key_F4);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("No pierdas el camino."));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(),
+              QStringLiteral("Source changed. Was: Do not loose your way. \u00B7 Now: Do not lose your way."));
+    key(Qt::Key_F4);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("The gate closes at dusk."));
+    EXPECT_EQ(label->text(), QStringLiteral("New text, not translated yet: The gate closes at dusk."));
+    // Past the last one the step stops, as a search does.
+    const int beeps = prompter.beeps;
+    key(Qt::Key_F4);
+    EXPECT_EQ(prompter.beeps, beeps + 1);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("The gate closes at dusk."));
+
+    // A longer text before the mark, on its own line, moves its quotes; the mark stays on its literal.
+    key(Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("No pierdas el camino."));
+    key(Qt::Key_Up);
+    ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("Nota: "));
+    EXPECT_FALSE(label->isVisible());
+    w->m_lineEdit->setText(QStringLiteral("Una nota bastante larga: "));
+    key(Qt::Key_Return);
+    key(Qt::Key_F4);
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("No pierdas el camino."));
+    EXPECT_TRUE(label->isVisible());
+
+    // Enter settles it, changed or not: the count drops and F4 goes on to what is left.
+    key(Qt::Key_Return);
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(status().contains(QStringLiteral("to review"))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 new texts"))) << status().toStdString();
+    key(Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(prompter.beeps, beeps + 2) << "no mark before it is left";
+    key(Qt::Key_F4);
+    w->m_lineEdit->setText(QStringLiteral("La puerta cierra al anochecer."));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(status().contains(QStringLiteral("new texts"))) << status().toStdString();
+
+    // Saved as merged, but for the two texts typed, each in its own place.
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    QByteArray merged = QByteArray::fromStdString(expected(kTranslated).bytes);
+    merged.replace("\"Nota: \"", "\"Una nota bastante larga: \"")
+        .replace("The gate closes at dusk.", "La puerta cierra al anochecer.");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), merged);
+}
+
+TEST_F(CarryOverTest, MarksLastUntilAnotherScriptIsOpened) {
+    load();
+    carryOver();
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    write(QStringLiteral("other.txt"), kOld);
+    openThroughTheMenu(QStringLiteral("other.txt"));
+    EXPECT_FALSE(status().contains(QStringLiteral("review"))) << status().toStdString();
+    const int beeps = prompter.beeps;
+    key(Qt::Key_F4);
+    EXPECT_EQ(prompter.beeps, beeps + 1);
+    EXPECT_FALSE(reviewLabel()->isVisible());
+}
+
+// Thai bytes, LF line ends in the translation and CR LF upstream: the result is the merge's own
+// bytes, an edit after it encodes only the edited text, and the lines end as the translation's.
+TEST_F(CarryOverTest, SavesTheMergedBytesOfAThaiScriptByteForByte) {
+    const QByteArray thai =
+        QByteArray(kTranslated)
+            .replace("\r\n", "\n")
+            .replace("Eres pobre, caf\xE9.", "\xA4\xD8\xB3\xA8\xB9")
+            .replace("No pierdas el camino.", "\xCD\xC2\xE8\xD2\xCB\xC5\xA7\xB7\xD2\xA7");
+    load(thai, "windows-874");
+    carryOver();
+    const ScriptMerge merge = expected(thai);
+    ASSERT_TRUE(merge.conflicts.empty());
+    const QByteArray merged = QByteArray::fromStdString(merge.bytes);
+    EXPECT_FALSE(merged.contains('\r')) << "line ends follow the translation";
+    EXPECT_TRUE(merged.contains("\tif (Zeny < 100) mes \"\xA4\xD8\xB3\xA8\xB9\";\n")) << merge.bytes;
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), thai);
+
+    // An edit of the new text: every other byte is the merge's.
+    key(Qt::Key_F4);
+    key(Qt::Key_F4);
+    ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("The gate closes at dusk."));
+    w->m_lineEdit->setText(QStringLiteral("\u0E1B\u0E23\u0E30\u0E15\u0E39"));
+    key(Qt::Key_Return);
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    EXPECT_EQ(read(QStringLiteral("guard.txt")),
+              QByteArray(merged).replace("The gate closes at dusk.", "\xBB\xC3\xD0\xB5\xD9"));
+}
+
+// The translation as it stands in the window is what is carried over, and the save still checks
+// the file against what it held when it was read.
+TEST_F(CarryOverTest, CarriesTheUnsavedEditsAndSavesOnlyOverTheFileAsRead) {
+    load();
+    ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("Eres pobre, caf\u00E9."));
+    w->m_lineEdit->setText(QStringLiteral("Eres pobre."));
+    key(Qt::Key_Return);
+    // Pending in the editor: written into its fragment first.
+    key(Qt::Key_Down);
+    ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("Nota: "));
+    w->m_lineEdit->setText(QStringLiteral("Nota bene: "));
+    carryOver();
+    const QByteArray edited =
+        QByteArray(kTranslated).replace("Nota: ", "Nota bene: ").replace("Eres pobre, caf\xE9.", "Eres pobre.");
+    const QByteArray merged = QByteArray::fromStdString(expected(edited).bytes);
+    EXPECT_TRUE(merged.contains("\"Nota bene: \"") && merged.contains("< 100) mes \"Eres pobre.\""))
+        << merged.toStdString();
+    EXPECT_EQ(w->m_view->textView(), merged.toStdString());
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), kTranslated);
+
+    // Another program changed the file meanwhile: the save asks, and No leaves its work.
+    write(QStringLiteral("guard.txt"), "changed elsewhere\r\n");
+    prompter.answers = {PromptAnswer::No};
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("The file was changed by another program since it was opened. Overwrite it?"));
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), QByteArray("changed elsewhere\r\n"));
+    EXPECT_TRUE(w->session().isDirty());
+    // Yes writes the merge.
+    prompter.answers = {PromptAnswer::Yes};
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), merged);
+}
+
+// Both sides changed the code of one line: nothing is loaded, and the message says where.
+TEST_F(CarryOverTest, ConflictsLoadNothingAndSayWhere) {
+    const QByteArray translated = QByteArray(kTranslated).replace("Zeny < 10)", "Zeny < 20)");
+    load(translated);
+    ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("Eres pobre, caf\u00E9."));
+    w->m_lineEdit->setText(QStringLiteral("pending"));
+    const std::string before = viewText();
+    carryOver();
+    const ScriptMerge merge = expected(QByteArray(translated).replace("Eres pobre, caf\xE9.", "pending"));
+    ASSERT_EQ(merge.conflicts.size(), 1u);
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("The translation cannot be carried over: 1 place(s) changed in both versions in ways "
+                             "that do not join, at line(s) %1 of the result. Nothing was changed.\r\n\r\n"
+                             "vexlor-batch merge writes the result with those places marked, to finish in a text "
+                             "editor.")
+                  .arg(merge.conflicts[0].line));
+    // The pending edit went into its fragment, as before any command that reads the script.
+    std::string written = before;
+    const std::string cafe = "Eres pobre, caf\xC3\xA9.";
+    written.replace(written.find(cafe), cafe.size(), "pending");
+    EXPECT_EQ(viewText(), written);
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), translated);
+    EXPECT_FALSE(status().contains(QStringLiteral("review")));
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("pending"));
+}
+
+struct UnreadableCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(UnreadableCase)
+    const char* which; // "old" or "new"
+    QByteArray bytes;  // none: the file is missing
+    const char* error; // what follows "Error: " and the file's name
+};
+
+class CarryOverUnreadable : public CarryOverTest, public testing::WithParamInterface<UnreadableCase> {};
+
+// A version that does not read changes nothing, and the message names it (and the line).
+TEST_P(CarryOverUnreadable, NamesTheFileAndChangesNothing) {
+    const UnreadableCase& c = GetParam();
+    load(QByteArray(kTranslated).replace("caf\xE9", "cafe"), "UTF-8");
+    const std::string before = viewText();
+    const QString old = write(QStringLiteral("old.txt"), kOld);
+    const QString fresh = write(QStringLiteral("new.txt"), kNew);
+    const QString bad = QString::fromLatin1(c.which) == QStringLiteral("old") ? old : fresh;
+    if (c.bytes.isNull())
+        QFile::remove(bad);
+    else
+        write(QFileInfo(bad).fileName(), c.bytes);
+    dialogs.answers = {old, fresh};
+    w->findChild<QAction*>(QStringLiteral("mnu_CarryOver"))->trigger();
+    ASSERT_FALSE(prompter.texts().isEmpty());
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Error: ") + QDir::toNativeSeparators(bad)))
+        << prompter.texts().last().toStdString();
+    EXPECT_TRUE(prompter.texts().last().contains(QString::fromUtf8(c.error))) << prompter.texts().last().toStdString();
+    EXPECT_EQ(viewText(), before);
+    EXPECT_FALSE(w->session().isDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, CarryOverUnreadable,
+    testing::Values(UnreadableCase{"MissingOld", "old", QByteArray(), "was not found"},
+                    UnreadableCase{"BadBytesInNew", "new", QByteArray(kNew).replace("poor", "po\xFFr"), "line 3"}),
+    RowName{});
+
+TEST_F(CarryOverTest, SameVersionsChangeNothing) {
+    load();
+    carryOver(kOld, kOld);
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("The new version changes nothing in this script: there is nothing to carry over."));
+    EXPECT_FALSE(w->session().isDirty());
+}
+
+TEST_F(CarryOverTest, MenuItemTakesItsTranslationAndWaitsForAScript) {
+    setSetting(kLangKey, "mnuCarryOver", "Llevar a la &nueva versi\xC3\xB3n...");
+    start();
+    QAction* item = child<QAction>("mnu_CarryOver");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Llevar a la &nueva versi\u00F3n..."));
+    EXPECT_FALSE(item->isEnabled());
+    load();
+    EXPECT_TRUE(child<QAction>("mnu_CarryOver")->isEnabled());
+}
+
+} // namespace
