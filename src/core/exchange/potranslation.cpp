@@ -49,7 +49,6 @@ bool alike(const PoLine& a, const PoLine& b) {
 
 } // namespace
 
-
 TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated) {
     // Lines compare by a hash of their NPC or function and their code (message lines look alike
     // everywhere, and one must not pair with another NPC's); an aligned pair whose lines are not

@@ -1,0 +1,834 @@
+#include "scriptmerge.h"
+
+#include "core/exchange/poentries.h"
+#include "core/merge/linealign.h"
+#include "core/script/grammar.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
+namespace vexlor {
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// ---- The lines of a file -------------------------------------------------------------------
+
+struct RawLine {
+    std::string_view text;
+    std::string_view lineBreak;
+};
+
+// The lines of the file's bytes, cut as splitLines cuts a text, each with its own break.
+std::vector<RawLine> rawLinesOf(std::string_view bytes) {
+    std::vector<RawLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        const std::size_t breakLength = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, breakLength)});
+        start = end + breakLength;
+    }
+    return lines;
+}
+
+std::uint64_t hashOf(std::string_view bytes) {
+    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(bytes));
+}
+
+// A skeleton's hash: its code pieces in turn, each with its length, so that no two skeletons
+// that read differently run together.
+std::uint64_t skeletonHashOf(const MergeLine& line) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    std::size_t from = 0;
+    const auto add = [&h](std::string_view piece) { h = (h ^ hashOf(piece)) * 0x100000001B3u + piece.size(); };
+    for (const MergeLiteral& literal : line.literals) {
+        add(line.bytes.substr(from, literal.start - from));
+        from = literal.start + literal.length;
+    }
+    add(line.bytes.substr(from));
+    return h;
+}
+
+bool sameSkeleton(const MergeLine& a, const MergeLine& b) {
+    if (a.skeletonHash != b.skeletonHash || a.literals.size() != b.literals.size())
+        return false;
+    std::size_t fromA = 0;
+    std::size_t fromB = 0;
+    for (std::size_t k = 0; k < a.literals.size(); ++k) {
+        if (a.bytes.substr(fromA, a.literals[k].start - fromA) != b.bytes.substr(fromB, b.literals[k].start - fromB))
+            return false;
+        fromA = a.literals[k].start + a.literals[k].length;
+        fromB = b.literals[k].start + b.literals[k].length;
+    }
+    return a.bytes.substr(fromA) == b.bytes.substr(fromB);
+}
+
+bool sameLine(const MergeLine& a, const MergeLine& b) {
+    return a.lineHash == b.lineHash && a.bytes == b.bytes;
+}
+
+// ---- Alignment -----------------------------------------------------------------------------
+
+struct Range {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t size() const { return to - from; }
+    bool empty() const { return from == to; }
+};
+
+using Lines = std::vector<MergeLine>;
+
+// For every line of `base` in `baseRange`, the line of `other` in `otherRange` it aligns with,
+// or kNone. Lines align by their bytes; where `bySkeleton`, the lines between those also align
+// by their skeletons (a translated line has its source line's skeleton). Only pairs that are
+// alike after all are kept, so a hash collision costs a pairing, never a wrong one.
+class Aligner {
+public:
+    Aligner(const Lines& base, const Lines& other) : m_base(base), m_other(other) {}
+
+    std::vector<std::size_t> byBytes(Range baseRange, Range otherRange) const {
+        std::vector<std::size_t> match(baseRange.size(), kNone);
+        alignInto(match, baseRange, baseRange, otherRange, false);
+        return match;
+    }
+
+    // Lines alike in skeleton, which a translated line is to its source line.
+    std::vector<std::size_t> bySkeletonOnly(Range baseRange, Range otherRange) const {
+        std::vector<std::size_t> match(baseRange.size(), kNone);
+        alignInto(match, baseRange, baseRange, otherRange, true);
+        return match;
+    }
+
+    // Lines alike in bytes, and between them lines alike in skeleton.
+    std::vector<std::size_t> bySkeleton(Range baseRange, Range otherRange) const {
+        std::vector<std::size_t> match = byBytes(baseRange, otherRange);
+        std::size_t i = baseRange.from;
+        std::size_t j = otherRange.from;
+        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
+            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
+            if (o == kNone)
+                continue;
+            if (b > i && o > j)
+                alignInto(match, baseRange, {i, b}, {j, o}, true);
+            i = b + 1;
+            j = o + 1;
+        }
+        return match;
+    }
+
+    // As bySkeleton, and lines still apart pair in order where a stretch between two aligned
+    // lines holds as many on both sides: a line whose code changed stands for the one it was.
+    std::vector<std::size_t> inStep(Range baseRange, Range otherRange) const {
+        std::vector<std::size_t> match = bySkeleton(baseRange, otherRange);
+        std::size_t i = baseRange.from;
+        std::size_t j = otherRange.from;
+        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
+            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
+            if (o == kNone)
+                continue;
+            if (b - i == o - j)
+                for (std::size_t step = 0; step < b - i; ++step)
+                    match[i + step - baseRange.from] = j + step;
+            i = b + 1;
+            j = o + 1;
+        }
+        return match;
+    }
+
+private:
+    void alignInto(std::vector<std::size_t>& match, Range whole, Range baseRange, Range otherRange,
+                   bool skeleton) const {
+        std::vector<std::size_t> a;
+        std::vector<std::size_t> b;
+        a.reserve(baseRange.size());
+        b.reserve(otherRange.size());
+        const auto code = [skeleton](const MergeLine& line) {
+            return static_cast<std::size_t>(skeleton ? line.skeletonHash : line.lineHash);
+        };
+        for (std::size_t i = baseRange.from; i < baseRange.to; ++i)
+            a.push_back(code(m_base[i]));
+        for (std::size_t j = otherRange.from; j < otherRange.to; ++j)
+            b.push_back(code(m_other[j]));
+        std::vector<std::pair<std::size_t, std::size_t>> pairs = alignLines(a, b);
+        if (skeleton)
+            dropAmbiguousRuns(pairs, a, b);
+        for (const auto& [i, j] : pairs) {
+            const MergeLine& x = m_base[baseRange.from + i];
+            const MergeLine& y = m_other[otherRange.from + j];
+            if (skeleton ? sameSkeleton(x, y) : sameLine(x, y))
+                match[baseRange.from + i - whole.from] = otherRange.from + j;
+        }
+    }
+
+    // Lines alike in skeleton (a run of "mes" lines) pair in order only where both sides have as
+    // many of them: where a translator made three such lines two, which one became which is not
+    // known, and the run is left unpaired, to be taken whole.
+    static void dropAmbiguousRuns(std::vector<std::pair<std::size_t, std::size_t>>& pairs,
+                                  const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+        std::vector<bool> pairedA(a.size(), false);
+        std::vector<bool> pairedB(b.size(), false);
+        for (const auto& [i, j] : pairs) {
+            pairedA[i] = true;
+            pairedB[j] = true;
+        }
+        const auto loneAlike = [](const std::vector<std::size_t>& codes, const std::vector<bool>& paired,
+                                  std::size_t at, bool after, std::size_t code) {
+            if (after ? at + 1 >= codes.size() : at == 0)
+                return false;
+            const std::size_t next = after ? at + 1 : at - 1;
+            return !paired[next] && codes[next] == code;
+        };
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
+        kept.reserve(pairs.size());
+        for (std::size_t first = 0; first < pairs.size();) {
+            const std::size_t code = a[pairs[first].first];
+            std::size_t last = first;
+            while (last + 1 < pairs.size() && pairs[last + 1].first == pairs[last].first + 1
+                   && pairs[last + 1].second == pairs[last].second + 1 && a[pairs[last + 1].first] == code)
+                ++last;
+            const bool ambiguous = loneAlike(a, pairedA, pairs[first].first, false, code)
+                                || loneAlike(a, pairedA, pairs[last].first, true, code)
+                                || loneAlike(b, pairedB, pairs[first].second, false, code)
+                                || loneAlike(b, pairedB, pairs[last].second, true, code);
+            if (!ambiguous)
+                kept.insert(kept.end(), pairs.begin() + static_cast<std::ptrdiff_t>(first),
+                            pairs.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+            first = last + 1;
+        }
+        pairs = std::move(kept);
+    }
+
+    const Lines& m_base;
+    const Lines& m_other;
+};
+
+// ---- diff3 ---------------------------------------------------------------------------------
+
+struct Chunk {
+    bool stable = false;
+    Range base;
+    Range ours;
+    Range theirs;
+};
+
+// The chunks of a three-way comparison, as diff3 cuts them: runs of base lines aligned on both
+// sides in step, and between them what either side changed. `toOurs` and `toTheirs` give, for
+// every base line of `base`, the line it aligns with (kNone for none), increasing.
+std::vector<Chunk> diff3Chunks(Range base, Range ours, Range theirs, const std::vector<std::size_t>& toOurs,
+                               const std::vector<std::size_t>& toTheirs) {
+    const std::size_t n = base.size();
+    std::vector<std::size_t> nextBoth(n + 1, n);
+    for (std::size_t i = n; i-- > 0;)
+        nextBoth[i] = toOurs[i] != kNone && toTheirs[i] != kNone ? i : nextBoth[i + 1];
+    std::vector<Chunk> chunks;
+    std::size_t i = 0;
+    std::size_t j = ours.from;
+    std::size_t k = theirs.from;
+    while (i < n || j < ours.to || k < theirs.to) {
+        if (i < n && toOurs[i] == j && toTheirs[i] == k) {
+            const std::size_t first = i;
+            const std::size_t firstOurs = j;
+            const std::size_t firstTheirs = k;
+            while (i < n && toOurs[i] == j && toTheirs[i] == k) {
+                ++i;
+                ++j;
+                ++k;
+            }
+            chunks.push_back({true, {base.from + first, base.from + i}, {firstOurs, j}, {firstTheirs, k}});
+            continue;
+        }
+        const std::size_t next = nextBoth[i];
+        const std::size_t oursEnd = next < n ? toOurs[next] : ours.to;
+        const std::size_t theirsEnd = next < n ? toTheirs[next] : theirs.to;
+        chunks.push_back({false, {base.from + i, base.from + next}, {j, oursEnd}, {k, theirsEnd}});
+        i = next;
+        j = oursEnd;
+        k = theirsEnd;
+    }
+    return chunks;
+}
+
+// ---- The merge -----------------------------------------------------------------------------
+
+class Merger {
+public:
+    Merger(const Lines& base, const Lines& ours, const Lines& theirs, const MergeLabels& labels)
+        : m_base(base), m_ours(ours), m_theirs(theirs), m_labels(labels), m_defaultBreak(defaultBreakOf(ours, theirs)) {
+    }
+
+    ScriptMerge run() {
+        const Range base{0, m_base.size()};
+        const Range ours{0, m_ours.size()};
+        const Range theirs{0, m_theirs.size()};
+        // The translation keeps the skeleton of nearly every line, so it aligns by skeleton;
+        // only lines alike in bytes count as unchanged.
+        std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).bySkeletonOnly(base, ours);
+        for (std::size_t i = 0; i < toOurs.size(); ++i)
+            if (toOurs[i] != kNone && !sameLine(m_base[i], m_ours[toOurs[i]]))
+                toOurs[i] = kNone;
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).byBytes(base, theirs);
+        const std::vector<Chunk> chunks = diff3Chunks(base, ours, theirs, toOurs, toTheirs);
+        collectMovedTranslations(chunks);
+        for (const Chunk& chunk : chunks)
+            mergeChunk(chunk);
+        finish();
+        return std::move(m_result);
+    }
+
+private:
+    static std::string_view usualBreakOf(const Lines& lines) {
+        std::size_t crlf = 0;
+        std::size_t lf = 0;
+        std::size_t cr = 0;
+        for (const MergeLine& line : lines) {
+            if (line.lineBreak == "\r\n")
+                ++crlf;
+            else if (line.lineBreak == "\n")
+                ++lf;
+            else if (line.lineBreak == "\r")
+                ++cr;
+        }
+        if (crlf == 0 && lf == 0 && cr == 0)
+            return {};
+        if (crlf >= lf && crlf >= cr)
+            return "\r\n";
+        return lf >= cr ? "\n" : "\r";
+    }
+
+    // The break of lines that come without one of ours: the one ours uses most, or where ours
+    // has none, upstream's.
+    static std::string_view defaultBreakOf(const Lines& ours, const Lines& theirs) {
+        if (const std::string_view usual = usualBreakOf(ours); !usual.empty())
+            return usual;
+        if (const std::string_view usual = usualBreakOf(theirs); !usual.empty())
+            return usual;
+        return "\n";
+    }
+
+    bool sameLines(Range a, const Lines& aLines, Range b, const Lines& bLines) const {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameLine(aLines[a.from + i], bLines[b.from + i]))
+                return false;
+        return true;
+    }
+
+    bool sameSkeletons(Range a, const Lines& aLines, Range b, const Lines& bLines) const {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameSkeleton(aLines[a.from + i], bLines[b.from + i]))
+                return false;
+        return true;
+    }
+
+    // Translations of lines upstream dropped or rewrote: a block it moved elsewhere finds them
+    // there. A source text translated in two ways is left to neither.
+    void collectMovedTranslations(const std::vector<Chunk>& chunks) {
+        for (const Chunk& chunk : chunks) {
+            if (chunk.stable || chunk.base.empty() || chunk.ours.empty()
+                || sameLines(chunk.base, m_base, chunk.theirs, m_theirs))
+                continue;
+            const std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).bySkeleton(chunk.base, chunk.ours);
+            const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).bySkeleton(chunk.base, chunk.theirs);
+            for (std::size_t i = 0; i < toOurs.size(); ++i) {
+                if (toOurs[i] == kNone || toTheirs[i] != kNone)
+                    continue;
+                const MergeLine& from = m_base[chunk.base.from + i];
+                const MergeLine& to = m_ours[toOurs[i]];
+                for (std::size_t k = 0; k < from.literals.size(); ++k) {
+                    const std::string_view source = from.literalBytes(k);
+                    const std::string_view translation = to.literalBytes(k);
+                    if (source == translation || source.empty())
+                        continue;
+                    const auto [it, added] = m_moved.try_emplace(source, Moved{translation, true});
+                    if (!added && it->second.translation != translation)
+                        it->second.unique = false;
+                }
+            }
+        }
+    }
+
+    void mergeChunk(const Chunk& chunk) {
+        if (chunk.stable || sameLines(chunk.base, m_base, chunk.theirs, m_theirs)) {
+            emitOurs(chunk.ours);
+            return;
+        }
+        if (sameLines(chunk.base, m_base, chunk.ours, m_ours)) {
+            takeTheirs(chunk.base, chunk.ours, chunk.theirs);
+            return;
+        }
+        if (sameLines(chunk.ours, m_ours, chunk.theirs, m_theirs)) {
+            emitOurs(chunk.ours);
+            return;
+        }
+        mergeRegion(chunk);
+    }
+
+    // A stretch of base lines one side replaced (none: lines it put between two base lines),
+    // with the lines it put there.
+    struct Hunk {
+        Range base;
+        Range side;
+    };
+
+    static std::vector<Hunk> hunksOf(Range base, Range side, const std::vector<std::size_t>& toSide) {
+        std::vector<Hunk> hunks;
+        std::size_t lastBase = base.from;
+        std::size_t lastSide = side.from;
+        for (std::size_t b = base.from; b <= base.to; ++b) {
+            const std::size_t s = b < base.to ? toSide[b - base.from] : side.to;
+            if (s == kNone)
+                continue;
+            if (b > lastBase || s > lastSide)
+                hunks.push_back({{lastBase, b}, {lastSide, s}});
+            lastBase = b + 1;
+            lastSide = s + 1;
+        }
+        return hunks;
+    }
+
+    // Whether two sides' hunks touch the same base lines, or put lines in the same place (lines
+    // put in where the other side's replaced stretch starts have no order of their own either).
+    static bool overlap(Range a, Range b) {
+        if (a.empty() && b.empty())
+            return a.from == b.from;
+        if (a.empty())
+            return b.from <= a.from && a.from < b.to;
+        if (b.empty())
+            return a.from <= b.from && b.from < a.to;
+        return a.from < b.to && b.from < a.to;
+    }
+
+    // Hunks of either side joined where they overlap, with the lines each side has there.
+    struct Group {
+        Range base;
+        Range ours{kNone, 0};
+        Range theirs{kNone, 0};
+        bool oursChanged = false;
+        bool theirsChanged = false;
+    };
+
+    static void extend(Range& range, Range by) {
+        if (by.empty())
+            return;
+        range.from = std::min(range.from, by.from);
+        range.to = std::max(range.to, by.to);
+    }
+
+    // Both sides changed the region. Base lines each side kept (with its texts or code changed)
+    // merge line by line; what a side replaced or put in stays its own where the other left
+    // those lines alone, and is a conflict where both did.
+    void mergeRegion(const Chunk& region) {
+        const std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).inStep(region.base, region.ours);
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(region.base, region.theirs);
+        const std::vector<Hunk> oursHunks = hunksOf(region.base, region.ours, toOurs);
+        const std::vector<Hunk> theirsHunks = hunksOf(region.base, region.theirs, toTheirs);
+
+        std::vector<Group> groups;
+        std::size_t o = 0;
+        std::size_t t = 0;
+        while (o < oursHunks.size() || t < theirsHunks.size()) {
+            const bool takeOurs = t == theirsHunks.size()
+                               || (o < oursHunks.size() && oursHunks[o].base.from <= theirsHunks[t].base.from);
+            const Hunk& next = takeOurs ? oursHunks[o++] : theirsHunks[t++];
+            // A side's own hunks never overlap; one joins a group through the other side's.
+            const bool joins = !groups.empty() && (takeOurs ? groups.back().theirsChanged : groups.back().oursChanged)
+                            && overlap(groups.back().base, next.base);
+            if (!joins)
+                groups.push_back({next.base});
+            Group& group = groups.back();
+            group.base.from = std::min(group.base.from, next.base.from);
+            group.base.to = std::max(group.base.to, next.base.to);
+            (takeOurs ? group.oursChanged : group.theirsChanged) = true;
+            if (next.side.empty()) {
+                Range& side = takeOurs ? group.ours : group.theirs;
+                if (side.from == kNone)
+                    side = next.side;
+            } else {
+                extend(takeOurs ? group.ours : group.theirs, next.side);
+            }
+        }
+
+        std::size_t b = region.base.from;
+        const auto kept = [&](std::size_t line) {
+            mergeLine(line, toOurs[line - region.base.from], toTheirs[line - region.base.from]);
+        };
+        for (Group& group : groups) {
+            for (; b < group.base.from; ++b)
+                kept(b);
+            // The lines each side kept in the group's stretch belong to it too.
+            for (std::size_t line = group.base.from; line < group.base.to; ++line) {
+                if (const std::size_t s = toOurs[line - region.base.from]; s != kNone)
+                    extend(group.ours, {s, s + 1});
+                if (const std::size_t s = toTheirs[line - region.base.from]; s != kNone)
+                    extend(group.theirs, {s, s + 1});
+            }
+            for (Range* side : {&group.ours, &group.theirs})
+                if (side->from == kNone)
+                    *side = {0, 0};
+            mergeGroup(group);
+            b = std::max(b, group.base.to);
+        }
+        for (; b < region.base.to; ++b)
+            kept(b);
+    }
+
+    void mergeGroup(const Group& group) {
+        const Range base = group.base;
+        const Range ours = group.ours;
+        const Range theirs = group.theirs;
+        if (group.oursChanged && group.theirsChanged) {
+            if (sameLines(ours, m_ours, theirs, m_theirs))
+                emitOurs(ours);
+            else
+                emitConflict(ours, theirs);
+        } else if (group.theirsChanged) {
+            if (sameSkeletons(base, m_base, ours, m_ours))
+                takeTheirs(base, ours, theirs);
+            else
+                emitConflict(ours, theirs);
+        } else if (sameSkeletons(base, m_base, theirs, m_theirs)) {
+            keepRestructured({false, base, ours, theirs});
+        } else {
+            emitConflict(ours, theirs);
+        }
+    }
+
+    // A base line both sides kept: whichever changed only its texts takes the other's code.
+    void mergeLine(std::size_t b, std::size_t o, std::size_t t) {
+        const MergeLine& base = m_base[b];
+        const MergeLine& ours = m_ours[o];
+        const MergeLine& theirs = m_theirs[t];
+        const bool oursCodeKept = sameSkeleton(base, ours);
+        const bool theirsCodeKept = sameSkeleton(base, theirs);
+        if (oursCodeKept && theirsCodeKept)
+            mergeLiterals(base, ours, theirs);
+        else if (oursCodeKept)
+            takeTheirs({b, b + 1}, {o, o + 1}, {t, t + 1});
+        else if (theirsCodeKept && ours.literals.size() == base.literals.size())
+            mergeLiterals(base, ours, theirs);
+        else if (theirsCodeKept)
+            keepRestructured({false, {b, b + 1}, {o, o + 1}, {t, t + 1}});
+        else if (sameLine(ours, theirs))
+            emitOurs({o, o + 1});
+        else
+            emitConflict({o, o + 1}, {t, t + 1});
+    }
+
+    // A line all three have with the same skeleton: literal by literal, the translation wins
+    // where it changed a text, upstream where only it did.
+    void mergeLiterals(const MergeLine& base, const MergeLine& ours, const MergeLine& theirs) {
+        std::vector<std::string_view> texts;
+        texts.reserve(ours.literals.size());
+        bool fromTheirs = false;
+        const std::size_t line = m_nextLine;
+        for (std::size_t k = 0; k < ours.literals.size(); ++k) {
+            const std::string_view source = base.literalBytes(k);
+            const std::string_view translation = ours.literalBytes(k);
+            const std::string_view upstream = theirs.literalBytes(k);
+            if (upstream == source || upstream == translation) {
+                texts.push_back(translation);
+            } else if (translation == source) {
+                texts.push_back(upstream);
+                fromTheirs = true;
+                noteNew(line, k, theirs, &base.literals[k]);
+            } else {
+                texts.push_back(translation);
+                fromTheirs = true;
+                noteSourceChanged(line, k, ours.npc, base.literals[k].text, theirs.literals[k].text,
+                                  ours.literals[k].text, theirs.literals[k].playerText || ours.literals[k].playerText);
+            }
+        }
+        emitLine(ours, texts, ours.lineBreak);
+        if (fromTheirs)
+            ++m_result.linesMerged;
+    }
+
+    // Upstream's lines, where the translation kept the skeleton of every base line of the part:
+    // each literal of theirs takes the translation of the text it had, found on the base line
+    // it aligns with, elsewhere in the part, or in a block upstream moved.
+    void takeTheirs(Range base, Range ours, Range theirs) {
+        std::unordered_map<std::string_view, std::string_view> translated;
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            const MergeLine& from = m_base[base.from + i];
+            const MergeLine& to = m_ours[ours.from + i];
+            for (std::size_t k = 0; k < from.literals.size(); ++k)
+                translated.try_emplace(from.literalBytes(k), to.literalBytes(k));
+        }
+        // Each line of theirs with the base line it stands for.
+        std::vector<std::size_t> baseOf(theirs.size(), kNone);
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(base, theirs);
+        for (std::size_t b = 0; b < toTheirs.size(); ++b)
+            if (toTheirs[b] != kNone)
+                baseOf[toTheirs[b] - theirs.from] = base.from + b;
+
+        std::vector<std::string_view> texts;
+        for (std::size_t t = theirs.from; t < theirs.to; ++t) {
+            const MergeLine& line = m_theirs[t];
+            const std::size_t b = baseOf[t - theirs.from];
+            const MergeLine* from = b == kNone ? nullptr : &m_base[b];
+            const MergeLine* to = b == kNone ? nullptr : &m_ours[ours.from + (b - base.from)];
+            const bool inStep = from != nullptr && from->literals.size() == line.literals.size();
+            const std::size_t lineNumber = m_nextLine;
+            texts.clear();
+            for (std::size_t k = 0; k < line.literals.size(); ++k) {
+                const std::string_view upstream = line.literalBytes(k);
+                if (inStep && upstream == from->literalBytes(k)) {
+                    texts.push_back(to->literalBytes(k));
+                } else if (const auto it = translated.find(upstream); it != translated.end()) {
+                    texts.push_back(it->second);
+                } else if (const auto moved = m_moved.find(upstream); moved != m_moved.end() && moved->second.unique) {
+                    texts.push_back(moved->second.translation);
+                } else if (inStep && to->literalBytes(k) != from->literalBytes(k)) {
+                    texts.push_back(to->literalBytes(k));
+                    noteSourceChanged(lineNumber, k, line.npc, from->literals[k].text, line.literals[k].text,
+                                      to->literals[k].text, true);
+                } else {
+                    texts.push_back(upstream);
+                    noteNew(lineNumber, k, line, inStep ? &from->literals[k] : nullptr);
+                }
+            }
+            emitLine(line, texts, to != nullptr ? to->lineBreak : m_defaultBreak);
+            ++m_result.linesMerged;
+        }
+    }
+
+    // The translation restructured the part (lines merged or split) where upstream changed no
+    // code: its lines stay, and every text upstream changed there is to be reviewed against them.
+    void keepRestructured(const Chunk& part) {
+        const std::size_t firstLine = m_nextLine;
+        std::string translation;
+        for (std::size_t j = part.ours.from; j < part.ours.to; ++j)
+            for (const MergeLiteral& literal : m_ours[j].literals)
+                if (literal.playerText && !literal.text.empty()) {
+                    if (!translation.empty())
+                        translation += '\n';
+                    translation += literal.text;
+                }
+        emitOurs(part.ours);
+        for (std::size_t i = 0; i < part.base.size(); ++i) {
+            const MergeLine& from = m_base[part.base.from + i];
+            const MergeLine& upstream = m_theirs[part.theirs.from + i];
+            for (std::size_t k = 0; k < from.literals.size(); ++k) {
+                if (from.literalBytes(k) == upstream.literalBytes(k))
+                    continue;
+                if (!from.literals[k].playerText && !upstream.literals[k].playerText)
+                    continue;
+                ReviewItem item;
+                item.kind = ReviewKind::SourceChanged;
+                item.line = firstLine;
+                item.literal = kWholeLine;
+                item.npc = std::string(upstream.npc);
+                item.oldSource = std::string(from.literals[k].text);
+                item.newSource = std::string(upstream.literals[k].text);
+                item.translation = translation;
+                m_result.review.push_back(std::move(item));
+            }
+        }
+    }
+
+    void noteNew(std::size_t line, std::size_t k, const MergeLine& upstream, const MergeLiteral* old) {
+        const MergeLiteral& literal = upstream.literals[k];
+        if (!literal.playerText || literal.text.empty())
+            return;
+        ReviewItem item;
+        item.kind = ReviewKind::New;
+        item.line = line;
+        item.literal = k;
+        item.npc = std::string(upstream.npc);
+        if (old != nullptr)
+            item.oldSource = std::string(old->text);
+        item.newSource = std::string(literal.text);
+        m_result.review.push_back(std::move(item));
+    }
+
+    void noteSourceChanged(std::size_t line, std::size_t k, std::string_view npc, std::string_view oldSource,
+                           std::string_view newSource, std::string_view translation, bool playerText) {
+        if (!playerText)
+            return;
+        ReviewItem item;
+        item.kind = ReviewKind::SourceChanged;
+        item.line = line;
+        item.literal = k;
+        item.npc = std::string(npc);
+        item.oldSource = std::string(oldSource);
+        item.newSource = std::string(newSource);
+        item.translation = std::string(translation);
+        m_result.review.push_back(std::move(item));
+    }
+
+    void emitConflict(Range ours, Range theirs) {
+        m_result.conflicts.push_back({m_nextLine, ours.size(), theirs.size()});
+        emitMarker("<<<<<<< ", m_labels.ours);
+        emitOurs(ours);
+        emitMarker("=======", {});
+        for (std::size_t t = theirs.from; t < theirs.to; ++t)
+            emitLine(m_theirs[t], {}, m_defaultBreak);
+        emitMarker(">>>>>>> ", m_labels.theirs);
+    }
+
+    void emitMarker(std::string_view marker, std::string_view label) {
+        startLine();
+        m_result.bytes += marker;
+        m_result.bytes += label;
+        m_pendingBreak = m_defaultBreak;
+    }
+
+    void emitOurs(Range ours) {
+        for (std::size_t j = ours.from; j < ours.to; ++j) {
+            startLine();
+            m_result.bytes += m_ours[j].bytes;
+            m_pendingBreak = m_ours[j].lineBreak;
+        }
+    }
+
+    // `line` with the contents of its literals replaced by `texts` (none: as they are).
+    void emitLine(const MergeLine& line, const std::vector<std::string_view>& texts, std::string_view lineBreak) {
+        startLine();
+        if (texts.empty()) {
+            m_result.bytes += line.bytes;
+        } else {
+            std::size_t from = 0;
+            for (std::size_t k = 0; k < line.literals.size(); ++k) {
+                m_result.bytes += line.bytes.substr(from, line.literals[k].start - from);
+                m_result.bytes += texts[k];
+                from = line.literals[k].start + line.literals[k].length;
+            }
+            m_result.bytes += line.bytes.substr(from);
+        }
+        m_pendingBreak = lineBreak;
+    }
+
+    // Ends the line before: with its own break, or the usual one where it had none (the last
+    // line of a file, followed here by more).
+    void startLine() {
+        if (m_nextLine > 1)
+            m_result.bytes += m_pendingBreak.empty() ? m_defaultBreak : m_pendingBreak;
+        ++m_nextLine;
+    }
+
+    void finish() {
+        if (m_nextLine == 1)
+            return;
+        // The file ends as ours does.
+        const bool oursEndsInBreak = m_ours.empty() || !m_ours.back().lineBreak.empty();
+        if (oursEndsInBreak)
+            m_result.bytes += m_pendingBreak.empty() ? m_defaultBreak : m_pendingBreak;
+    }
+
+    struct Moved {
+        std::string_view translation;
+        bool unique = true; // false: translated in more than one way
+    };
+
+    const Lines& m_base;
+    const Lines& m_ours;
+    const Lines& m_theirs;
+    const MergeLabels& m_labels;
+    const std::string_view m_defaultBreak;
+    std::unordered_map<std::string_view, Moved> m_moved;
+    ScriptMerge m_result;
+    std::size_t m_nextLine = 1;
+    std::string_view m_pendingBreak;
+};
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
+}
+
+} // namespace
+
+std::optional<std::vector<MergeLine>> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
+                                                   const ClassifiedText& classified,
+                                                   const std::vector<std::uint32_t>& menuOptions) {
+    const std::vector<RawLine> raw = rawLinesOf(fileBytes);
+    std::vector<MergeLine> lines;
+    lines.reserve(raw.size());
+    std::size_t span = 0;
+    std::size_t option = 0;
+    std::string_view npc;
+    std::vector<std::size_t> viewQuotes;
+    std::vector<std::size_t> fileQuotes;
+    std::size_t start = 0;
+    while (start < viewText.size()) {
+        const std::size_t end = std::min(viewText.find(kLineBreak, start), viewText.size());
+        const std::string_view view = viewText.substr(start, end - start);
+        if (lines.size() == raw.size())
+            return std::nullopt;
+        const RawLine& file = raw[lines.size()];
+        if (const auto name = scriptHeaderName(view))
+            npc = *name;
+        MergeLine& line = lines.emplace_back();
+        line.bytes = file.text;
+        line.lineBreak = file.lineBreak;
+        line.npc = npc;
+
+        viewQuotes.clear();
+        fileQuotes.clear();
+        for (std::size_t p = view.find('"'); p != std::string_view::npos; p = view.find('"', p + 1))
+            viewQuotes.push_back(p);
+        for (std::size_t p = file.text.find('"'); p != std::string_view::npos; p = file.text.find('"', p + 1))
+            fileQuotes.push_back(p);
+        if (viewQuotes.size() != fileQuotes.size())
+            return std::nullopt;
+        for (; span < classified.fragments.size() && classified.fragments[span].start < end; ++span) {
+            const FragmentSpan& piece = classified.fragments[span];
+            const std::size_t from = piece.start - start;
+            const std::size_t to = from + piece.length;
+            // The quote before the contents, and the one after them.
+            const auto open = std::lower_bound(viewQuotes.begin(), viewQuotes.end(), from) - viewQuotes.begin() - 1;
+            const auto close = std::lower_bound(viewQuotes.begin(), viewQuotes.end(), to) - viewQuotes.begin();
+            if (open < 0 || static_cast<std::size_t>(close) >= viewQuotes.size())
+                return std::nullopt;
+            MergeLiteral literal;
+            literal.start = static_cast<std::uint32_t>(fileQuotes[static_cast<std::size_t>(open)] + 1);
+            literal.length = static_cast<std::uint32_t>(fileQuotes[static_cast<std::size_t>(close)] - literal.start);
+            literal.text = view.substr(from, piece.length);
+            while (option < menuOptions.size() && menuOptions[option] < piece.start)
+                ++option;
+            const bool menuOption = option < menuOptions.size() && menuOptions[option] == piece.start;
+            literal.playerText = piece.fragmentClass == FragmentClass::Message
+                              || piece.fragmentClass == FragmentClass::Title || menuOption;
+            line.literals.push_back(literal);
+        }
+        line.lineHash = hashOf(line.bytes);
+        line.skeletonHash = skeletonHashOf(line);
+        start = end + kLineBreak.size();
+    }
+    if (lines.size() != raw.size())
+        return std::nullopt;
+    return lines;
+}
+
+std::size_t ScriptMerge::toReview() const {
+    return static_cast<std::size_t>(std::count_if(review.begin(), review.end(), [](const ReviewItem& item) {
+        return item.kind == ReviewKind::SourceChanged;
+    }));
+}
+
+std::size_t ScriptMerge::newTexts() const {
+    return review.size() - toReview();
+}
+
+ScriptMerge mergeScripts(const std::vector<MergeLine>& base, const std::vector<MergeLine>& ours,
+                         const std::vector<MergeLine>& theirs, const MergeLabels& labels) {
+    return Merger(base, ours, theirs, labels).run();
+}
+
+std::string mergeSummary(const ScriptMerge& merge) {
+    return counted(merge.linesMerged, "line merged", "lines merged") + ", " + std::to_string(merge.toReview())
+         + " to review, " + counted(merge.newTexts(), "new text", "new texts") + ", "
+         + counted(merge.conflicts.size(), "conflict", "conflicts");
+}
+
+} // namespace vexlor
