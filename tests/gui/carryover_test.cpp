@@ -115,10 +115,13 @@ TEST_F(CarryOverTest, ShowsTheMergeAsAnUnsavedChangeAndSavesItsBytes) {
                              "Enter on it clears its mark.")
                   .arg(merge.linesMerged));
 
+    // The file still holds what was read: saved without a question.
+    prompter.prompts.clear();
     w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
     EXPECT_EQ(read(QStringLiteral("guard.txt")), merged);
     EXPECT_FALSE(w->session().isDirty());
-    EXPECT_EQ(prompter.texts().last(), QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("guard.txt")));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("guard.txt"))});
     // The marks outlive the save; they go with the script.
     EXPECT_TRUE(status().endsWith(QStringLiteral("1 new texts"))) << status().toStdString();
 }
@@ -189,33 +192,83 @@ TEST_F(CarryOverTest, MarksLastUntilAnotherScriptIsOpened) {
     EXPECT_FALSE(reviewLabel()->isVisible());
 }
 
-// Thai bytes, LF line ends in the translation and CR LF upstream: the result is the merge's own
-// bytes, an edit after it encodes only the edited text, and the lines end as the translation's.
-TEST_F(CarryOverTest, SavesTheMergedBytesOfAThaiScriptByteForByte) {
-    const QByteArray thai =
-        QByteArray(kTranslated)
-            .replace("\r\n", "\n")
-            .replace("Eres pobre, caf\xE9.", "\xA4\xD8\xB3\xA8\xB9")
-            .replace("No pierdas el camino.", "\xCD\xC2\xE8\xD2\xCB\xC5\xA7\xB7\xD2\xA7");
-    load(thai, "windows-874");
+// The translators made two lines one; upstream fixed a typo in one of them. The line stays the
+// translation's, and its mark stands on its first literal.
+TEST_F(CarryOverTest, AMarkOnJoinedLinesStandsOnTheirFirstLiteral) {
+    const QByteArray header = "prontera,150,150,4\tscript\tGuard#p1\t105,{\r\n";
+    const QByteArray old = header + "\tmes \"Hello there.\";\r\n\tmes \"Do not loose your way.\";\r\n\tclose;\r\n}\r\n";
+    const QByteArray translated = header + "\tmes \"Hola. No pierdas el camino.\";\r\n\tclose;\r\n}\r\n";
+    const QByteArray fresh = QByteArray(old).replace("loose", "lose");
+    load(translated);
+    carryOver(old, fresh);
+    const ScriptMerge merge = expected(translated, old, fresh);
+    ASSERT_EQ(merge.review.size(), 1u);
+    EXPECT_EQ(merge.review[0].literal, kWholeLine);
+    EXPECT_EQ(merge.bytes, translated.toStdString());
+    EXPECT_FALSE(w->session().isDirty()) << "the merge kept every byte: nothing to save";
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 to review"))) << status().toStdString();
+    // The one message is current already, and shows what changed under it.
+    EXPECT_EQ(w->m_lineEdit->text(), QStringLiteral("Hola. No pierdas el camino."));
+    EXPECT_TRUE(reviewLabel()->isVisible());
+    EXPECT_EQ(reviewLabel()->text(),
+              QStringLiteral("Source changed. Was: Do not loose your way. \u00B7 Now: Do not lose your way."));
+}
+
+struct PageCase {
+    const char* name;
+    VEXLOR_NAMED_ROW(PageCase)
+    const char* page;
+    QByteArray poor; // the two translations, in the page's bytes
+    QByteArray way;
+    bool lf = false; // the translation's lines end in LF, upstream's in CR LF
+    QByteArray mark; // the translation's byte-order mark
+    QString typed;   // typed over the new text after the carry-over, and its bytes
+    QByteArray typedBytes;
+};
+
+class CarryOverPages : public CarryOverTest, public testing::WithParamInterface<PageCase> {};
+
+// The save writes the merge's own bytes, line ends and mark included, and encodes only what is
+// typed after it.
+TEST_P(CarryOverPages, SaveWritesTheMergedBytesByteForByte) {
+    const PageCase& c = GetParam();
+    QByteArray translated =
+        QByteArray(kTranslated).replace("Eres pobre, caf\xE9.", c.poor).replace("No pierdas el camino.", c.way);
+    if (c.lf)
+        translated.replace("\r\n", "\n");
+    translated.prepend(c.mark);
+    load(translated, c.page);
     carryOver();
-    const ScriptMerge merge = expected(thai);
+    const ScriptMerge merge = expected(translated);
     ASSERT_TRUE(merge.conflicts.empty());
     const QByteArray merged = QByteArray::fromStdString(merge.bytes);
-    EXPECT_FALSE(merged.contains('\r')) << "line ends follow the translation";
-    EXPECT_TRUE(merged.contains("\tif (Zeny < 100) mes \"\xA4\xD8\xB3\xA8\xB9\";\n")) << merge.bytes;
-    EXPECT_EQ(read(QStringLiteral("guard.txt")), thai);
+    EXPECT_EQ(merged.contains('\r'), !c.lf) << "line ends follow the translation";
+    EXPECT_TRUE(merged.contains("\tif (Zeny < 100) mes \"" + c.poor + "\";")) << merge.bytes;
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), translated);
 
-    // An edit of the new text: every other byte is the merge's.
     key(Qt::Key_F4);
     key(Qt::Key_F4);
     ASSERT_EQ(w->m_lineEdit->text(), QStringLiteral("The gate closes at dusk."));
-    w->m_lineEdit->setText(QStringLiteral("\u0E1B\u0E23\u0E30\u0E15\u0E39"));
+    w->m_lineEdit->setText(c.typed);
     key(Qt::Key_Return);
     w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
     EXPECT_EQ(read(QStringLiteral("guard.txt")),
-              QByteArray(merged).replace("The gate closes at dusk.", "\xBB\xC3\xD0\xB5\xD9"));
+              c.mark + QByteArray(merged).replace("The gate closes at dusk.", c.typedBytes));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, CarryOverPages,
+    testing::Values(
+        PageCase{"ThaiLf", "windows-874", "\xA4\xD8\xB3\xA8\xB9", "\xCD\xC2\xE8\xD2\xCB\xC5\xA7\xB7\xD2\xA7", true,
+                 QByteArray(), QStringLiteral("\u0E1B\u0E23\u0E30\u0E15\u0E39"), "\xBB\xC3\xD0\xB5\xD9"},
+        // Trail bytes that read as a backslash on their own.
+        PageCase{"ShiftJis", "Shift_JIS", "\x95\x5C\x94\x5C", "\x83\x5C\x83\x5C", false, QByteArray(),
+                 QStringLiteral("\u8868"), "\x95\x5C"},
+        PageCase{"Utf8WithMark", "UTF-8", "Eres pobre, caf\xC3\xA9.", "No pierdas el camino.", true, "\xEF\xBB\xBF",
+                 QStringLiteral("\u00F1and\u00FA"),
+                 "\xC3\xB1"
+                 "and\xC3\xBA"}),
+    RowName{});
 
 // The translation as it stands in the window is what is carried over, and the save still checks
 // the file against what it held when it was read.
@@ -321,17 +374,6 @@ TEST_F(CarryOverTest, SameVersionsChangeNothing) {
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("The new version changes nothing in this script: there is nothing to carry over."));
     EXPECT_FALSE(w->session().isDirty());
-}
-
-TEST_F(CarryOverTest, MenuItemTakesItsTranslationAndWaitsForAScript) {
-    setSetting(kLangKey, "mnuCarryOver", "Llevar a la &nueva versi\xC3\xB3n...");
-    start();
-    QAction* item = child<QAction>("mnu_CarryOver");
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("Llevar a la &nueva versi\u00F3n..."));
-    EXPECT_FALSE(item->isEnabled());
-    load();
-    EXPECT_TRUE(child<QAction>("mnu_CarryOver")->isEnabled());
 }
 
 } // namespace

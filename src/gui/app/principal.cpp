@@ -420,12 +420,13 @@ void Principal::updateStatus() {
 void Principal::updateReviewLabel() {
     const ReviewMark* mark = m_session->reviewMarkAt(m_navigator->current().opening);
     if (mark != nullptr) {
-        const ReviewItem& item = mark->item;
-        m_reviewLabel->setText(
-            item.kind == ReviewKind::SourceChanged
-                ? fromUtf8(
-                    replacePlaceholders(getText(m_store, texts::ReviewSourceChanged), {item.oldSource, item.newSource}))
-                : fromUtf8(replacePlaceholder(getText(m_store, texts::ReviewNewText), item.newSource)));
+        QStringList shown;
+        for (const ReviewItem& item : mark->items)
+            shown << (item.kind == ReviewKind::SourceChanged
+                          ? fromUtf8(replacePlaceholders(getText(m_store, texts::ReviewSourceChanged),
+                                                         {item.oldSource, item.newSource}))
+                          : fromUtf8(replacePlaceholder(getText(m_store, texts::ReviewNewText), item.newSource)));
+        m_reviewLabel->setText(shown.join(QStringLiteral(" | ")));
     }
     if ((mark != nullptr) != m_reviewLabel->isVisibleTo(this)) {
         m_reviewLabel->setVisible(mark != nullptr);

@@ -119,14 +119,17 @@ void CarryOver::carryOver(const QString& oldPath, const QString& newPath) {
              PromptIcon::Exclamation);
         return;
     }
-    if (unchanged) {
+    if (unchanged && merged.review.empty()) {
         tell(m_session.interfaceText(texts::CarryOverNoChange), PromptIcon::Information);
         return;
     }
-
-    if (!m_session.showUnsavedScript(QByteArray(merged.bytes.data(), static_cast<qsizetype>(merged.bytes.size()))))
-        return;
-    kept.reloaded();
+    // Where the merge kept every byte (upstream changed only texts of lines the translation
+    // joined), the view already shows it: only the marks are new.
+    if (!unchanged) {
+        if (!m_session.showUnsavedScript(QByteArray(merged.bytes.data(), static_cast<qsizetype>(merged.bytes.size()))))
+            return;
+        kept.reloaded();
+    }
     m_session.setReviewMarks(merged.review);
     const ReviewMarks& marks = m_session.reviewMarks();
     tell(fromUtf8(replacePlaceholders(getText(m_session.store(), texts::CarryOverFinish),

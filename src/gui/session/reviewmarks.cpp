@@ -48,18 +48,32 @@ void ReviewMarks::set(std::string_view viewText, const std::vector<FragmentSpan>
             continue;
         const FragmentPlace place = placeOf(viewText, lineStart, static_cast<std::int32_t>(line - 1),
                                             static_cast<std::size_t>(spans[k].start) - 1);
-        m_marks.push_back(ReviewMark{place, *item});
+        m_marks.push_back(ReviewMark{place, {*item}});
     }
     std::stable_sort(m_marks.begin(), m_marks.end(),
                      [](const ReviewMark& a, const ReviewMark& b) { return a.place < b.place; });
-    m_marks.erase(std::unique(m_marks.begin(), m_marks.end(),
-                              [](const ReviewMark& a, const ReviewMark& b) { return a.place == b.place; }),
-                  m_marks.end());
+    // One mark a literal, with every item that stands on it.
+    std::vector<ReviewMark> joined;
+    joined.reserve(m_marks.size());
+    for (ReviewMark& mark : m_marks) {
+        if (!joined.empty() && joined.back().place == mark.place)
+            joined.back().items.push_back(std::move(mark.items.front()));
+        else
+            joined.push_back(std::move(mark));
+    }
+    m_marks = std::move(joined);
+}
+
+ReviewKind ReviewMark::kind() const {
+    const bool changed = std::any_of(items.begin(), items.end(), [](const ReviewItem& item) {
+        return item.kind == ReviewKind::SourceChanged;
+    });
+    return changed ? ReviewKind::SourceChanged : ReviewKind::New;
 }
 
 std::size_t ReviewMarks::count(ReviewKind kind) const {
     return static_cast<std::size_t>(
-        std::count_if(m_marks.begin(), m_marks.end(), [kind](const ReviewMark& m) { return m.item.kind == kind; }));
+        std::count_if(m_marks.begin(), m_marks.end(), [kind](const ReviewMark& m) { return m.kind() == kind; }));
 }
 
 const ReviewMark* ReviewMarks::at(const FragmentPlace& place) const {
