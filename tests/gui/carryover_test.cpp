@@ -304,6 +304,21 @@ TEST_F(CarryOverTest, CarriesTheUnsavedEditsAndSavesOnlyOverTheFileAsRead) {
     EXPECT_EQ(read(QStringLiteral("guard.txt")), merged);
 }
 
+// A second carry-over before a save goes on from the first; the save still finds the file as read.
+TEST_F(CarryOverTest, ASecondCarryOverStillSavesOverTheFileAsRead) {
+    load();
+    carryOver();
+    const QByteArray newer = QByteArray(kNew).replace("close;", "close2;");
+    carryOver(kNew, newer);
+    const QByteArray merged = QByteArray::fromStdString(expected(kTranslated).bytes).replace("close;", "close2;");
+    EXPECT_EQ(w->m_view->textView(), QString::fromLatin1(merged).toStdString());
+    prompter.prompts.clear();
+    w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("guard.txt"))});
+    EXPECT_EQ(read(QStringLiteral("guard.txt")), merged);
+}
+
 // Both sides changed the code of one line: nothing is loaded, and the message says where.
 TEST_F(CarryOverTest, ConflictsLoadNothingAndSayWhere) {
     const QByteArray translated = QByteArray(kTranslated).replace("Zeny < 10)", "Zeny < 20)");
