@@ -2,6 +2,7 @@
 
 #include "common/mergeinput.h"
 #include "gui/exchange/carryover.h"
+#include "gui/session/reviewmarks.h"
 
 #include "core/merge/scriptmerge.h"
 
@@ -389,6 +390,51 @@ TEST_F(CarryOverTest, SameVersionsChangeNothing) {
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("The new version changes nothing in this script: there is nothing to carry over."));
     EXPECT_FALSE(w->session().isDirty());
+}
+
+ReviewItem item(ReviewKind kind, std::size_t line, std::size_t literal, const char* source = "") {
+    ReviewItem i;
+    i.kind = kind;
+    i.line = line;
+    i.literal = literal;
+    i.newSource = source;
+    return i;
+}
+
+// Each item stands on the n-th literal of its line (the quotes of a comment hold none); items on
+// one literal make one mark, in the list's order; an item with no literal to stand on has none.
+TEST(ReviewMarksOf, StandOnTheLiteralsOfTheirLines) {
+    const std::string view =
+        "/* \"x\" */ mes \"a\" + \"b\";\r\n"
+        "close;\r\n"
+        "mes \"c\"; // \"d\"\r\n"
+        "mes \"e\";\r\n";
+    const CommandLists lists{std::string(kDefaultAllowedCommands), std::string(kDefaultSpecialAllowedCommands),
+                             std::string(kDefaultMenuCommands)};
+    ReviewMarks marks;
+    marks.set(view, classifyViewText(view, lists).fragments,
+              {item(ReviewKind::New, 4, 0, "e"), item(ReviewKind::New, 1, 1, "b"),
+               item(ReviewKind::SourceChanged, 1, 1, "b2"), item(ReviewKind::SourceChanged, 3, kWholeLine, "c"),
+               item(ReviewKind::New, 2, kWholeLine), item(ReviewKind::New, 3, 1), item(ReviewKind::New, 0, 0),
+               item(ReviewKind::New, 9, 0)});
+    std::vector<FragmentPlace> places;
+    for (const ReviewMark& mark : marks.marks())
+        places.push_back(mark.place);
+    EXPECT_EQ(places, (std::vector<FragmentPlace>{{0, 2}, {2, 0}, {3, 0}}));
+    ASSERT_EQ(marks.marks()[0].items.size(), 2u);
+    EXPECT_EQ(marks.marks()[0].items[1].newSource, "b2");
+    EXPECT_EQ(marks.count(ReviewKind::SourceChanged), 2u);
+    EXPECT_EQ(marks.count(ReviewKind::New), 1u);
+
+    EXPECT_EQ(marks.next({0, 0}, true)->place, (FragmentPlace{0, 2}));
+    EXPECT_EQ(marks.next({0, 2}, true)->place, (FragmentPlace{2, 0}));
+    EXPECT_EQ(marks.next({3, 0}, true), nullptr);
+    EXPECT_EQ(marks.next({2, 0}, false)->place, (FragmentPlace{0, 2}));
+    EXPECT_EQ(marks.next({0, 2}, false), nullptr);
+    EXPECT_TRUE(marks.remove({2, 0}));
+    EXPECT_FALSE(marks.remove({2, 0}));
+    EXPECT_EQ(marks.at({2, 0}), nullptr);
+    EXPECT_EQ(marks.count(ReviewKind::SourceChanged), 1u);
 }
 
 } // namespace
