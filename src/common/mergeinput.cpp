@@ -25,14 +25,14 @@ MergeInputResult inputOf(ScriptReadResult read, const CommandLists& lists, const
         return result;
     }
     input->menuOptions = menuOptionStarts(view, lists);
-    std::optional<std::vector<MergeLine>> lines =
-        mergeLinesOf(fileBytes(input->file), view, input->classified, input->menuOptions);
+    std::optional<MergeLines> lines = mergeLinesOf(fileBytes(input->file), view, input->classified, input->menuOptions);
     if (!lines) {
         // Only a code page whose characters hold a quote or line-break byte could do this.
         result.error = QStringLiteral("%1: its lines do not read one by one in %2").arg(name, input->file.codePage);
         return result;
     }
-    input->lines = std::move(*lines);
+    input->lines = std::move(lines->lines);
+    input->literals = std::move(lines->literals);
     result.input = std::move(input);
     return result;
 }

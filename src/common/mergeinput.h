@@ -20,6 +20,7 @@ struct MergeInput {
     ClassifiedText classified;
     std::vector<std::uint32_t> menuOptions;
     std::vector<MergeLine> lines;
+    std::vector<MergeLiteral> literals; // the lines' literals
 
     MergeInput() = default;
     MergeInput(const MergeInput&) = delete;

@@ -1,5 +1,6 @@
 #include "core/merge/scriptmerge.h"
 
+#include "core/merge/linealign.h"
 #include "core/script/literalroles.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct Script {
     std::string view;
     ClassifiedText classified;
     std::vector<std::uint32_t> menuOptions;
-    std::vector<MergeLine> lines;
+    MergeLines lines;
 };
 
 std::unique_ptr<Script> scriptOf(std::string bytes) {
@@ -40,7 +41,7 @@ ScriptMerge merged(const std::string& base, const std::string& ours, const std::
     const auto b = scriptOf(base);
     const auto o = scriptOf(ours);
     const auto t = scriptOf(theirs);
-    return mergeScripts(b->lines, o->lines, t->lines, {"T1", "O2"});
+    return mergeScripts(b->lines.lines, o->lines.lines, t->lines.lines, {"T1", "O2"});
 }
 
 // One review item as the tests spell it: "kind line:literal old -> new = translation".
@@ -261,8 +262,9 @@ TEST(MergeLines, LiteralsLieBetweenTheFilesOwnQuotes) {
     const std::string view = "\tmes \"\xE0\xB8\x81\xE0\xB8\x82\" + \"b\";\r\n//\"x\"\r\n";
     const CommandLists lists;
     const ClassifiedText classified = classifyViewText(view, lists);
-    const auto lines = mergeLinesOf(bytes, view, classified, menuOptionStarts(view, lists));
-    ASSERT_TRUE(lines.has_value());
+    const auto merged = mergeLinesOf(bytes, view, classified, menuOptionStarts(view, lists));
+    ASSERT_TRUE(merged.has_value());
+    const std::vector<MergeLine>* lines = &merged->lines;
     ASSERT_EQ(lines->size(), 2u);
     ASSERT_EQ((*lines)[0].literals.size(), 2u);
     EXPECT_EQ((*lines)[0].literalBytes(0), "\xA1\xA2");
@@ -275,6 +277,39 @@ TEST(MergeLines, LiteralsLieBetweenTheFilesOwnQuotes) {
     // Lines or quotes that do not line up are refused.
     EXPECT_FALSE(mergeLinesOf("\tmes \"a\";\n", view, classified, {}).has_value());
     EXPECT_FALSE(mergeLinesOf("\tmes \xA1\xA2\" + \"b\";\r\n//\"x\"\n", view, classified, {}).has_value());
+}
+
+// Two long versions a few edits apart: what the fast aligner pairs is a common subsequence that
+// keeps every element no edit touched.
+TEST(AlignSimilarLines, KeepsWhatNoEditTouched) {
+    std::mt19937 random(31);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::size_t> a(6000);
+        for (std::size_t& v : a)
+            v = random() % 1000;
+        std::vector<std::size_t> b;
+        std::size_t untouched = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            switch (random() % 300) {
+            case 0: break;                                    // dropped
+            case 1: b.push_back(5000 + random() % 10); break; // changed
+            case 2:
+                b.push_back(a[i]);
+                b.push_back(6000 + random() % 10); // put in after
+                break;
+            default: b.push_back(a[i]); ++untouched;
+            }
+        }
+        const auto pairs = alignSimilarLines(a, b);
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            ASSERT_EQ(a[pairs[p].first], b[pairs[p].second]);
+            if (p > 0) {
+                ASSERT_GT(pairs[p].first, pairs[p - 1].first);
+                ASSERT_GT(pairs[p].second, pairs[p - 1].second);
+            }
+        }
+        EXPECT_GE(pairs.size(), untouched) << "round " << round;
+    }
 }
 
 } // namespace

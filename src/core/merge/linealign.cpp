@@ -215,4 +215,83 @@ std::vector<std::pair<std::size_t, std::size_t>> alignLines(const std::vector<st
     return pairs;
 }
 
+namespace {
+
+// Lines that agree in a row, to pick up again after a difference; so many that a line common
+// everywhere ("}") does not pick up on its own.
+constexpr std::size_t kRun = 3;
+
+std::size_t runCode(const std::vector<std::size_t>& v, std::size_t at) {
+    std::size_t h = 0;
+    for (std::size_t k = 0; k < kRun; ++k)
+        h = (h ^ v[at + k]) * 0x100000001B3u + k;
+    return h;
+}
+
+bool sameRun(const std::vector<std::size_t>& a, std::size_t x, const std::vector<std::size_t>& b, std::size_t y) {
+    for (std::size_t k = 0; k < kRun; ++k)
+        if (a[x + k] != b[y + k])
+            return false;
+    return true;
+}
+
+// alignLines over a stretch of each, its pairs moved to where the stretches start.
+void alignStretch(const std::vector<std::size_t>& a, std::size_t aFrom, std::size_t aTo,
+                  const std::vector<std::size_t>& b, std::size_t bFrom, std::size_t bTo,
+                  std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    if (aFrom == aTo || bFrom == bTo)
+        return;
+    const std::vector<std::size_t> x(a.begin() + static_cast<std::ptrdiff_t>(aFrom),
+                                     a.begin() + static_cast<std::ptrdiff_t>(aTo));
+    const std::vector<std::size_t> y(b.begin() + static_cast<std::ptrdiff_t>(bFrom),
+                                     b.begin() + static_cast<std::ptrdiff_t>(bTo));
+    for (const auto& [i, j] : alignLines(x, y))
+        pairs.emplace_back(aFrom + i, bFrom + j);
+}
+
+} // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> alignSimilarLines(const std::vector<std::size_t>& a,
+                                                                   const std::vector<std::size_t>& b) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::unordered_map<std::size_t, std::size_t> ahead;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j]) {
+            pairs.emplace_back(i++, j++);
+            continue;
+        }
+        // The nearest place both pick up again, looked for close by first.
+        std::size_t x = kNoEntry;
+        std::size_t y = kNoEntry;
+        for (const std::size_t window : {std::size_t{256}, std::size_t{8192}}) {
+            ahead.clear();
+            for (std::size_t at = j; at + kRun <= b.size() && at < j + window; ++at)
+                ahead.try_emplace(runCode(b, at), at);
+            std::size_t best = kNoEntry;
+            for (std::size_t at = i; at + kRun <= a.size() && at < i + window && at - i < best; ++at) {
+                const auto found = ahead.find(runCode(a, at));
+                if (found == ahead.end() || !sameRun(a, at, b, found->second))
+                    continue;
+                if (const std::size_t cost = (at - i) + (found->second - j); cost < best) {
+                    best = cost;
+                    x = at;
+                    y = found->second;
+                }
+            }
+            if (x != kNoEntry)
+                break;
+        }
+        if (x == kNoEntry) {
+            alignStretch(a, i, a.size(), b, j, b.size(), pairs);
+            return pairs;
+        }
+        alignStretch(a, i, x, b, j, y, pairs);
+        i = x;
+        j = y;
+    }
+    return pairs;
+}
+
 } // namespace vexlor

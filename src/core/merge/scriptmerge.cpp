@@ -5,6 +5,7 @@
 #include "core/script/grammar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -17,26 +18,10 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // ---- The lines of a file -------------------------------------------------------------------
 
-struct RawLine {
-    std::string_view text;
-    std::string_view lineBreak;
-};
+constexpr std::uint64_t kSkeletonSeed = 0xcbf29ce484222325u;
 
-// The lines of the file's bytes, cut as splitLines cuts a text, each with its own break.
-std::vector<RawLine> rawLinesOf(std::string_view bytes) {
-    std::vector<RawLine> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back({bytes.substr(start), {}});
-            break;
-        }
-        const std::size_t breakLength = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
-        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, breakLength)});
-        start = end + breakLength;
-    }
-    return lines;
+std::uint64_t withPiece(std::uint64_t h, std::uint64_t pieceHash, std::size_t size) {
+    return (h ^ pieceHash) * 0x100000001B3u + size;
 }
 
 std::uint64_t hashOf(std::string_view bytes) {
@@ -44,17 +29,19 @@ std::uint64_t hashOf(std::string_view bytes) {
 }
 
 // A skeleton's hash: its code pieces in turn, each with its length, so that no two skeletons
-// that read differently run together.
+// that read differently run together. A line without literals is one piece, its bytes.
 std::uint64_t skeletonHashOf(const MergeLine& line) {
-    std::uint64_t h = 0xcbf29ce484222325u;
+    if (line.literals.empty())
+        return withPiece(kSkeletonSeed, line.lineHash, line.bytes.size());
+    std::uint64_t h = kSkeletonSeed;
     std::size_t from = 0;
-    const auto add = [&h](std::string_view piece) { h = (h ^ hashOf(piece)) * 0x100000001B3u + piece.size(); };
     for (const MergeLiteral& literal : line.literals) {
-        add(line.bytes.substr(from, literal.start - from));
+        const std::string_view piece = line.bytes.substr(from, literal.start - from);
+        h = withPiece(h, hashOf(piece), piece.size());
         from = literal.start + literal.length;
     }
-    add(line.bytes.substr(from));
-    return h;
+    const std::string_view piece = line.bytes.substr(from);
+    return withPiece(h, hashOf(piece), piece.size());
 }
 
 bool sameSkeleton(const MergeLine& a, const MergeLine& b) {
@@ -86,6 +73,23 @@ struct Range {
 
 using Lines = std::vector<MergeLine>;
 
+// Calls onGap(baseGap, otherGap) for each stretch between two aligned lines (and before the
+// first and after the last), where `match` gives for every line of `base` the line of `other`
+// it aligns with, or kNone; either side of a stretch may be empty.
+template <typename OnGap>
+void forEachGap(const std::vector<std::size_t>& match, Range base, Range other, OnGap&& onGap) {
+    std::size_t i = base.from;
+    std::size_t j = other.from;
+    for (std::size_t b = base.from; b <= base.to; ++b) {
+        const std::size_t o = b < base.to ? match[b - base.from] : other.to;
+        if (o == kNone)
+            continue;
+        onGap(Range{i, b}, Range{j, o});
+        i = b + 1;
+        j = o + 1;
+    }
+}
+
 // For every line of `base` in `baseRange`, the line of `other` in `otherRange` it aligns with,
 // or kNone. Lines align by their bytes; where `bySkeleton`, the lines between those also align
 // by their skeletons (a translated line has its source line's skeleton). Only pairs that are
@@ -94,76 +98,104 @@ class Aligner {
 public:
     Aligner(const Lines& base, const Lines& other) : m_base(base), m_other(other) {}
 
+    // How two lines are alike: in their bytes; in their texts, where the code around changed (for
+    // two versions in one language); in their skeleton, which a translated line keeps.
+    enum class Likeness { Bytes, Texts, Skeleton };
+
     std::vector<std::size_t> byBytes(Range baseRange, Range otherRange) const {
         std::vector<std::size_t> match(baseRange.size(), kNone);
-        alignInto(match, baseRange, baseRange, otherRange, false);
+        alignInto(match, baseRange, baseRange, otherRange, Likeness::Bytes);
         return match;
     }
 
     // Lines alike in skeleton, which a translated line is to its source line.
     std::vector<std::size_t> bySkeletonOnly(Range baseRange, Range otherRange) const {
         std::vector<std::size_t> match(baseRange.size(), kNone);
-        alignInto(match, baseRange, baseRange, otherRange, true);
+        alignInto(match, baseRange, baseRange, otherRange, Likeness::Skeleton);
         return match;
     }
 
-    // Lines alike in bytes, and between them lines alike in skeleton.
-    std::vector<std::size_t> bySkeleton(Range baseRange, Range otherRange) const {
+    // Lines alike in bytes; between them, for two versions in one language (`sameLanguage`),
+    // lines with the same texts; and between those, lines alike in skeleton.
+    std::vector<std::size_t> bySkeleton(Range baseRange, Range otherRange, bool sameLanguage = false) const {
         std::vector<std::size_t> match = byBytes(baseRange, otherRange);
-        std::size_t i = baseRange.from;
-        std::size_t j = otherRange.from;
-        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
-            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
-            if (o == kNone)
-                continue;
-            if (b > i && o > j)
-                alignInto(match, baseRange, {i, b}, {j, o}, true);
-            i = b + 1;
-            j = o + 1;
-        }
+        if (sameLanguage)
+            fillGaps(match, baseRange, otherRange, Likeness::Texts);
+        fillGaps(match, baseRange, otherRange, Likeness::Skeleton);
         return match;
     }
 
     // As bySkeleton, and lines still apart pair in order where a stretch between two aligned
     // lines holds as many on both sides: a line whose code changed stands for the one it was.
-    std::vector<std::size_t> inStep(Range baseRange, Range otherRange) const {
-        std::vector<std::size_t> match = bySkeleton(baseRange, otherRange);
-        std::size_t i = baseRange.from;
-        std::size_t j = otherRange.from;
-        for (std::size_t b = baseRange.from; b <= baseRange.to; ++b) {
-            const std::size_t o = b < baseRange.to ? match[b - baseRange.from] : otherRange.to;
-            if (o == kNone)
-                continue;
-            if (b - i == o - j)
-                for (std::size_t step = 0; step < b - i; ++step)
-                    match[i + step - baseRange.from] = j + step;
-            i = b + 1;
-            j = o + 1;
-        }
-        return match;
+    std::vector<std::size_t> inStep(Range baseRange, Range otherRange, bool sameLanguage = false) const {
+        std::vector<std::size_t> match = bySkeleton(baseRange, otherRange, sameLanguage);
+        std::vector<std::size_t> paired = match;
+        forEachGap(match, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
+            if (baseGap.size() == otherGap.size())
+                for (std::size_t step = 0; step < baseGap.size(); ++step)
+                    paired[baseGap.from + step - baseRange.from] = otherGap.from + step;
+        });
+        return paired;
     }
 
 private:
+    void fillGaps(std::vector<std::size_t>& match, Range baseRange, Range otherRange, Likeness likeness) const {
+        const std::vector<std::size_t> before = match;
+        forEachGap(before, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
+            if (!baseGap.empty() && !otherGap.empty())
+                alignInto(match, baseRange, baseGap, otherGap, likeness);
+        });
+    }
+
+    static bool sameTexts(const MergeLine& a, const MergeLine& b) {
+        if (a.literals.empty() || a.literals.size() != b.literals.size())
+            return false;
+        for (std::size_t k = 0; k < a.literals.size(); ++k)
+            if (a.literalBytes(k) != b.literalBytes(k))
+                return false;
+        return true;
+    }
+
+    static std::size_t textsHashOf(const MergeLine& line) {
+        std::uint64_t h = 0x84222325cbf29ce4u;
+        for (std::size_t k = 0; k < line.literals.size(); ++k)
+            h = (h ^ hashOf(line.literalBytes(k))) * 0x100000001B3u + line.literals[k].length;
+        return static_cast<std::size_t>(h);
+    }
+
     void alignInto(std::vector<std::size_t>& match, Range whole, Range baseRange, Range otherRange,
-                   bool skeleton) const {
+                   Likeness likeness) const {
         std::vector<std::size_t> a;
         std::vector<std::size_t> b;
         a.reserve(baseRange.size());
         b.reserve(otherRange.size());
-        const auto code = [skeleton](const MergeLine& line) {
-            return static_cast<std::size_t>(skeleton ? line.skeletonHash : line.lineHash);
+        // A line without texts is alike in its texts to none: each gets a code of its own.
+        std::size_t unique = 0;
+        const auto code = [likeness, &unique](const MergeLine& line) -> std::size_t {
+            switch (likeness) {
+            case Likeness::Bytes: return static_cast<std::size_t>(line.lineHash);
+            case Likeness::Texts: return line.literals.empty() ? ++unique : textsHashOf(line) | 1u << 20;
+            case Likeness::Skeleton: break;
+            }
+            return static_cast<std::size_t>(line.skeletonHash);
         };
         for (std::size_t i = baseRange.from; i < baseRange.to; ++i)
             a.push_back(code(m_base[i]));
         for (std::size_t j = otherRange.from; j < otherRange.to; ++j)
             b.push_back(code(m_other[j]));
-        std::vector<std::pair<std::size_t, std::size_t>> pairs = alignLines(a, b);
-        if (skeleton)
+        // A whole script against another version of it differs in few places.
+        constexpr std::size_t kLong = 4096;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs =
+            a.size() > kLong && b.size() > kLong ? alignSimilarLines(a, b) : alignLines(a, b);
+        if (likeness == Likeness::Skeleton)
             dropAmbiguousRuns(pairs, a, b);
         for (const auto& [i, j] : pairs) {
             const MergeLine& x = m_base[baseRange.from + i];
             const MergeLine& y = m_other[otherRange.from + j];
-            if (skeleton ? sameSkeleton(x, y) : sameLine(x, y))
+            const bool alike = likeness == Likeness::Bytes ? sameLine(x, y)
+                             : likeness == Likeness::Texts ? sameTexts(x, y)
+                                                           : sameSkeleton(x, y);
+            if (alike)
                 match[baseRange.from + i - whole.from] = otherRange.from + j;
         }
     }
@@ -313,22 +345,21 @@ private:
         return "\n";
     }
 
-    bool sameLines(Range a, const Lines& aLines, Range b, const Lines& bLines) const {
+    // Two stretches of lines alike line for line, as `alike` compares two lines.
+    static bool alikeLines(Range a, const Lines& aLines, Range b, const Lines& bLines,
+                           bool (*alike)(const MergeLine&, const MergeLine&)) {
         if (a.size() != b.size())
             return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameLine(aLines[a.from + i], bLines[b.from + i]))
+            if (!alike(aLines[a.from + i], bLines[b.from + i]))
                 return false;
         return true;
     }
-
-    bool sameSkeletons(Range a, const Lines& aLines, Range b, const Lines& bLines) const {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameSkeleton(aLines[a.from + i], bLines[b.from + i]))
-                return false;
-        return true;
+    static bool sameLines(Range a, const Lines& aLines, Range b, const Lines& bLines) {
+        return alikeLines(a, aLines, b, bLines, sameLine);
+    }
+    static bool sameSkeletons(Range a, const Lines& aLines, Range b, const Lines& bLines) {
+        return alikeLines(a, aLines, b, bLines, sameSkeleton);
     }
 
     // Translations of lines upstream dropped or rewrote: a block it moved elsewhere finds them
@@ -339,7 +370,8 @@ private:
                 || sameLines(chunk.base, m_base, chunk.theirs, m_theirs))
                 continue;
             const std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).bySkeleton(chunk.base, chunk.ours);
-            const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).bySkeleton(chunk.base, chunk.theirs);
+            const std::vector<std::size_t> toTheirs =
+                Aligner(m_base, m_theirs).bySkeleton(chunk.base, chunk.theirs, true);
             for (std::size_t i = 0; i < toOurs.size(); ++i) {
                 if (toOurs[i] == kNone || toTheirs[i] != kNone)
                     continue;
@@ -383,17 +415,10 @@ private:
 
     static std::vector<Hunk> hunksOf(Range base, Range side, const std::vector<std::size_t>& toSide) {
         std::vector<Hunk> hunks;
-        std::size_t lastBase = base.from;
-        std::size_t lastSide = side.from;
-        for (std::size_t b = base.from; b <= base.to; ++b) {
-            const std::size_t s = b < base.to ? toSide[b - base.from] : side.to;
-            if (s == kNone)
-                continue;
-            if (b > lastBase || s > lastSide)
-                hunks.push_back({{lastBase, b}, {lastSide, s}});
-            lastBase = b + 1;
-            lastSide = s + 1;
-        }
+        forEachGap(toSide, base, side, [&hunks](Range baseGap, Range sideGap) {
+            if (!baseGap.empty() || !sideGap.empty())
+                hunks.push_back({baseGap, sideGap});
+        });
         return hunks;
     }
 
@@ -430,7 +455,7 @@ private:
     // those lines alone, and is a conflict where both did.
     void mergeRegion(const Chunk& region) {
         const std::vector<std::size_t> toOurs = Aligner(m_base, m_ours).inStep(region.base, region.ours);
-        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(region.base, region.theirs);
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(region.base, region.theirs, true);
         const std::vector<Hunk> oursHunks = hunksOf(region.base, region.ours, toOurs);
         const std::vector<Hunk> theirsHunks = hunksOf(region.base, region.theirs, toTheirs);
 
@@ -546,7 +571,9 @@ private:
                 texts.push_back(translation);
                 fromTheirs = true;
                 noteSourceChanged(line, k, ours.npc, base.literals[k].text, theirs.literals[k].text,
-                                  ours.literals[k].text, theirs.literals[k].playerText || ours.literals[k].playerText);
+                                  ours.literals[k].text,
+                                  base.literals[k].playerText || theirs.literals[k].playerText
+                                      || ours.literals[k].playerText);
             }
         }
         emitLine(ours, texts, ours.lineBreak);
@@ -567,10 +594,19 @@ private:
         }
         // Each line of theirs with the base line it stands for.
         std::vector<std::size_t> baseOf(theirs.size(), kNone);
-        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(base, theirs);
+        const std::vector<std::size_t> toTheirs = Aligner(m_base, m_theirs).inStep(base, theirs, true);
         for (std::size_t b = 0; b < toTheirs.size(); ++b)
             if (toTheirs[b] != kNone)
                 baseOf[toTheirs[b] - theirs.from] = base.from + b;
+
+        // The texts of base lines no line of theirs stands for: a text upstream rewrote where it
+        // also put lines in is found among them by its likeness.
+        std::vector<Unpaired> unpaired;
+        for (std::size_t b = 0; b < toTheirs.size(); ++b)
+            if (toTheirs[b] == kNone)
+                for (std::size_t k = 0; k < m_base[base.from + b].literals.size(); ++k)
+                    if (m_base[base.from + b].literals[k].length > 0)
+                        unpaired.push_back({base.from + b, k, false});
 
         std::vector<std::string_view> texts;
         for (std::size_t t = theirs.from; t < theirs.to; ++t) {
@@ -593,6 +629,19 @@ private:
                     texts.push_back(to->literalBytes(k));
                     noteSourceChanged(lineNumber, k, line.npc, from->literals[k].text, line.literals[k].text,
                                       to->literals[k].text, true);
+                } else if (Unpaired* like = mostAlike(upstream, unpaired); like != nullptr && !inStep) {
+                    like->used = true;
+                    const MergeLine& source = m_base[like->line];
+                    const MergeLine& translation = m_ours[ours.from + (like->line - base.from)];
+                    const std::size_t n = like->literal;
+                    if (translation.literalBytes(n) != source.literalBytes(n)) {
+                        texts.push_back(translation.literalBytes(n));
+                        noteSourceChanged(lineNumber, k, line.npc, source.literals[n].text, line.literals[k].text,
+                                          translation.literals[n].text, true);
+                    } else {
+                        texts.push_back(upstream);
+                        noteNew(lineNumber, k, line, &source.literals[n]);
+                    }
                 } else {
                     texts.push_back(upstream);
                     noteNew(lineNumber, k, line, inStep ? &from->literals[k] : nullptr);
@@ -601,6 +650,38 @@ private:
             emitLine(line, texts, to != nullptr ? to->lineBreak : m_defaultBreak);
             ++m_result.linesMerged;
         }
+    }
+
+    struct Unpaired {
+        std::size_t line = 0;
+        std::size_t literal = 0;
+        bool used = false;
+    };
+
+    // The unused text most like `text`: most of the longer of the two is a common start and end.
+    Unpaired* mostAlike(std::string_view text, std::vector<Unpaired>& unpaired) const {
+        Unpaired* best = nullptr;
+        std::size_t bestScore = 0;
+        for (Unpaired& candidate : unpaired) {
+            if (candidate.used)
+                continue;
+            const std::string_view other = m_base[candidate.line].literalBytes(candidate.literal);
+            const std::size_t shorter = std::min(text.size(), other.size());
+            std::size_t prefix = 0;
+            while (prefix < shorter && text[prefix] == other[prefix])
+                ++prefix;
+            std::size_t suffix = 0;
+            while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == other[other.size() - 1 - suffix])
+                ++suffix;
+            const std::size_t longer = std::max(text.size(), other.size());
+            // Half of the longer text in common, in per mille so that ties keep the first.
+            const std::size_t score = (prefix + suffix) * 1000 / longer;
+            if (score >= 500 && score > bestScore) {
+                best = &candidate;
+                bestScore = score;
+            }
+        }
+        return best;
     }
 
     // The translation restructured the part (lines merged or split) where upstream changed no
@@ -622,17 +703,8 @@ private:
             for (std::size_t k = 0; k < from.literals.size(); ++k) {
                 if (from.literalBytes(k) == upstream.literalBytes(k))
                     continue;
-                if (!from.literals[k].playerText && !upstream.literals[k].playerText)
-                    continue;
-                ReviewItem item;
-                item.kind = ReviewKind::SourceChanged;
-                item.line = firstLine;
-                item.literal = kWholeLine;
-                item.npc = std::string(upstream.npc);
-                item.oldSource = std::string(from.literals[k].text);
-                item.newSource = std::string(upstream.literals[k].text);
-                item.translation = translation;
-                m_result.review.push_back(std::move(item));
+                noteSourceChanged(firstLine, kWholeLine, upstream.npc, from.literals[k].text, upstream.literals[k].text,
+                                  translation, from.literals[k].playerText || upstream.literals[k].playerText);
             }
         }
     }
@@ -748,66 +820,112 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
 
 } // namespace
 
-std::optional<std::vector<MergeLine>> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
-                                                   const ClassifiedText& classified,
-                                                   const std::vector<std::uint32_t>& menuOptions) {
-    const std::vector<RawLine> raw = rawLinesOf(fileBytes);
-    std::vector<MergeLine> lines;
-    lines.reserve(raw.size());
+namespace {
+
+// The next quote at or after `from` and before `end`, or npos.
+std::size_t quoteAt(std::string_view text, std::size_t from, std::size_t end) {
+    if (from >= end)
+        return std::string_view::npos;
+    const void* found = std::memchr(text.data() + from, '"', end - from);
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+} // namespace
+
+std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
+                                       const ClassifiedText& classified,
+                                       const std::vector<std::uint32_t>& menuOptions) {
+    MergeLines out;
+    out.literals.reserve(classified.fragments.size());
+    const auto lineCount = static_cast<std::size_t>(std::count(viewText.begin(), viewText.end(), '\n')) + 1;
+    out.lines.reserve(lineCount);
+    std::vector<std::size_t> firstLiteral;
+    firstLiteral.reserve(lineCount);
     std::size_t span = 0;
     std::size_t option = 0;
     std::string_view npc;
-    std::vector<std::size_t> viewQuotes;
-    std::vector<std::size_t> fileQuotes;
-    std::size_t start = 0;
-    while (start < viewText.size()) {
-        const std::size_t end = std::min(viewText.find(kLineBreak, start), viewText.size());
-        const std::string_view view = viewText.substr(start, end - start);
-        if (lines.size() == raw.size())
+    std::size_t viewAt = 0;
+    std::size_t fileAt = 0;
+    while (viewAt < viewText.size()) {
+        // The view's line: every one ends in CR LF, a last one perhaps in nothing.
+        const void* viewNewline = std::memchr(viewText.data() + viewAt, '\n', viewText.size() - viewAt);
+        const std::size_t viewNext =
+            viewNewline == nullptr
+                ? viewText.size()
+                : static_cast<std::size_t>(static_cast<const char*>(viewNewline) - viewText.data()) + 1;
+        std::size_t viewEnd = viewNewline == nullptr ? viewNext : viewNext - 1;
+        if (viewEnd > viewAt && viewText[viewEnd - 1] == '\r')
+            --viewEnd;
+        // The file's line, ended by CR LF, LF or CR as splitLines ends it.
+        if (fileAt >= fileBytes.size())
             return std::nullopt;
-        const RawLine& file = raw[lines.size()];
-        if (const auto name = scriptHeaderName(view))
-            npc = *name;
-        MergeLine& line = lines.emplace_back();
-        line.bytes = file.text;
-        line.lineBreak = file.lineBreak;
-        line.npc = npc;
+        const void* newline = std::memchr(fileBytes.data() + fileAt, '\n', fileBytes.size() - fileAt);
+        const std::size_t newlineAt =
+            newline == nullptr ? fileBytes.size()
+                               : static_cast<std::size_t>(static_cast<const char*>(newline) - fileBytes.data());
+        const void* cr = std::memchr(fileBytes.data() + fileAt, '\r', newlineAt - fileAt);
+        const std::size_t fileEnd =
+            cr == nullptr ? newlineAt : static_cast<std::size_t>(static_cast<const char*>(cr) - fileBytes.data());
+        std::size_t breakLength = 0;
+        if (fileEnd < newlineAt)
+            breakLength = fileEnd + 1 < fileBytes.size() && fileBytes[fileEnd + 1] == '\n' ? 2 : 1;
+        else if (newlineAt < fileBytes.size())
+            breakLength = 1;
 
-        viewQuotes.clear();
-        fileQuotes.clear();
-        for (std::size_t p = view.find('"'); p != std::string_view::npos; p = view.find('"', p + 1))
-            viewQuotes.push_back(p);
-        for (std::size_t p = file.text.find('"'); p != std::string_view::npos; p = file.text.find('"', p + 1))
-            fileQuotes.push_back(p);
-        if (viewQuotes.size() != fileQuotes.size())
-            return std::nullopt;
-        for (; span < classified.fragments.size() && classified.fragments[span].start < end; ++span) {
+        const std::string_view view = viewText.substr(viewAt, viewEnd - viewAt);
+        if (view.find("script") != std::string_view::npos)
+            if (const auto name = scriptHeaderName(view))
+                npc = *name;
+        MergeLine& line = out.lines.emplace_back();
+        line.bytes = fileBytes.substr(fileAt, fileEnd - fileAt);
+        line.lineBreak = fileBytes.substr(fileEnd, breakLength);
+        line.npc = npc;
+        firstLiteral.push_back(out.literals.size());
+
+        // The quotes of both lines in step: the k-th of the view is the k-th of the file.
+        std::size_t viewQuote = quoteAt(viewText, viewAt, viewEnd);
+        std::size_t fileQuote = quoteAt(fileBytes, fileAt, fileEnd);
+        const auto stepTo = [&](std::size_t at) {
+            while (viewQuote != std::string_view::npos && fileQuote != std::string_view::npos && viewQuote < at) {
+                viewQuote = quoteAt(viewText, viewQuote + 1, viewEnd);
+                fileQuote = quoteAt(fileBytes, fileQuote + 1, fileEnd);
+            }
+            return viewQuote == at && fileQuote != std::string_view::npos;
+        };
+        for (; span < classified.fragments.size() && classified.fragments[span].start < viewNext; ++span) {
             const FragmentSpan& piece = classified.fragments[span];
-            const std::size_t from = piece.start - start;
-            const std::size_t to = from + piece.length;
-            // The quote before the contents, and the one after them.
-            const auto open = std::lower_bound(viewQuotes.begin(), viewQuotes.end(), from) - viewQuotes.begin() - 1;
-            const auto close = std::lower_bound(viewQuotes.begin(), viewQuotes.end(), to) - viewQuotes.begin();
-            if (open < 0 || static_cast<std::size_t>(close) >= viewQuotes.size())
+            if (piece.start == 0 || !stepTo(piece.start - 1))
                 return std::nullopt;
-            MergeLiteral literal;
-            literal.start = static_cast<std::uint32_t>(fileQuotes[static_cast<std::size_t>(open)] + 1);
-            literal.length = static_cast<std::uint32_t>(fileQuotes[static_cast<std::size_t>(close)] - literal.start);
-            literal.text = view.substr(from, piece.length);
+            const std::size_t open = fileQuote;
+            if (!stepTo(piece.start + piece.length))
+                return std::nullopt;
+            MergeLiteral& literal = out.literals.emplace_back();
+            literal.start = static_cast<std::uint32_t>(open + 1 - fileAt);
+            literal.length = static_cast<std::uint32_t>(fileQuote - open - 1);
+            literal.text = viewText.substr(piece.start, piece.length);
             while (option < menuOptions.size() && menuOptions[option] < piece.start)
                 ++option;
             const bool menuOption = option < menuOptions.size() && menuOptions[option] == piece.start;
             literal.playerText = piece.fragmentClass == FragmentClass::Message
                               || piece.fragmentClass == FragmentClass::Title || menuOption;
-            line.literals.push_back(literal);
         }
+        stepTo(viewEnd);
+        if ((viewQuote == std::string_view::npos) != (fileQuote == std::string_view::npos))
+            return std::nullopt;
+        viewAt = viewNext;
+        fileAt = fileEnd + breakLength;
+    }
+    if (fileAt < fileBytes.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        MergeLine& line = out.lines[i];
+        const std::size_t end = i + 1 < out.lines.size() ? firstLiteral[i + 1] : out.literals.size();
+        line.literals = std::span<const MergeLiteral>(out.literals.data() + firstLiteral[i], end - firstLiteral[i]);
         line.lineHash = hashOf(line.bytes);
         line.skeletonHash = skeletonHashOf(line);
-        start = end + kLineBreak.size();
     }
-    if (lines.size() != raw.size())
-        return std::nullopt;
-    return lines;
+    return out;
 }
 
 std::size_t ScriptMerge::toReview() const {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ struct MergeLine {
     std::string_view bytes;     // without the line break
     std::string_view lineBreak; // "\r\n", "\n", "\r", or "" for a last line without one
     std::string_view npc;       // the NPC or function it belongs to, UTF-8; empty before the first
-    std::vector<MergeLiteral> literals;
+    std::span<const MergeLiteral> literals;
     // Of the bytes, and of the bytes with every literal's contents left out: lines compare by
     // these first, then by their bytes.
     std::uint64_t lineHash = 0;
@@ -41,9 +42,12 @@ struct MergeLine {
 // The n-th literal of a line lies between the line's n-th and next quote byte, as in the view:
 // in the code pages scripts are read in, a quote byte is never part of another character.
 // None when the file's lines do not line up with the view's.
-std::optional<std::vector<MergeLine>> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
-                                                   const ClassifiedText& classified,
-                                                   const std::vector<std::uint32_t>& menuOptions);
+struct MergeLines {
+    std::vector<MergeLine> lines;
+    std::vector<MergeLiteral> literals; // where the lines' literals are held, line after line
+};
+std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
+                                       const ClassifiedText& classified, const std::vector<std::uint32_t>& menuOptions);
 
 enum class ReviewKind : std::uint8_t {
     // Upstream changed the source text of a literal the translation had translated: the
