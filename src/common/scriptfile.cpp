@@ -59,6 +59,10 @@ std::string_view fileBytes(const ScriptFile& file) {
     return {file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())};
 }
 
+QByteArray bytesOnDisk(const ScriptFile& file) {
+    return file.onDisk ? *file.onDisk : fileBytesWithMark(file);
+}
+
 std::string_view loadedViewText(const ScriptFile& file) {
     return file.viewText;
 }
@@ -158,6 +162,7 @@ void rememberWritten(ScriptFile& file, const QString& path, const QByteArray& by
     setLoadedViewText(file, std::move(viewText));
     file.writtenForViewText = true;
     file.path = path;
+    file.onDisk.reset();
 }
 
 } // namespace vexlor

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,14 +30,21 @@ struct ScriptFile {
     // they are what to write.
     bool writtenForViewText = false;
     // Where it was read from: a write there replaces the file only while it still holds these
-    // bytes (replaceWholeFile).
+    // bytes (replaceWholeFile), or those of `onDisk`.
     QString path;
+    // What the file at `path` holds where that is not the bytes above: a carry-over onto a new
+    // version is shown and written from its own bytes, while the save must still find the file
+    // as it was read. Byte-order mark included.
+    std::optional<QByteArray> onDisk;
 };
 
 // The file's bytes after any byte-order mark, as read or last written.
 std::string_view fileBytes(const ScriptFile& file);
 // The same with the byte-order mark in front, where the file has one: what is on disk.
 QByteArray fileBytesWithMark(const ScriptFile& file);
+// What the file at its path held when it was read or last written, byte-order mark included:
+// what a write there may replace without a question.
+QByteArray bytesOnDisk(const ScriptFile& file);
 // The view text `file` gave when it was read or last written.
 std::string_view loadedViewText(const ScriptFile& file);
 // Sets that view text; where it is the file's bytes, they are let go and read from it.

@@ -169,6 +169,30 @@ QString promiseBreak(QByteArrayView original, QByteArrayView saved) {
     return {};
 }
 
+QByteArray withTextsChanged(QByteArrayView script) {
+    QByteArray out;
+    out.reserve(script.size() + script.size() / 16);
+    const std::vector<QByteArrayView> lines = scriptLines(script);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines[i];
+        const qsizetype comment = line.indexOf(QByteArrayView("//"));
+        const qsizetype quotes = (comment < 0 ? line : line.first(comment)).count('"');
+        // A line the same as the one beside it is left, so that which of them changed is not a
+        // guess the merge has to make.
+        const bool twin = (i > 0 && lines[i - 1] == line) || (i + 1 < lines.size() && lines[i + 1] == line);
+        if (i % 3 == 0 && quotes > 0 && quotes % 2 == 0 && !twin) {
+            const qsizetype first = line.indexOf('"');
+            out += line.first(first + 1);
+            out += 'N';
+            out += line.sliced(first + 1);
+        } else {
+            out += line;
+        }
+        out += breakAfter(script, line);
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Alphabets
 
@@ -528,6 +552,10 @@ QString describe(const Action& a) {
     }
     case ActionKind::Reopen: return QStringLiteral("Reopen(answer %1)").arg(QLatin1String(kAnswerNames[a.variant & 3]));
     case ActionKind::Mode: return QStringLiteral("NavigationMode(%1)").arg(a.variant);
+    case ActionKind::CarryOver: {
+        const char* const what[] = {"texts changed", "the same", "cancelled"};
+        return QStringLiteral("CarryOver(%1)").arg(QLatin1String(what[a.variant % 3]));
+    }
     }
     return QStringLiteral("?");
 }
@@ -568,7 +596,7 @@ ActionMix translatorMix() {
                    {ActionKind::EditorMenu, 1}, {ActionKind::Drag, 3},       {ActionKind::Rename, 3},
                    {ActionKind::Answer, 3},     {ActionKind::Save, 2},       {ActionKind::Export, 1},
                    {ActionKind::Import, 2},     {ActionKind::Reopen, 1},     {ActionKind::Mode, 1},
-                   {ActionKind::PoExport, 1},   {ActionKind::PoImport, 1}};
+                   {ActionKind::PoExport, 1},   {ActionKind::PoImport, 1},   {ActionKind::CarryOver, 1}};
     mix.keys = stepKeys(3);
     const std::pair<int, int> others[] = {
         {Qt::Key_Return, 0},
@@ -597,6 +625,8 @@ ActionMix translatorMix() {
         {Qt::Key_A, Qt::ControlModifier},
         {Qt::Key_F3, 0},
         {Qt::Key_F3, Qt::ShiftModifier},
+        {Qt::Key_F4, 0},
+        {Qt::Key_F4, Qt::ShiftModifier},
         {Qt::Key_F5, 0},
         {Qt::Key_F1, 0},
         {Qt::Key_F, Qt::ControlModifier},
@@ -719,6 +749,7 @@ std::vector<Action> randomActions(Rng& rng, const ActionMix& mix, int count) {
         case ActionKind::PoImport: a.variant = between(rng, 0, 4); break;
         case ActionKind::Reopen: a.variant = between(rng, 1, 3); break;
         case ActionKind::Mode: a.variant = between(rng, 1, 4); break;
+        case ActionKind::CarryOver: a.variant = between(rng, 0, 2); break;
         }
         actions.push_back(a);
     }
@@ -1226,6 +1257,18 @@ void Session::perform(const Action& a) {
                 : a.variant == 3 ? "mnu_EditMode3"
                                  : "mnu_EditMode4");
         break;
+    case ActionKind::CarryOver: {
+        // The translation was made from the script as first read; the new version changes only
+        // texts, so whatever the merge brings stays inside the literals.
+        const QString old = m_fixture->write(QStringLiteral("upstream-old.txt"), m_scenario.script);
+        const QString fresh =
+            m_fixture->write(QStringLiteral("upstream-new.txt"),
+                             a.variant == 0 ? withTextsChanged(m_scenario.script) : m_scenario.script);
+        m_fixture->dialogs.answers = {old, a.variant == 2 ? std::nullopt : std::optional(fresh)};
+        trigger("mnu_CarryOver");
+        m_fixture->dialogs.answers.clear();
+        break;
+    }
     }
 }
 
@@ -1288,7 +1331,7 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
     // Escape throws it away, as do the user's own further edits, a reload the user let go of
     // it, and an import that replaces the script's texts.
     const bool commandKey = a.kind == ActionKind::Key
-                         && (a.key == Qt::Key_F3 || a.key == Qt::Key_F1 || a.key == Qt::Key_F5
+                         && (a.key == Qt::Key_F3 || a.key == Qt::Key_F4 || a.key == Qt::Key_F1 || a.key == Qt::Key_F5
                              || (a.modifiers == Qt::ControlModifier && (a.key == Qt::Key_F || a.key == Qt::Key_S)));
     if (a.kind == ActionKind::Key && m_mainKey && a.key == Qt::Key_Escape)
         return true;
@@ -1299,6 +1342,9 @@ bool Session::keptOrDiscarded(const Action& a, const Before& before) {
         return true;
     if ((a.kind == ActionKind::Import || a.kind == ActionKind::PoImport) && a.variant != 4
         && !refusedSince(before.prompts))
+        return true;
+    // A carry-over takes upstream's new text where the translation's equals the old one.
+    if (a.kind == ActionKind::CarryOver && a.variant == 0)
         return true;
 
     const QString typed = before.editor;
@@ -1342,8 +1388,9 @@ bool Session::check(const Action& a, const Before& before) {
     const bool stepKey =
         a.kind == ActionKind::Key && m_mainKey
         && (a.key == Qt::Key_Return || a.key == Qt::Key_Enter || a.key == Qt::Key_Up || a.key == Qt::Key_Down);
-    const bool wholeScript = a.kind == ActionKind::Rename || a.kind == ActionKind::Import
-                          || a.kind == ActionKind::PoImport || a.kind == ActionKind::Reopen;
+    const bool wholeScript =
+        a.kind == ActionKind::Rename || a.kind == ActionKind::Import || a.kind == ActionKind::PoImport
+        || a.kind == ActionKind::Reopen || a.kind == ActionKind::CarryOver;
     // A pending edit is written into its own fragment before any action goes on.
     const bool mayWrite = stepKey || wholeScript || before.touched;
 

@@ -29,6 +29,11 @@ std::vector<QByteArrayView> scriptLines(QByteArrayView bytes);
 // quotes in comments and in lines with an odd count hold no literal. Empty when the promise holds.
 QString promiseBreak(QByteArrayView original, QByteArrayView saved);
 
+// `script` with a letter put before the text of every third line's first literal, as the promise
+// reads literals (but not on a line the same as one beside it): a new version that changed texts
+// only, to carry a translation over to.
+QByteArray withTextsChanged(QByteArrayView script);
+
 // ---------------------------------------------------------------------------------------------
 // Characters of a code page
 
@@ -99,6 +104,8 @@ enum class ActionKind : std::uint8_t {
                  // 3: a translation with a line break, 4: Cancel
     Reopen,      // File > Open of the same script, the save question answered (variant)
     Mode,        // variant: navigation mode 1..3 from the menu
+    CarryOver,   // onto a new version of the script as first read: variant 0 its texts changed,
+                 // 1 the same, 2 the dialog cancelled
 };
 
 // A spot in the view: near a quote (a fraction through the quotes, then a few characters on)

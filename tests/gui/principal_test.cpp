@@ -623,7 +623,8 @@ TEST_F(Window, NoScriptAtAll) {
     Principal& w = start();
     EXPECT_EQ(shownTitle(w), QStringLiteral("Vexlor"));
     EXPECT_FALSE(w.m_lineEdit->isVisible());
-    for (const char* name : {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_ExportPo", "mnu_ImportPo", "mnu_Search"})
+    for (const char* name :
+         {"mnu_Guardar", "mnu_Export", "mnu_Import", "mnu_ExportPo", "mnu_ImportPo", "mnu_CarryOver", "mnu_Search"})
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_TRUE(enabled("mnu_Abrir"));
     EXPECT_TRUE(prompter.prompts.empty());
@@ -632,6 +633,7 @@ TEST_F(Window, NoScriptAtAll) {
 TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     setSetting(kLangKey, "mnuOpen", "A&brir");
     setSetting(kLangKey, "mnuNavModePlayer", "Mensajes, t\xC3\xADtulos y opciones");
+    setSetting(kLangKey, "mnuCarryOver", "Llevar a la &nueva versi\xC3\xB3n...");
     Principal& w = start();
     EXPECT_EQ(action("mnu_Abrir")->text(), QStringLiteral("A&brir"));
     EXPECT_EQ(action("mnu_Abrir")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -649,7 +651,9 @@ TEST_F(Window, MenusCarryCaptionsShortcutsAndTranslations) {
     EXPECT_EQ(order,
               (QStringList{QStringLiteral("mnu_Abrir"), QStringLiteral("mnu_Guardar"), QStringLiteral("mnu_L01"),
                            QStringLiteral("mnu_Export"), QStringLiteral("mnu_Import"), QStringLiteral("mnu_ExportPo"),
-                           QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_L02"), QStringLiteral("mnu_Salir")}));
+                           QStringLiteral("mnu_ImportPo"), QStringLiteral("mnu_CarryOver"), QStringLiteral("mnu_L02"),
+                           QStringLiteral("mnu_Salir")}));
+    EXPECT_EQ(action("mnu_CarryOver")->text(), QStringLiteral("Llevar a la &nueva versi\u00F3n..."));
     EXPECT_EQ(action("mnu_ExportPo")->text(), QStringLiteral("Create &PO File"));
     EXPECT_EQ(action("mnu_ImportPo")->text(), QStringLiteral("Import from PO Fi&le"));
     EXPECT_EQ(w.m_lineEdit->toolTip(), QStringLiteral("F5 -> Color"));

@@ -111,7 +111,7 @@ TEST(FidelityCalm, LookingAroundChangesNothing) {
     ActionMix mix = translatorMix();
     std::erase_if(mix.weights, [](const auto& w) {
         return w.first == ActionKind::Type || w.first == ActionKind::SetEditor || w.first == ActionKind::Rename
-            || w.first == ActionKind::Import || w.first == ActionKind::EditorMenu;
+            || w.first == ActionKind::Import || w.first == ActionKind::EditorMenu || w.first == ActionKind::CarryOver;
     });
     std::erase_if(mix.keys, [](const auto& k) {
         return k.first == Qt::Key_Return || k.first == Qt::Key_Enter || k.first == Qt::Key_Up || k.first == Qt::Key_Down

@@ -25,6 +25,13 @@ inline constexpr TextEntry mnuImport{"mnuImport", "&Import from GLS File"};
 // Our own addition: the PO exchange, beside the GLS one.
 inline constexpr TextEntry mnuExportPO{"mnuExportPO", "Create &PO File"};
 inline constexpr TextEntry mnuImportPO{"mnuImportPO", "Import from PO Fi&le"};
+// Our own addition: File > Carry Over to New Version, and the dialogs it opens for the old and the
+// new version of the script.
+inline constexpr TextEntry mnuCarryOver{"mnuCarryOver", "Carry Over to New &Version..."};
+inline constexpr TextEntry dialogCarryOverOld{
+    "dialogCarryOverOld", "Please, select the old version of the script: the one this translation was made from"};
+inline constexpr TextEntry dialogCarryOverNew{"dialogCarryOverNew",
+                                              "Please, select the new version of the script to carry it over to"};
 inline constexpr TextEntry mnuSave{"mnuSave", "&Save"};
 inline constexpr TextEntry mnuExit{"mnuExit", "&Exit"};
 inline constexpr TextEntry mnuEdition{"mnuEdition", "&Edition"};
@@ -55,6 +62,14 @@ inline constexpr TextEntry StatusTitle{"StatusTitle", "Title"};
 inline constexpr TextEntry StatusCodeString{"StatusCodeString", "Code string"};
 // The kind of the current fragment in the status line: a code string a player reads as a menu option.
 inline constexpr TextEntry StatusMenuOption{"StatusMenuOption", "Menu option"};
+// Added to the status line after a carry-over, while there are any: %1 is how many translated
+// texts whose source changed are left to look at, or how many new texts stand untranslated.
+inline constexpr TextEntry StatusToReview{"StatusToReview", " \xC2\xB7 %1 to review"};
+inline constexpr TextEntry StatusNewTexts{"StatusNewTexts", " \xC2\xB7 %1 new texts"};
+// Above the line editor while a text to review is current: %1 its source in the old version,
+// %2 in the new one.
+inline constexpr TextEntry ReviewSourceChanged{"ReviewSourceChanged", "Source changed. Was: %1 \xC2\xB7 Now: %2"};
+inline constexpr TextEntry ReviewNewText{"ReviewNewText", "New text, not translated yet: %1"};
 // Our own addition: %1 is the script, %2 the code page it does not read in.
 inline constexpr TextEntry ChooseCodePage{
     "ChooseCodePage",
@@ -97,6 +112,21 @@ inline constexpr TextEntry ImportPOWarning{
     "ImportPOWarning", "This process replaces the texts of the script with the translations of the PO file. Continue?"};
 inline constexpr TextEntry POImportFinish{"POImportFinish",
                                           "PO File imported! %1 translated, %2 left untranslated, %3 fuzzy skipped."};
+// Our own additions: after a carry-over onto a new version. %1 how many lines took the new
+// version's change, %2 how many translated texts' sources changed, %3 how many new texts there
+// are; for CarryOverConflicts, %1 how many places both versions changed and %2 their lines.
+inline constexpr TextEntry CarryOverFinish{
+    "CarryOverFinish", "Translation carried over: %1 line(s) merged, %2 to review, %3 new text(s). Nothing is written "
+                       "until you save.\r\n\r\nF4 goes to the next text to review and Shift+F4 back; Enter on it "
+                       "clears its mark."};
+inline constexpr TextEntry CarryOverNoChange{
+    "CarryOverNoChange", "The new version changes nothing in this script: there is nothing to carry "
+                         "over."};
+inline constexpr TextEntry CarryOverConflicts{
+    "CarryOverConflicts",
+    "The translation cannot be carried over: %1 place(s) changed in both versions in ways that do not join, at "
+    "line(s) %2 of the result. Nothing was changed.\r\n\r\nvexlor-batch merge writes the result with those "
+    "places marked, to finish in a text editor."};
 // Our own addition: asked before Save overwrites a script another program changed.
 inline constexpr TextEntry FileChangedOutside{
     "FileChangedOutside", "The file was changed by another program since it was opened. Overwrite it?"};

@@ -7,6 +7,7 @@
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/fragmentsearch.h"
 #include "gui/editing/keyboardmap.h"
+#include "gui/exchange/carryover.h"
 #include "gui/exchange/glscommands.h"
 #include "gui/exchange/pocommands.h"
 #include "gui/session/scriptsession.h"
@@ -76,6 +77,7 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     m_search = std::make_unique<FragmentSearch>(*m_session, *m_view, *m_lineEdit, m_prompter, *m_navigator, *this);
     m_gls = std::make_unique<GlsCommands>(*m_session, *m_view, *m_lineEdit, m_dialogs);
     m_po = std::make_unique<PoCommands>(*m_session, *m_view, *m_lineEdit, m_dialogs);
+    m_carryOver = std::make_unique<CarryOver>(*m_session, *m_view, *m_lineEdit, m_dialogs);
     m_keyboard = std::make_unique<KeyboardMap>(*this, *m_session, *m_lineEdit, *m_navigator, *m_editor, *m_search);
 
     connect(m_session.get(), &ScriptSession::loaded, this, &Principal::scriptLoaded);
@@ -108,6 +110,7 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     connect(m_importAction, &QAction::triggered, this, [this] { m_gls->onImportTriggered(); });
     connect(m_exportPoAction, &QAction::triggered, this, [this] { m_po->onExportTriggered(); });
     connect(m_importPoAction, &QAction::triggered, this, [this] { m_po->onImportTriggered(); });
+    connect(m_carryOverAction, &QAction::triggered, this, [this] { m_carryOver->onTriggered(); });
     // At logout the session manager asks as closing does, so no edit is lost.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Principal::commitData);
 }
@@ -138,6 +141,13 @@ void Principal::buildControls() {
     m_statusLabel = new QLabel(m_client);
     m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
     m_statusLabel->setIndent(4);
+
+    m_reviewLabel = new QLabel(m_client);
+    m_reviewLabel->setObjectName(QStringLiteral("lblReviewSource"));
+    m_reviewLabel->setIndent(4);
+    // Script text, never markup.
+    m_reviewLabel->setTextFormat(Qt::PlainText);
+    m_reviewLabel->hide();
 }
 
 void Principal::buildMenus() {
@@ -168,6 +178,7 @@ void Principal::buildMenus() {
     m_importAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m_exportPoAction = item(m_fileMenu, "mnu_ExportPo", texts::mnuExportPO);
     m_importPoAction = item(m_fileMenu, "mnu_ImportPo", texts::mnuImportPO);
+    m_carryOverAction = item(m_fileMenu, "mnu_CarryOver", texts::mnuCarryOver);
     separator(m_fileMenu, "mnu_L02");
     m_exitAction = item(m_fileMenu, "mnu_Salir", texts::mnuExit);
 
@@ -282,9 +293,9 @@ void Principal::startUp(const QString& commandLine) {
              {std::pair{m_fileMenu->menuAction(), &texts::mnuFile}, std::pair{m_openAction, &texts::mnuOpen},
               std::pair{m_exportAction, &texts::mnuExport}, std::pair{m_importAction, &texts::mnuImport},
               std::pair{m_exportPoAction, &texts::mnuExportPO}, std::pair{m_importPoAction, &texts::mnuImportPO},
-              std::pair{m_saveAction, &texts::mnuSave}, std::pair{m_exitAction, &texts::mnuExit},
-              std::pair{m_editMenu->menuAction(), &texts::mnuEdition}, std::pair{m_searchAction, &texts::mnuSearch},
-              std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
+              std::pair{m_carryOverAction, &texts::mnuCarryOver}, std::pair{m_saveAction, &texts::mnuSave},
+              std::pair{m_exitAction, &texts::mnuExit}, std::pair{m_editMenu->menuAction(), &texts::mnuEdition},
+              std::pair{m_searchAction, &texts::mnuSearch}, std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
               std::pair{m_shellAction, &texts::mnuShellCaption}})
             menu->setText(interfaceText(*entry));
 
@@ -388,22 +399,44 @@ void Principal::layoutControls() {
     const int statusHeight = twipsToPixelsY(*this, kStatusHeightTwips);
     const int above = std::max(0, clientHeight - statusHeight);
     m_statusLabel->setGeometry(0, above, clientWidth, statusHeight);
+    int viewHeight = above;
     if (m_lineEdit->isVisibleTo(this)) {
-        const int viewHeight = std::max(0, above - editorHeight);
-        m_view->setGeometry(0, 0, clientWidth, viewHeight);
+        viewHeight = std::max(0, viewHeight - editorHeight);
         m_lineEdit->setGeometry(0, viewHeight + twipsToPixelsY(*this, kEditorGapTwips), clientWidth, editorHeight);
-    } else {
-        m_view->setGeometry(0, 0, clientWidth, above);
     }
+    // The review label stands between the view and the line editor.
+    if (m_reviewLabel->isVisibleTo(this)) {
+        viewHeight = std::max(0, viewHeight - editorHeight);
+        m_reviewLabel->setGeometry(0, viewHeight, clientWidth, editorHeight);
+    }
+    m_view->setGeometry(0, 0, clientWidth, viewHeight);
 }
 
 void Principal::updateStatus() {
     m_statusLabel->setText(m_session->statusText(m_navigator->current().opening));
+    updateReviewLabel();
+}
+
+void Principal::updateReviewLabel() {
+    const ReviewMark* mark = m_session->reviewMarkAt(m_navigator->current().opening);
+    if (mark != nullptr) {
+        QStringList shown;
+        for (const ReviewItem& item : mark->items)
+            shown << (item.kind == ReviewKind::SourceChanged
+                          ? fromUtf8(replacePlaceholders(getText(m_store, texts::ReviewSourceChanged),
+                                                         {item.oldSource, item.newSource}))
+                          : fromUtf8(replacePlaceholder(getText(m_store, texts::ReviewNewText), item.newSource)));
+        m_reviewLabel->setText(shown.join(QStringLiteral(" | ")));
+    }
+    if ((mark != nullptr) != m_reviewLabel->isVisibleTo(this)) {
+        m_reviewLabel->setVisible(mark != nullptr);
+        layoutControls();
+    }
 }
 
 void Principal::setEditableMenus(bool enabled) {
-    for (QAction* a :
-         {m_saveAction, m_exportAction, m_importAction, m_exportPoAction, m_importPoAction, m_searchAction})
+    for (QAction* a : {m_saveAction, m_exportAction, m_importAction, m_exportPoAction, m_importPoAction,
+                       m_carryOverAction, m_searchAction})
         a->setEnabled(enabled);
 }
 

@@ -17,6 +17,7 @@ class QSessionManager;
 
 namespace vexlor {
 
+class CarryOver;
 class ColorPick;
 class FileDialogs;
 class FragmentEditor;
@@ -62,6 +63,8 @@ public:
     QLineEdit* m_lineEdit = nullptr;
     // Under the line editor: where the translator is and how far.
     QLabel* m_statusLabel = nullptr;
+    // Above the line editor while a text a carry-over marked is current: its old and new source.
+    QLabel* m_reviewLabel = nullptr;
     // The colour picker while it is open.
     QPointer<ColorPick> m_colorPick;
 
@@ -72,6 +75,7 @@ public:
     FragmentSearch& search() const { return *m_search; }
     GlsCommands& gls() const { return *m_gls; }
     PoCommands& po() const { return *m_po; }
+    CarryOver& carryOver() const { return *m_carryOver; }
     KeyboardMap& keyboard() const { return *m_keyboard; }
 
 protected:
@@ -88,6 +92,8 @@ private:
     void setNavMode(int item);
     void setWrapLines(bool wrap);
     void updateStatus();
+    // The review label for the current fragment: shown while it carries a mark.
+    void updateReviewLabel();
     void chooseCodePage(QAction* action);
     // What the window shows of a script just loaded: editor, menus, caption, first fragment.
     void scriptLoaded();
@@ -120,6 +126,7 @@ private:
     std::unique_ptr<FragmentSearch> m_search;
     std::unique_ptr<GlsCommands> m_gls;
     std::unique_ptr<PoCommands> m_po;
+    std::unique_ptr<CarryOver> m_carryOver;
     std::unique_ptr<KeyboardMap> m_keyboard;
 
     QMenu* m_fileMenu = nullptr;
@@ -129,6 +136,7 @@ private:
     QAction* m_importAction = nullptr;
     QAction* m_exportPoAction = nullptr;
     QAction* m_importPoAction = nullptr;
+    QAction* m_carryOverAction = nullptr;
     QAction* m_exitAction = nullptr;
     QMenu* m_editMenu = nullptr;
     QAction* m_searchAction = nullptr;

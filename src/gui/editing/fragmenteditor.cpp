@@ -109,6 +109,18 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
     return true;
 }
 
+bool FragmentEditor::confirmEdit() {
+    // Taken before the edit: a title rename goes on from another place of the title.
+    const OneBasedQuotePosition opening = m_navigator.current().opening;
+    const std::optional<FragmentPlace> place =
+        opening.value > 0 ? std::optional(m_session.placeAt(opening)) : std::nullopt;
+    if (!applyEdit())
+        return false;
+    if (place)
+        m_session.settleReviewMark(*place);
+    return true;
+}
+
 void FragmentEditor::restoreUndo() {
     const CurrentFragment& current = m_navigator.current();
     if (current.opening.value == 0 || current.closing.value == 0)

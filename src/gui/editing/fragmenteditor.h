@@ -21,6 +21,9 @@ public:
     // Enter: writes the editor into the current fragment and loads it again. False when the text
     // is refused; the editor keeps it, still pending.
     bool applyEdit(bool focusEditor = true);
+    // Enter itself: applyEdit, and the translator has looked at the fragment, so the mark a
+    // carry-over left on it goes, changed or not.
+    bool confirmEdit();
     void restoreUndo();
     // Renames every `"[oldTitle]"` literal of the script; each keeps its own class.
     void replaceTitle(const std::string& oldTitle, const QString& newTitle, bool focusEditor = true);

@@ -236,6 +236,19 @@ void FragmentNavigator::step(bool forward, int modifierMask) {
     m_searchStart = m_current.opening;
 }
 
+void FragmentNavigator::stepToReview(bool forward) {
+    if (!m_session.hasEditable() || !m_session.writePendingEdit())
+        return;
+    const OneBasedQuotePosition mark = m_session.nextReviewMark(m_current.opening, forward);
+    if (mark.value <= 0) {
+        m_prompter.beep();
+        return;
+    }
+    moveTo(mark);
+    showCurrent();
+    m_searchStart = m_current.opening;
+}
+
 void FragmentNavigator::showCurrent(bool focusEditor) {
     ScriptView& view = m_view;
     {

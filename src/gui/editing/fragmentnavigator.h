@@ -58,6 +58,9 @@ public:
     void nextFragment(int modifierMask);
     void previousFragment(int modifierMask);
     void step(bool forward, int modifierMask);
+    // F4 and Shift+F4: the next (previous) fragment a carry-over marked for review, whatever the
+    // navigation mode reaches; a beep past the last (first) one, as a search does not wrap.
+    void stepToReview(bool forward);
     void showCurrent(bool focusEditor = true);
     // Selects the current fragment again (titles without their brackets) and, with selectEditorText,
     // all of the editor's text, showing the editor only for a non-empty selection.

@@ -44,7 +44,7 @@ bool KeyboardMap::handleKey(int key, int mask) {
         return false;
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: m_editor.applyEdit(); return true;
+    case Qt::Key_Enter: m_editor.confirmEdit(); return true;
     case Qt::Key_Escape: m_editor.restoreUndo(); return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -64,6 +64,12 @@ bool KeyboardMap::handleKey(int key, int mask) {
         return true;
     case Qt::Key_F1: emit aboutRequested(); return true;
     case Qt::Key_F3: m_search.searchAgain(mask); return true;
+    case Qt::Key_F4:
+        // Alt+F4 is the system's.
+        if ((mask & ~kShiftMask) != 0)
+            return false;
+        m_navigator.stepToReview((mask & kShiftMask) == 0);
+        return true;
     case Qt::Key_F5:
         // The caret may have been moved in the view; the picker works on the fragment the
         // editor holds, not on whatever the caret now stands in.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <future>
+#include <limits>
 
 namespace vexlor {
 
@@ -107,9 +108,33 @@ bool ScriptSession::reloadInCodePage(const QString& page) {
     return true;
 }
 
+std::string ScriptSession::takeViewText(ScriptReadResult& read) {
+    if (!read.ok)
+        return {};
+    // Moved through, not copied, where every line already ends in CR LF.
+    std::string viewText = viewTextOf(std::move(read.text));
+    read.text = std::string();
+    if (const std::optional<LongLine> line = firstLineLongerThan(viewText, ScriptView::kLongestLine)) {
+        read.ok = false;
+        read.error = QStringLiteral("line %1 is %2 bytes long, and the window shows lines of up to %3 bytes; "
+                                    "vexlor-batch exports and imports its texts")
+                         .arg(line->line)
+                         .arg(line->length)
+                         .arg(ScriptView::kLongestLine);
+        return {};
+    }
+    return viewText;
+}
+
 void ScriptSession::loadRead(ScriptReadResult read) {
+    std::string viewText = takeViewText(read);
+    showRead(std::move(read), std::move(viewText));
+}
+
+void ScriptSession::showRead(ScriptReadResult read, std::string viewText) {
     emit aboutToLoad();
     m_changed.clear();
+    m_review.clear();
     m_index = FragmentIndex{};
     m_hasEditable = false;
     setDirty(false);
@@ -119,20 +144,6 @@ void ScriptSession::loadRead(ScriptReadResult read) {
     QString failure;
     PassResults results;
     {
-        std::string viewText;
-        if (read.ok) {
-            // Moved through, not copied, where every line already ends in CR LF.
-            viewText = viewTextOf(std::move(read.text));
-            read.text = std::string();
-            if (const std::optional<LongLine> line = firstLineLongerThan(viewText, ScriptView::kLongestLine)) {
-                read.ok = false;
-                read.error = QStringLiteral("line %1 is %2 bytes long, and the window shows lines of up to %3 bytes; "
-                                            "vexlor-batch exports and imports its texts")
-                                 .arg(line->line)
-                                 .arg(line->length)
-                                 .arg(ScriptView::kLongestLine);
-            }
-        }
         if (!read.ok) {
             failure = QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath));
             m_scriptFile = ScriptFile{};
@@ -179,6 +190,56 @@ void ScriptSession::loadRead(ScriptReadResult read) {
     }
 }
 
+bool ScriptSession::showUnsavedScript(QByteArray bytes) {
+    ScriptReadResult read = scriptFromBytes(std::move(bytes), m_scriptFile.codePage);
+    std::string viewText = takeViewText(read);
+    if (!read.ok) {
+        showError(QStringLiteral("%1 (%2)").arg(read.error, QDir::toNativeSeparators(m_filePath)));
+        return false;
+    }
+    // The file keeps its mark, and the save's check what the file holds, until a save.
+    read.file.byteOrderMark = read.file.byteOrderMark || m_scriptFile.byteOrderMark;
+    read.file.path = m_scriptFile.path;
+    read.file.onDisk = bytesOnDisk(m_scriptFile);
+    showRead(std::move(read), std::move(viewText));
+    setDirty(true);
+    return true;
+}
+
+void ScriptSession::setReviewMarks(const std::vector<ReviewItem>& review) {
+    const std::string_view text = m_view.textView();
+    m_review.set(text, classifyViewText(text, commandLists()).fragments, review);
+    emit statusChanged();
+}
+
+const ReviewMark* ScriptSession::reviewMarkAt(OneBasedQuotePosition opening) const {
+    if (opening.value <= 0 || m_review.empty())
+        return nullptr;
+    return m_review.at(placeAt(opening));
+}
+
+OneBasedQuotePosition ScriptSession::nextReviewMark(OneBasedQuotePosition from, bool forward) const {
+    const FragmentPlace place = from.value > 0 ? placeAt(from)
+                              : forward        ? FragmentPlace{-1, 0}
+                                               : FragmentPlace{std::numeric_limits<std::int32_t>::max(), 0};
+    const ReviewMark* mark = m_review.next(place, forward);
+    if (mark == nullptr)
+        return {};
+    // The first byte after the quote that opens it; the line's text has the same quotes as
+    // when the mark was made.
+    const int text = m_view.offsetOf(
+        ScriptView::Spot{mark->place.line, PiecePlace{static_cast<std::size_t>(mark->place.quote) + 1, 0}});
+    const std::string_view view = m_view.textView();
+    if (text <= 0 || static_cast<std::size_t>(text) > view.size() || view[static_cast<std::size_t>(text) - 1] != '"')
+        return {};
+    return OneBasedQuotePosition{text};
+}
+
+void ScriptSession::settleReviewMark(const FragmentPlace& place) {
+    if (m_review.remove(place))
+        emit statusChanged();
+}
+
 FragmentPlace ScriptSession::placeAt(OneBasedQuotePosition opening) const {
     const int quote = std::max(0, opening.quoteOffset());
     const int line = m_view.lineOf(quote);
@@ -198,9 +259,15 @@ void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
 }
 
 QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
+    QString review;
+    for (const auto& [kind, entry] : {std::pair{ReviewKind::SourceChanged, &texts::StatusToReview},
+                                      std::pair{ReviewKind::New, &texts::StatusNewTexts}}) {
+        if (const std::size_t n = m_review.count(kind); n > 0)
+            review += fromUtf8(replacePlaceholder(getText(m_store, *entry), std::to_string(n)));
+    }
     const std::string changed = std::to_string(m_changed.size());
     if (opening.value <= 0 || !m_hasEditable)
-        return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed));
+        return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed)) + review;
     const FragmentPlace place = placeAt(opening);
     const FragmentClass kind = m_view.markedClassAt(opening.textOffset());
     // The mode's reach, as a step without modifiers has it, and the kind of the current fragment
@@ -223,7 +290,8 @@ QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
             : texts::StatusMessage;
     return fromUtf8(replacePlaceholders(getText(m_store, texts::StatusLine),
                                         {std::to_string(place.line + 1), getText(m_store, word),
-                                         std::to_string(count.ordinal), std::to_string(count.total), changed}));
+                                         std::to_string(count.ordinal), std::to_string(count.total), changed}))
+         + review;
 }
 
 bool ScriptSession::offerCodePages(const QByteArray& bytes, const QStringList& readsAs) {
@@ -281,7 +349,7 @@ bool ScriptSession::writeScriptFile(const QByteArray& bytes) {
         return failure.isEmpty();
     }
     // What may be replaced without a question: the bytes read, or those the user agreed to lose.
-    QByteArray replaceable = fileBytesWithMark(m_scriptFile);
+    QByteArray replaceable = bytesOnDisk(m_scriptFile);
     for (;;) {
         // A file that is gone is written anew.
         const FileReplacement written = replaceWholeFile(m_filePath, bytes, replaceable, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/scriptfile.h"
+#include "gui/session/reviewmarks.h"
 
 #include "core/script/fragmentindex.h"
 #include "core/script/fragments.h"
@@ -91,6 +92,23 @@ public:
                               const std::vector<LiteralReplacement>& replacements);
     // After the script file was written by the program: `bytes` are on disk and show as `viewText`.
     void scriptFileWritten(const QByteArray& bytes, std::string viewText);
+    // Shows `bytes`, in the script's code page and without a byte-order mark, in place of the
+    // open script as an unsaved change (a carry-over onto a new version): a save writes them
+    // where nobody edits them, and still replaces the file only while it holds what it held
+    // before. False, the reason shown and nothing changed, when they cannot be shown.
+    bool showUnsavedScript(QByteArray bytes);
+
+    // The places a carry-over left to look at, on the text the view shows now; gone with the
+    // next load.
+    void setReviewMarks(const std::vector<ReviewItem>& review);
+    const ReviewMarks& reviewMarks() const { return m_review; }
+    // The mark on the fragment that the quote at `opening` opens, if it has one.
+    const ReviewMark* reviewMarkAt(OneBasedQuotePosition opening) const;
+    // The opening quote of the next mark after the fragment at `from` (before it, backward); from
+    // none, the first (or last) one. None past the end, as a search does not wrap.
+    OneBasedQuotePosition nextReviewMark(OneBasedQuotePosition from, bool forward) const;
+    // The translator has looked at the fragment at `place`: its mark goes.
+    void settleReviewMark(const FragmentPlace& place);
 
     // The place of the fragment that the quote at `opening` opens.
     FragmentPlace placeAt(OneBasedQuotePosition opening) const;
@@ -132,6 +150,9 @@ private:
     ScriptReadResult readScript(bool& cancelled);
     // Puts what was read into the view, or reports why it could not be read.
     void loadRead(ScriptReadResult read);
+    // The view text of what was read, or why the window cannot show it (read.ok false then).
+    static std::string takeViewText(ScriptReadResult& read);
+    void showRead(ScriptReadResult read, std::string viewText);
 
     SettingsStore& m_store;
     Prompter& m_prompter;
@@ -143,6 +164,7 @@ private:
     ScriptFile m_scriptFile;
     FragmentIndex m_index;
     std::set<FragmentPlace> m_changed;
+    ReviewMarks m_review;
     std::function<bool()> m_pendingEditWriter;
     bool m_hasText = false;
     bool m_hasCode = false;
