@@ -177,10 +177,7 @@ QByteArray withTextsChanged(QByteArrayView script) {
         const QByteArrayView line = lines[i];
         const qsizetype comment = line.indexOf(QByteArrayView("//"));
         const qsizetype quotes = (comment < 0 ? line : line.first(comment)).count('"');
-        // A line the same as the one beside it is left, so that which of them changed is not a
-        // guess the merge has to make.
-        const bool twin = (i > 0 && lines[i - 1] == line) || (i + 1 < lines.size() && lines[i + 1] == line);
-        if (i % 3 == 0 && quotes > 0 && quotes % 2 == 0 && !twin) {
+        if (i % 3 == 0 && quotes > 0 && quotes % 2 == 0) {
             const qsizetype first = line.indexOf('"');
             out += line.first(first + 1);
             out += 'N';
