@@ -85,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(classified.results.hasText == rendered.results.hasText);
     FUZZ_CHECK(classified.results.hasCode == rendered.results.hasCode);
     FUZZ_CHECK(classified.fragments == literalSpans(input, lists));
+    // Without the classes, the same spans and results.
+    const ClassifiedText spansAlone = classifyViewText(view, lists, SpanChoice::Alone);
+    FUZZ_CHECK(spansAlone.classes.empty() && spansAlone.fragments == classified.fragments);
+    FUZZ_CHECK(spansAlone.results.invalidLines == classified.results.invalidLines);
     checkPieces(input, view, classified, lists);
     // Every literal gets a role, whatever the parentheses around it.
     const std::vector<LiteralRole> roles = literalRoles(view, classified.fragments, lists);

@@ -19,7 +19,7 @@ MergeInputResult inputOf(ScriptReadResult read, const CommandLists& lists, const
     setLoadedViewText(input->file, viewTextOf(std::move(read.text)));
     const std::string_view view = loadedViewText(input->file);
     try {
-        input->classified = classifyViewText(view, lists);
+        input->classified = classifyViewText(view, lists, SpanChoice::Alone);
     } catch (const std::length_error&) {
         result.error = QStringLiteral("%1: the script is too large to merge (over 4 GiB)").arg(name);
         return result;

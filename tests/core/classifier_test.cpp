@@ -135,6 +135,10 @@ testing::AssertionResult classifiesAsRender(std::string_view source, const Comma
             << testing::PrintToString(s == classified.fragments.end() ? FragmentSpan{} : *s) << " against "
             << testing::PrintToString(t == expected.end() ? FragmentSpan{} : *t);
     }
+    const ClassifiedText alone = classifyViewText(view, lists, SpanChoice::Alone);
+    if (!alone.classes.empty() || alone.fragments != classified.fragments
+        || alone.results.invalidLines != a.invalidLines)
+        return testing::AssertionFailure() << "the spans alone differ from the spans with the classes";
     return cutsPiecesAsTheLinePass(source, view, classified, lists);
 }
 

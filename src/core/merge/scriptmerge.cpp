@@ -839,6 +839,22 @@ std::size_t quoteAt(std::string_view text, std::size_t from, std::size_t end) {
                             : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
+// The literal of a classifier's piece whose contents start at `fileStart` in the file's bytes,
+// `lineStart` being where its line starts there; `option` walks the menu options in order.
+MergeLiteral literalOf(const FragmentSpan& piece, std::string_view viewText, std::size_t lineStart,
+                       std::size_t fileStart, const std::vector<std::uint32_t>& menuOptions, std::size_t& option) {
+    MergeLiteral literal;
+    literal.start = static_cast<std::uint32_t>(fileStart - lineStart);
+    literal.length = piece.length;
+    literal.text = viewText.substr(piece.start, piece.length);
+    while (option < menuOptions.size() && menuOptions[option] < piece.start)
+        ++option;
+    const bool menuOption = option < menuOptions.size() && menuOptions[option] == piece.start;
+    literal.playerText = piece.fragmentClass == FragmentClass::Message || piece.fragmentClass == FragmentClass::Title
+                      || menuOption;
+    return literal;
+}
+
 } // namespace
 
 std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_view viewText,
@@ -882,7 +898,8 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
             breakLength = 1;
 
         const std::string_view view = viewText.substr(viewAt, viewEnd - viewAt);
-        if (view.find("script") != std::string_view::npos)
+        // A header's second field is "script"; most lines hold no tab after their indent.
+        if (view.find("\tscript") != std::string_view::npos)
             if (const auto name = scriptHeaderName(view))
                 npc = *name;
         MergeLine& line = out.lines.emplace_back();
@@ -891,6 +908,18 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
         line.npc = npc;
         firstLiteral.push_back(out.literals.size());
 
+        // Where the line's bytes are its view (ASCII, UTF-8), the literals lie where the view has them.
+        if (line.bytes == view) {
+            for (; span < classified.fragments.size() && classified.fragments[span].start < viewNext; ++span) {
+                const FragmentSpan& piece = classified.fragments[span];
+                if (piece.start < viewAt || piece.start + piece.length > viewEnd)
+                    return std::nullopt;
+                out.literals.push_back(literalOf(piece, viewText, viewAt, piece.start, menuOptions, option));
+            }
+            viewAt = viewNext;
+            fileAt = fileEnd + breakLength;
+            continue;
+        }
         // The quotes of both lines in step: the k-th of the view is the k-th of the file.
         std::size_t viewQuote = quoteAt(viewText, viewAt, viewEnd);
         std::size_t fileQuote = quoteAt(fileBytes, fileAt, fileEnd);
@@ -908,15 +937,9 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
             const std::size_t open = fileQuote;
             if (!stepTo(piece.start + piece.length))
                 return std::nullopt;
-            MergeLiteral& literal = out.literals.emplace_back();
-            literal.start = static_cast<std::uint32_t>(open + 1 - fileAt);
+            MergeLiteral& literal =
+                out.literals.emplace_back(literalOf(piece, viewText, fileAt, open + 1, menuOptions, option));
             literal.length = static_cast<std::uint32_t>(fileQuote - open - 1);
-            literal.text = viewText.substr(piece.start, piece.length);
-            while (option < menuOptions.size() && menuOptions[option] < piece.start)
-                ++option;
-            const bool menuOption = option < menuOptions.size() && menuOptions[option] == piece.start;
-            literal.playerText = piece.fragmentClass == FragmentClass::Message
-                              || piece.fragmentClass == FragmentClass::Title || menuOption;
         }
         stepTo(viewEnd);
         if ((viewQuote == std::string_view::npos) != (fileQuote == std::string_view::npos))

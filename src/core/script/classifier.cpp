@@ -111,13 +111,15 @@ class ClassifierPass {
 public:
     ClassifierPass(std::string_view text, const CommandLists& lists, ClassifiedText& out, SpanChoice spans)
         : m_text(text), m_flags(lists), m_out(out), m_emptyFlags(m_flags.of({})),
-          m_collectSpans(spans == SpanChoice::Collected) {
+          m_collectSpans(spans != SpanChoice::Skipped), m_collectClasses(spans != SpanChoice::Alone) {
         m_commandFlags = m_prevFlags = m_emptyFlags;
     }
 
     void run() {
-        m_out.classes.assign(m_text.size(), FragmentClass::Code);
-        m_classes = m_out.classes.data();
+        if (m_collectClasses) {
+            m_out.classes.assign(m_text.size(), FragmentClass::Code);
+            m_classes = m_out.classes.data();
+        }
         if (m_collectSpans)
             m_out.fragments.reserve(m_text.size() / 32);
         const char* const data = m_text.data();
@@ -213,7 +215,8 @@ private:
                 applyCode(std::string_view{data + partStart, quote - partStart}, i);
             else
                 literal(partStart, quote - partStart);
-            m_classes[quote] = FragmentClass::QuoteMark;
+            if (m_classes != nullptr)
+                m_classes[quote] = FragmentClass::QuoteMark;
             partStart = quote + 1;
         }
         if (endsStatement(std::string_view{data + partStart, cut - partStart})) {
@@ -224,7 +227,8 @@ private:
     }
 
     void fill(std::size_t start, std::size_t length, FragmentClass c) {
-        std::memset(m_classes + start, static_cast<int>(c), length);
+        if (m_classes != nullptr)
+            std::memset(m_classes + start, static_cast<int>(c), length);
     }
 
     void literal(std::size_t start, std::size_t length) {
@@ -377,6 +381,7 @@ private:
     FragmentClass* m_classes = nullptr;
     const std::uint8_t m_emptyFlags;
     const bool m_collectSpans;
+    const bool m_collectClasses;
 
     std::string m_command;
     std::string m_prev;

@@ -35,8 +35,9 @@ std::string viewTextOf(std::string source);
 // harm: a line ends at each LF, a CR just before it belongs to the break, and a last line without
 // one has no break. Throws std::length_error for a text whose offsets do not fit the spans' 32 bits.
 // `Skipped` leaves the pieces out, for a caller that needs only the classes: on a large script
-// they are a good part of the pass's memory.
-enum class SpanChoice : std::uint8_t { Collected, Skipped };
+// they are a good part of the pass's memory. `Alone` leaves the classes out (`classes` stays
+// empty), for a caller that needs only where the literals are.
+enum class SpanChoice : std::uint8_t { Collected, Skipped, Alone };
 ClassifiedText classifyViewText(std::string_view viewText, const CommandLists& lists,
                                 SpanChoice spans = SpanChoice::Collected);
 
