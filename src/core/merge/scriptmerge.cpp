@@ -793,8 +793,19 @@ private:
     // line of a file, followed here by more).
     void startLine() {
         if (m_nextLine > 1)
-            m_result.bytes += m_pendingBreak.empty() ? m_defaultBreak : m_pendingBreak;
+            endLine();
+        m_lineStart = m_result.bytes.size();
         ++m_nextLine;
+    }
+
+    void endLine() {
+        std::string_view lineBreak = m_pendingBreak.empty() ? m_defaultBreak : m_pendingBreak;
+        // Lines from two files can meet so that a lone CR ends one line and an empty line's LF
+        // follows: read back, the two would be one CR LF, and the empty line gone.
+        if (m_lastBreakIsLoneCr && m_result.bytes.size() == m_lineStart && lineBreak.front() == '\n')
+            lineBreak = "\r\n";
+        m_result.bytes += lineBreak;
+        m_lastBreakIsLoneCr = lineBreak == "\r";
     }
 
     void finish() {
@@ -803,7 +814,7 @@ private:
         // The file ends as ours does.
         const bool oursEndsInBreak = m_ours.empty() || !m_ours.back().lineBreak.empty();
         if (oursEndsInBreak)
-            m_result.bytes += m_pendingBreak.empty() ? m_defaultBreak : m_pendingBreak;
+            endLine();
     }
 
     struct Moved {
@@ -820,6 +831,8 @@ private:
     ScriptMerge m_result;
     std::size_t m_nextLine = 1;
     std::string_view m_pendingBreak;
+    std::size_t m_lineStart = 0;
+    bool m_lastBreakIsLoneCr = false;
 };
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
