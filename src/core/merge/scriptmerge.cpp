@@ -811,9 +811,9 @@ private:
     void finish() {
         if (m_nextLine == 1)
             return;
-        // The file ends as ours does.
+        // The file ends as ours does; but an empty last line is one only with its break.
         const bool oursEndsInBreak = m_ours.empty() || !m_ours.back().lineBreak.empty();
-        if (oursEndsInBreak)
+        if (oursEndsInBreak || m_result.bytes.size() == m_lineStart)
             endLine();
     }
 
