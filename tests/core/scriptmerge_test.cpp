@@ -299,6 +299,19 @@ TEST(MergeLines, LiteralsLieBetweenTheFilesOwnQuotes) {
     EXPECT_EQ((*lines)[0].lineBreak, "\r\n");
     EXPECT_TRUE((*lines)[1].literals.empty()); // a comment's quotes are code
     EXPECT_EQ((*lines)[1].lineBreak, "\n");
+    // A view read as its own bytes (no copy) gives the lines a copy of it gives.
+    const std::string copy = view;
+    const auto own = mergeLinesOf(view, view, classified, menuOptionStarts(view, lists));
+    const auto copied = mergeLinesOf(copy, view, classified, menuOptionStarts(view, lists));
+    ASSERT_TRUE(own && copied);
+    ASSERT_EQ(own->lines.size(), copied->lines.size());
+    for (std::size_t n = 0; n < own->lines.size(); ++n) {
+        EXPECT_EQ(own->lines[n].bytes, copied->lines[n].bytes);
+        EXPECT_EQ(own->lines[n].lineBreak, copied->lines[n].lineBreak);
+        ASSERT_EQ(own->lines[n].literals.size(), copied->lines[n].literals.size());
+        for (std::size_t k = 0; k < own->lines[n].literals.size(); ++k)
+            EXPECT_EQ(own->lines[n].literalBytes(k), copied->lines[n].literalBytes(k));
+    }
     // Lines or quotes that do not line up are refused.
     EXPECT_FALSE(mergeLinesOf("\tmes \"a\";\n", view, classified, {}).has_value());
     EXPECT_FALSE(mergeLinesOf("\tmes \xA1\xA2\" + \"b\";\r\n//\"x\"\n", view, classified, {}).has_value());

@@ -884,6 +884,7 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
     std::string_view npc;
     std::size_t viewAt = 0;
     std::size_t fileAt = 0;
+    const bool bytesAreView = fileBytes.data() == viewText.data() && fileBytes.size() == viewText.size();
     while (viewAt < viewText.size()) {
         // The view's line: every one ends in CR LF, a last one perhaps in nothing.
         const void* viewNewline = std::memchr(viewText.data() + viewAt, '\n', viewText.size() - viewAt);
@@ -894,21 +895,26 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
         std::size_t viewEnd = viewNewline == nullptr ? viewNext : viewNext - 1;
         if (viewEnd > viewAt && viewText[viewEnd - 1] == '\r')
             --viewEnd;
-        // The file's line, ended by CR LF, LF or CR as splitLines ends it.
+        // The file's line, ended by CR LF, LF or CR as splitLines ends it; where the bytes are
+        // the view text itself (the view of an ASCII or UTF-8 file with CR LF breaks), the view's.
         if (fileAt >= fileBytes.size())
             return std::nullopt;
-        const void* newline = std::memchr(fileBytes.data() + fileAt, '\n', fileBytes.size() - fileAt);
-        const std::size_t newlineAt =
-            newline == nullptr ? fileBytes.size()
-                               : static_cast<std::size_t>(static_cast<const char*>(newline) - fileBytes.data());
-        const void* cr = std::memchr(fileBytes.data() + fileAt, '\r', newlineAt - fileAt);
-        const std::size_t fileEnd =
-            cr == nullptr ? newlineAt : static_cast<std::size_t>(static_cast<const char*>(cr) - fileBytes.data());
-        std::size_t breakLength = 0;
-        if (fileEnd < newlineAt)
-            breakLength = fileEnd + 1 < fileBytes.size() && fileBytes[fileEnd + 1] == '\n' ? 2 : 1;
-        else if (newlineAt < fileBytes.size())
-            breakLength = 1;
+        std::size_t fileEnd = viewEnd;
+        std::size_t breakLength = viewNext - viewEnd;
+        if (!bytesAreView) {
+            const void* newline = std::memchr(fileBytes.data() + fileAt, '\n', fileBytes.size() - fileAt);
+            const std::size_t newlineAt =
+                newline == nullptr ? fileBytes.size()
+                                   : static_cast<std::size_t>(static_cast<const char*>(newline) - fileBytes.data());
+            const void* cr = std::memchr(fileBytes.data() + fileAt, '\r', newlineAt - fileAt);
+            fileEnd =
+                cr == nullptr ? newlineAt : static_cast<std::size_t>(static_cast<const char*>(cr) - fileBytes.data());
+            breakLength = 0;
+            if (fileEnd < newlineAt)
+                breakLength = fileEnd + 1 < fileBytes.size() && fileBytes[fileEnd + 1] == '\n' ? 2 : 1;
+            else if (newlineAt < fileBytes.size())
+                breakLength = 1;
+        }
 
         const std::string_view view = viewText.substr(viewAt, viewEnd - viewAt);
         // A header's second field is "script"; most lines hold no tab after their indent.
@@ -922,7 +928,7 @@ std::optional<MergeLines> mergeLinesOf(std::string_view fileBytes, std::string_v
         firstLiteral.push_back(out.literals.size());
 
         // Where the line's bytes are its view (ASCII, UTF-8), the literals lie where the view has them.
-        if (line.bytes == view) {
+        if (bytesAreView || line.bytes == view) {
             for (; span < classified.fragments.size() && classified.fragments[span].start < viewNext; ++span) {
                 const FragmentSpan& piece = classified.fragments[span];
                 if (piece.start < viewAt || piece.start + piece.length > viewEnd)
