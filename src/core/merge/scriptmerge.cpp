@@ -623,6 +623,8 @@ private:
             const MergeLine* to = b == kNone ? nullptr : &m_ours[ours.from + (b - base.from)];
             const bool inStep = from != nullptr && from->literals.size() == line.literals.size();
             const std::size_t lineNumber = m_nextLine;
+            // Upstream's change comes in with its code, or with a text of its own.
+            bool brought = from == nullptr || !sameSkeleton(*from, line);
             texts.clear();
             for (std::size_t k = 0; k < line.literals.size(); ++k) {
                 const std::string_view upstream = line.literalBytes(k);
@@ -647,15 +649,17 @@ private:
                                           translation.literals[n].text, true);
                     } else {
                         texts.push_back(upstream);
+                        brought = true;
                         noteNew(lineNumber, k, line, &source.literals[n]);
                     }
                 } else {
                     texts.push_back(upstream);
+                    brought = true;
                     noteNew(lineNumber, k, line, inStep ? &from->literals[k] : nullptr);
                 }
             }
             emitLine(line, texts, to != nullptr ? to->lineBreak : m_defaultBreak);
-            if (from == nullptr || !sameLine(*from, line))
+            if (brought)
                 ++m_result.linesMerged;
         }
     }

@@ -27,7 +27,7 @@ inline constexpr TextEntry mnuExportPO{"mnuExportPO", "Create &PO File"};
 inline constexpr TextEntry mnuImportPO{"mnuImportPO", "Import from PO Fi&le"};
 // Our own addition: File > Carry Over to New Version, and the dialogs it opens for the old and the
 // new version of the script.
-inline constexpr TextEntry mnuCarryOver{"mnuCarryOver", "Carry Over to New &Version..."};
+inline constexpr TextEntry mnuCarryOver{"mnuCarryOver", "Carry Over to New &Version\xE2\x80\xA6"};
 inline constexpr TextEntry dialogCarryOverOld{
     "dialogCarryOverOld", "Please, select the old version of the script: the one this translation was made from"};
 inline constexpr TextEntry dialogCarryOverNew{"dialogCarryOverNew",
