@@ -108,7 +108,7 @@ TEST_F(CarryOverTest, ShowsTheMergeAsAnUnsavedChangeAndSavesItsBytes) {
     EXPECT_TRUE(w->session().isDirty());
     EXPECT_EQ(shownTitle(*w), QStringLiteral("Vexlor [%1]*").arg(shown(QStringLiteral("guard.txt"))));
     EXPECT_EQ(read(QStringLiteral("guard.txt")), kTranslated) << "nothing is written before a save";
-    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 to review \u00B7 1 new texts"))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 to review \u00B7 1 new text"))) << status().toStdString();
     ASSERT_FALSE(prompter.texts().isEmpty());
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Translation carried over: %1 line(s) merged, 1 to review, 1 new text(s). Nothing is "
@@ -124,7 +124,7 @@ TEST_F(CarryOverTest, ShowsTheMergeAsAnUnsavedChangeAndSavesItsBytes) {
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("File saved!\r\n\r\n") + shown(QStringLiteral("guard.txt"))});
     // The marks outlive the save; they go with the script.
-    EXPECT_TRUE(status().endsWith(QStringLiteral("1 new texts"))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral("1 new text"))) << status().toStdString();
 }
 
 TEST_F(CarryOverTest, F4StepsThroughTheMarksWhichFollowEditsAndGoWithEnter) {
@@ -164,13 +164,13 @@ TEST_F(CarryOverTest, F4StepsThroughTheMarksWhichFollowEditsAndGoWithEnter) {
     key(Qt::Key_Return);
     EXPECT_FALSE(label->isVisible());
     EXPECT_FALSE(status().contains(QStringLiteral("to review"))) << status().toStdString();
-    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 new texts"))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" \u00B7 1 new text"))) << status().toStdString();
     key(Qt::Key_F4, Qt::ShiftModifier);
     EXPECT_EQ(prompter.beeps, beeps + 2) << "no mark before it is left";
     key(Qt::Key_F4);
     w->m_lineEdit->setText(QStringLiteral("La puerta cierra al anochecer."));
     key(Qt::Key_Return);
-    EXPECT_FALSE(status().contains(QStringLiteral("new texts"))) << status().toStdString();
+    EXPECT_FALSE(status().contains(QStringLiteral("new text"))) << status().toStdString();
 
     // Saved as merged, but for the two texts typed, each in its own place.
     w->findChild<QAction*>(QStringLiteral("mnu_Guardar"))->trigger();

@@ -39,6 +39,7 @@ std::span<const TextEntry> allTexts() {
         StatusMenuOption,
         StatusToReview,
         StatusNewTexts,
+        StatusNewText,
         ReviewSourceChanged,
         ReviewNewText,
         btnPrev,

@@ -66,6 +66,7 @@ inline constexpr TextEntry StatusMenuOption{"StatusMenuOption", "Menu option"};
 // texts whose source changed are left to look at, or how many new texts stand untranslated.
 inline constexpr TextEntry StatusToReview{"StatusToReview", " \xC2\xB7 %1 to review"};
 inline constexpr TextEntry StatusNewTexts{"StatusNewTexts", " \xC2\xB7 %1 new texts"};
+inline constexpr TextEntry StatusNewText{"StatusNewText", " \xC2\xB7 %1 new text"};
 // Above the line editor while a text to review is current: %1 its source in the old version,
 // %2 in the new one.
 inline constexpr TextEntry ReviewSourceChanged{"ReviewSourceChanged", "Source changed. Was: %1 \xC2\xB7 Now: %2"};

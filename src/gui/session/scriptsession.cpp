@@ -260,11 +260,11 @@ void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
 
 QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
     QString review;
-    for (const auto& [kind, entry] : {std::pair{ReviewKind::SourceChanged, &texts::StatusToReview},
-                                      std::pair{ReviewKind::New, &texts::StatusNewTexts}}) {
-        if (const std::size_t n = m_review.count(kind); n > 0)
-            review += fromUtf8(replacePlaceholder(getText(m_store, *entry), std::to_string(n)));
-    }
+    if (const std::size_t n = m_review.count(ReviewKind::SourceChanged); n > 0)
+        review += fromUtf8(replacePlaceholder(getText(m_store, texts::StatusToReview), std::to_string(n)));
+    if (const std::size_t n = m_review.count(ReviewKind::New); n > 0)
+        review += fromUtf8(replacePlaceholder(getText(m_store, n == 1 ? texts::StatusNewText : texts::StatusNewTexts),
+                                              std::to_string(n)));
     const std::string changed = std::to_string(m_changed.size());
     if (opening.value <= 0 || !m_hasEditable)
         return fromUtf8(replacePlaceholder(getText(m_store, texts::StatusNoFragment), changed)) + review;
