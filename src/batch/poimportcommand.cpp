@@ -67,10 +67,11 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
     FileOutcome outcome;
     outcome.ok = true;
     outcome.records = plan.translated;
-    outcome.report = QStringLiteral("%1 -> %2: %3, %4, %5, %6")
-                         .arg(poPath, script, countText(plan.translated, "translated"),
-                              countText(plan.untranslated, "left untranslated"),
-                              countText(plan.fuzzySkipped, "fuzzy skipped"), countText(plan.obsolete, "obsolete"));
+    outcome.report =
+        QStringLiteral("%1 -> %2: %3, %4, %5, %6")
+            .arg(poPath, script, countText(plan.translated, "translated"),
+                 countText(plan.untranslated, "left untranslated"), countText(plan.fuzzySkipped, "fuzzy skipped"),
+                 countText(plan.notInScript, "not in this script"));
     for (const std::size_t line : plan.unbalancedLines) {
         outcome.errors << fileMessage(script, QStringLiteral("warning: line %1 now has an odd number of quotes before "
                                                              "a \"//\" of a translation and reads as an invalid line")

@@ -92,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "\tmes \"\xbf"
                                "Cruzar el 'r\xedo'?\";\r\n\tmenu \"Yes\",L_Go,\"No\",-;\n"
                                "\tmes \"Caf\xe9 at the pier.\";\r\tclose;\n}",
-                               "1 translated, 3 left untranslated, 1 fuzzy skipped, 1 obsolete"},
+                               "1 translated, 3 left untranslated, 1 fuzzy skipped, 1 not in this script"},
                     ImportCase{"FuzzyTaken",
                                {QStringLiteral("--fuzzy")},
                                "// Ferry\np,1,1,1\tscript\tFerryman\t1,{\r\n\tmes \"[Ferryman]\";\n"
                                "\tmes \"\xbf"
                                "Cruzar el 'r\xedo'?\";\r\n\tmenu \"S\xed\",L_Go,\"No\",-;\n"
                                "\tmes \"Caf\xe9 at the pier.\";\r\tclose;\n}",
-                               "2 translated, 3 left untranslated, 0 fuzzy skipped, 1 obsolete"}),
+                               "2 translated, 3 left untranslated, 0 fuzzy skipped, 1 not in this script"}),
     testing_support::RowName{});
 
 struct RefusalCase {
@@ -309,7 +309,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")),
               QByteArray(translated).replace("%1", "Welcome to my humble little shop!"));
-    EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 1 fuzzy skipped, 0 obsolete\n"))
+    EXPECT_TRUE(r.out.contains("5 translated, 1 left untranslated, 1 fuzzy skipped, 0 not in this script\n"))
         << r.out.constData();
 
     write(QStringLiteral("v2/merchant.txt"), v2);
@@ -317,7 +317,7 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(read(QStringLiteral("v2/merchant.txt")),
               QByteArray(translated).replace("%1", "ES Welcome to my humble shop!"));
-    EXPECT_TRUE(r.out.contains("6 translated, 1 left untranslated, 0 fuzzy skipped, 0 obsolete\n"))
+    EXPECT_TRUE(r.out.contains("6 translated, 1 left untranslated, 0 fuzzy skipped, 0 not in this script\n"))
         << r.out.constData();
 }
 

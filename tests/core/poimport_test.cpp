@@ -44,7 +44,7 @@ struct PlanCase {
     std::vector<PoTranslation> catalog;
     bool takeFuzzy;
     std::string expected;
-    // translated, untranslated, fuzzy skipped, obsolete
+    // translated, untranslated, fuzzy skipped, not in this script
     std::array<std::size_t, 4> counts;
 };
 
@@ -55,7 +55,7 @@ TEST_P(PoImport, PutsEachTranslationWhereItsContextAndTextStand) {
     const PoImportPlan plan = planPoImport(kView, CommandLists{}, "npc.txt", c.catalog, c.takeFuzzy);
     ASSERT_TRUE(plan.ok());
     EXPECT_EQ(applied(kView, plan), c.expected);
-    EXPECT_EQ((std::array{plan.translated, plan.untranslated, plan.fuzzySkipped, plan.obsolete}), c.counts);
+    EXPECT_EQ((std::array{plan.translated, plan.untranslated, plan.fuzzySkipped, plan.notInScript}), c.counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -154,7 +154,7 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
         plan.fuzzySkipped += use == Use::FuzzySkipped;
     }
     plan.untranslated += missing.size();
-    plan.obsolete = live - seen;
+    plan.notInScript = live - seen;
     return plan;
 }
 

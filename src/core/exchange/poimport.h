@@ -66,8 +66,8 @@ struct PoImportPlan {
     std::size_t translated = 0;
     std::size_t untranslated = 0;
     std::size_t fuzzySkipped = 0;
-    // Entries of the PO file, not marked obsolete, that the script does not have.
-    std::size_t obsolete = 0;
+    // Entries of the PO file, not marked obsolete ("#~"), that the script does not have.
+    std::size_t notInScript = 0;
     // On failure: the catalog entry refused and a script line that needed it; for a control
     // character, the first one.
     std::size_t failedEntry = 0;
