@@ -115,14 +115,15 @@ FileOutcome exportPo(const QString& script, const QString& reference, const QStr
 }
 
 FileOutcome exportTranslatedPo(const QString& script, const QString& translatedScript, const QString& po,
-                               const QString& language, const BatchSettings& settings, const PoCharsetChoice& charset) {
+                               const QString& language, const BatchSettings& settings, const PoCharsetChoice& charset,
+                               IdenticalTexts identical) {
     PoScript original;
     if (const QString error = readPoScript(script, settings, charset, original); !error.isEmpty())
         return fileFailure(script, error);
     PoScript translated;
     if (const QString error = readPoScript(translatedScript, settings, charset, translated); !error.isEmpty())
         return fileFailure(translatedScript, error);
-    const TranslatedPo paired = translatedPoEntriesOf(original.lines, translated.lines);
+    const TranslatedPo paired = translatedPoEntriesOf(original.lines, translated.lines, identical);
     FileOutcome outcome =
         writePo(po, paired.entries, &paired.translations, QFileInfo(script).fileName(), language, charset);
     if (outcome.ok)
@@ -164,6 +165,7 @@ private:
         parser.addOption(m_output);
         parser.addOption(m_language);
         parser.addOption(m_translated);
+        parser.addOption(m_keepIdentical);
         parser.addOption(m_charset);
     }
 
@@ -182,6 +184,8 @@ private:
             return status;
         m_translatedPath = QDir::toNativeSeparators(parser().value(m_translated));
         m_isTranslated = parser().isSet(m_translated);
+        if (parser().isSet(m_keepIdentical) && !m_isTranslated)
+            return usageError(QStringLiteral("--keep-identical goes with --translated"));
         m_extension = m_isTranslated ? QStringLiteral(".po") : QStringLiteral(".pot");
         if (m_isTranslated && !m_outputPath.isEmpty() && fileIdentity(m_outputPath) == fileIdentity(m_translatedPath))
             return usageError(QStringLiteral("-o names the translated script; the PO file would overwrite it"));
@@ -228,8 +232,9 @@ private:
 
     FileOutcome runJob(const QString& script) const override {
         if (m_isTranslated)
-            return exportTranslatedPo(script, m_translatedPath, sideFileOf(script), m_languageValue, settings(),
-                                      m_poCharset);
+            return exportTranslatedPo(
+                script, m_translatedPath, sideFileOf(script), m_languageValue, settings(), m_poCharset,
+                parser().isSet(m_keepIdentical) ? IdenticalTexts::Kept : IdenticalTexts::Untranslated);
         const QString reference = m_references.value(script, QFileInfo(script).fileName());
         return exportPo(script, reference, sideFileOf(script), m_languageValue, settings(), m_poCharset);
     }
@@ -245,6 +250,10 @@ private:
         QStringLiteral("The same script translated in place: its translations fill the PO file, by default "
                        "beside the script with the extension .po (one script only)."),
         QStringLiteral("TRANSLATED")};
+    const QCommandLineOption m_keepIdentical{
+        QStringLiteral("keep-identical"),
+        QStringLiteral("With --translated, take a text the translation left as it was as translated; by default "
+                       "its msgstr is left empty, so that a PO editor shows it as work to do.")};
     const QCommandLineOption m_charset{QStringLiteral("charset"),
                                        QStringLiteral("utf-8 (the default), or script: the PO file in the script's "
                                                       "own code page, its texts the script's own bytes."),

@@ -129,7 +129,14 @@ TEST_P(GoldenPo, ExportTranslated) {
                             local(".txt"), QStringLiteral("--translated"), local(".es.txt")});
     expectGolden(readLocal(".po"), ".po");
     expectMsgfmtAccepts(m_dir.filePath(local(".po")));
-    EXPECT_TRUE(r.out.contains("11 messages, 10 paired, 1 untranslated")) << r.out.constData();
+    // Three texts the translation left as they were (two names, one message) are work still to do...
+    EXPECT_TRUE(r.out.contains("11 messages, 7 paired, 4 untranslated")) << r.out.constData();
+    // ...unless they are taken as they are.
+    const BatchRun kept =
+        run({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("--language=es"), local(".txt"),
+             QStringLiteral("--translated"), local(".es.txt"), QStringLiteral("--keep-identical"), QStringLiteral("-o"),
+             local(".kept.po")});
+    EXPECT_TRUE(kept.out.contains("11 messages, 10 paired, 1 untranslated")) << kept.out.constData();
 
     run({QStringLiteral("po"), QStringLiteral("export"), kEncoding, QStringLiteral("--language=es"),
          QStringLiteral("--charset=script"), local(".txt"), QStringLiteral("--translated"), local(".es.txt"),

@@ -146,14 +146,34 @@ TEST_P(Pairing, TakesTheTranslationsOfTheAlignedLines) {
 
 const std::string kNpc = "p,1,1,1\tscript\tA\t1,{\r\n";
 
+// Where the same text stands translated and left as it was, only the translation counts; asked
+// to, a text left as it was is taken as its own translation.
+TEST(PairingIdentical, TextsLeftAsTheyWereAreUntranslatedUnlessKept) {
+    // The lines point into the texts.
+    const std::string original = kNpc + "\tmes \"No\";\r\n\tmes \"No\";\r\n\tmes \"Ok\";\r\n}\r\n";
+    const std::string translated = kNpc + "\tmes \"No\";\r\n\tmes \"Non\";\r\n\tmes \"Ok\";\r\n}\r\n";
+    const std::vector<PoLine> from = linesOf(original);
+    const std::vector<PoLine> to = linesOf(translated);
+    const TranslatedPo po = translatedPoEntriesOf(from, to);
+    ASSERT_EQ(po.entries.size(), 2u);
+    EXPECT_EQ(po.translations[0].text, "Non");
+    EXPECT_FALSE(po.translations[0].fuzzy);
+    EXPECT_EQ(po.translations[1].text, "");
+    EXPECT_EQ(po.untranslated, 1u);
+    const TranslatedPo kept = translatedPoEntriesOf(from, to, IdenticalTexts::Kept);
+    EXPECT_TRUE(kept.translations[0].fuzzy);
+    EXPECT_EQ(kept.translations[1].text, "Ok");
+    EXPECT_EQ(kept.untranslated, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Exchange, Pairing,
     testing::Values(
         PairingCase{"InOrderOnAMenuLine",
                     kNpc + "\tmes \"Hi\";\r\n\tmenu \"Yes\",L_Y,\"No\",-;\r\n}\r\n",
                     kNpc + "\tmes \"Hola\";\r\n\tmenu \"S\xC3\xAD\",L_Y,\"No\",-;\r\n}\r\n",
-                    // "No" stays "No": paired all the same, as gettext fills a msgstr equal to its msgid.
-                    {{"A", "Hi", "Hola"}, {"A", "Yes", "S\xC3\xAD"}, {"A", "No", "No"}}},
+                    // "No" left as it was is no translation: a PO editor is to show it as work to do.
+                    {{"A", "Hi", "Hola"}, {"A", "Yes", "S\xC3\xAD"}, {"A", "No", ""}}},
         PairingCase{"CodeLinesPutInAndTakenOut",
                     kNpc + "\tmes \"One\";\r\n\tnext;\r\n\tmes \"Two\";\r\n\tclose;\r\n}\r\n",
                     kNpc + "\tset .@n, 1;\r\n\tmes \"Uno\";\r\n\tmes \"Dos\";\r\n\tset .@n, 2;\r\n\tclose;\r\n}\r\n",

@@ -49,7 +49,8 @@ bool alike(const PoLine& a, const PoLine& b) {
 
 } // namespace
 
-TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated) {
+TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated,
+                                   IdenticalTexts identical) {
     // Lines compare by a hash of their NPC or function and their code (message lines look alike
     // everywhere, and one must not pair with another NPC's); an aligned pair whose lines are not
     // alike after all is dropped below, so a collision costs a pairing, never a wrong one.
@@ -86,7 +87,8 @@ TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const st
         for (std::size_t k = 0; k < from.messages.size(); ++k) {
             const std::size_t entry = entryOfMessage[firstMessage[i] + k];
             const std::string_view text = to.messages[k];
-            if (entry == kNoEntry || text.empty())
+            if (entry == kNoEntry || text.empty()
+                || (identical == IdenticalTexts::Untranslated && text == from.messages[k]))
                 continue;
             std::size_t* link = &firstCandidate[entry];
             while (*link != kNoEntry && candidates[*link].text != text)

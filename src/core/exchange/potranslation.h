@@ -4,6 +4,7 @@
 #include "core/merge/linealign.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,12 @@ struct TranslatedPo {
 
 // The entries of `original`, translated from `translated`, the same script translated in place:
 // lines whose code and NPC or function are the same are aligned as a diff aligns them, and on an aligned line the
-// messages pair in order. An empty translated text translates nothing. Where one entry is
-// translated in several ways, the most frequent wins (the first met on a tie) and it is fuzzy.
-TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated);
+// messages pair in order. An empty translated text translates nothing, nor, unless
+// `identical` keeps them, does one that reads as its source: a text left as it was is work still
+// to do, not a translation. Where one entry is translated in several ways, the most frequent
+// wins (the first met on a tie) and it is fuzzy.
+enum class IdenticalTexts : std::uint8_t { Untranslated, Kept };
+TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated,
+                                   IdenticalTexts identical = IdenticalTexts::Untranslated);
 
 } // namespace vexlor
