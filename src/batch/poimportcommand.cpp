@@ -72,6 +72,8 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
             .arg(poPath, script, countText(plan.translated, "translated"),
                  countText(plan.untranslated, "left untranslated"), countText(plan.fuzzySkipped, "fuzzy skipped"),
                  countText(plan.notInScript, "not in this script"));
+    if (plan.fromRenamed > 0)
+        outcome.report += QStringLiteral(", %1 taken from a renamed NPC").arg(plan.fromRenamed);
     for (const std::size_t line : plan.unbalancedLines) {
         outcome.errors << fileMessage(script, QStringLiteral("warning: line %1 now has an odd number of quotes before "
                                                              "a \"//\" of a translation and reads as an invalid line")

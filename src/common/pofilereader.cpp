@@ -63,6 +63,7 @@ struct RawEntry {
     bool fuzzy = false;
     bool obsolete = false;
     bool header = false;
+    bool renamedContext = false;
 };
 
 struct RawFile {
@@ -111,6 +112,13 @@ RawFile collect(po_file_t file) {
             entry.fuzzy = po_message_is_fuzzy(message) != 0;
             entry.obsolete = po_message_is_obsolete(message) != 0;
             entry.header = !entry.hasContext && entry.text.empty() && !entry.obsolete;
+            // msgmerge --previous keeps what a fuzzy entry was: the same text under another
+            // context is what an NPC renamed upstream makes of it.
+            const char* previousText = po_message_prev_msgid(message);
+            const char* previousContext = po_message_prev_msgctxt(message);
+            entry.renamedContext =
+                entry.fuzzy && context != nullptr && previousText != nullptr && previousContext != nullptr
+                && entry.text == previousText && entry.context != previousContext;
             raw.entries.push_back(std::move(entry));
         }
         po_message_iterator_free(iterator);
@@ -285,6 +293,7 @@ PoFileRead readPoBytes(QByteArray bytes) {
         if (scanned && (*scanned)[i].nulInTranslation)
             translation.translation.push_back('\0');
         translation.fuzzy = entry.fuzzy;
+        translation.renamedContext = entry.renamedContext;
         translation.obsolete = entry.obsolete;
         translation.poLine = line;
         result.entries.push_back(std::move(translation));

@@ -321,6 +321,53 @@ TEST_F(PoFiles, CarriesATranslationOverToANewVersionThroughMsgmerge) {
         << r.out.constData();
 }
 
+// Upstream renames an NPC: msgmerge --previous makes every entry of it fuzzy, its old name in
+// "#| msgctxt" and its text the same. Those are taken, and counted apart; an entry whose text
+// changed stays fuzzy and is skipped.
+TEST_F(PoFiles, TakesTheTranslationsOfARenamedNpc) {
+    const QByteArray v1 =
+        "prt,1,1,1\tscript\tGuard\t1,{\n"
+        "\tmes \"Halt!\";\n"
+        "\tmes \"Who goes there?\";\n"
+        "\tmes \"You may pass.\";\n"
+        "\tclose;\n"
+        "}\n";
+    const QByteArray v2 =
+        "prt,1,1,1\tscript\tGate Guard\t1,{\n"
+        "\tmes \"Halt!\";\n"
+        "\tmes \"Who goes there?\";\n"
+        "\tmes \"You may pass now.\";\n"
+        "\tclose;\n"
+        "}\n";
+    write(QStringLiteral("v1/guard.txt"), v1);
+    write(QStringLiteral("v2/guard.txt"), v2);
+    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("v1/guard.txt")}).exitCode, 0);
+    runGettextTool(QStringLiteral("msgen"),
+                   {QStringLiteral("v1/guard.pot"), QStringLiteral("-o"), QStringLiteral("en.po")}, m_dir.path());
+    runGettextTool(QStringLiteral("msgfilter"),
+                   {QStringLiteral("-i"), QStringLiteral("en.po"), QStringLiteral("-o"), QStringLiteral("old.po"),
+                    QStringLiteral("--keep-header"), QStringLiteral("sed"), QStringLiteral("-e"),
+                    QStringLiteral("s/^/ES /")},
+                   m_dir.path());
+    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("v2/guard.txt")}).exitCode, 0);
+    runGettextTool(QStringLiteral("msgmerge"),
+                   {QStringLiteral("--quiet"), QStringLiteral("--previous"), QStringLiteral("old.po"),
+                    QStringLiteral("v2/guard.pot"), QStringLiteral("-o"), QStringLiteral("new.po")},
+                   m_dir.path());
+    const QByteArray merged = read(QStringLiteral("new.po"));
+    ASSERT_TRUE(merged.contains("#, fuzzy\n#| msgctxt \"Guard\"\n#| msgid \"Halt!\"\nmsgctxt \"Gate Guard\"\n"))
+        << merged.constData();
+
+    const BatchRun r = import(QStringLiteral("new.po"), {QStringLiteral("v2/guard.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(
+        read(QStringLiteral("v2/guard.txt")),
+        QByteArray(v2).replace("\"Halt!\"", "\"ES Halt!\"").replace("\"Who goes there?\"", "\"ES Who goes there?\""));
+    EXPECT_TRUE(r.out.contains("2 translated, 0 left untranslated, 1 fuzzy skipped, 0 not in this script, 2 taken "
+                               "from a renamed NPC\n"))
+        << r.out.constData();
+}
+
 using testing_support::CorpusRow;
 
 // The mark the translation puts around every text; no script of the corpus holds it.

@@ -102,7 +102,7 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
             ++seen;
             if (entry.translation.empty()) {
                 uses[i] = Use::Untranslated;
-            } else if (entry.fuzzy && !takeFuzzy) {
+            } else if (entry.fuzzy && !entry.renamedContext && !takeFuzzy) {
                 uses[i] = Use::FuzzySkipped;
             } else if (entry.translation.find_first_of("\r\n") != std::string::npos) {
                 PoImportPlan refused;
@@ -153,6 +153,8 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
         plan.untranslated += use == Use::Untranslated;
         plan.fuzzySkipped += use == Use::FuzzySkipped;
     }
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        plan.fromRenamed += uses[i] == Use::Take && catalog[i].renamedContext;
     plan.untranslated += missing.size();
     plan.notInScript = live - seen;
     return plan;

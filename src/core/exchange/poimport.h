@@ -26,6 +26,9 @@ struct PoTranslation {
     bool obsolete = false;
     // The 1-based line of the PO file where the entry stands; 0 when unknown.
     std::size_t poLine = 0;
+    // Fuzzy only because its context changed: msgmerge --previous found the same text under
+    // another NPC's name, as a rename upstream gives it. Taken as translated.
+    bool renamedContext = false;
     bool operator==(const PoTranslation&) const = default;
 };
 
@@ -66,6 +69,8 @@ struct PoImportPlan {
     std::size_t translated = 0;
     std::size_t untranslated = 0;
     std::size_t fuzzySkipped = 0;
+    // Of the translated, those taken from an entry whose NPC was renamed.
+    std::size_t fromRenamed = 0;
     // Entries of the PO file, not marked obsolete ("#~"), that the script does not have.
     std::size_t notInScript = 0;
     // On failure: the catalog entry refused and a script line that needed it; for a control
@@ -78,7 +83,8 @@ struct PoImportPlan {
 };
 
 // Plans putting the translations of `catalog` into the script: every message whose context and
-// text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`) takes it at each
+// text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`, or is only for a
+// renamed NPC, `renamedContext`) takes it at each
 // of its occurrences, every '"' of it turned into '\''. A translation to take that holds a line
 // break or another control character than a tab, or whose trailing backslashes do not match its
 // text's (trailingBackslashesMatch), is refused. `viewText` is the script as the view holds it, every line followed by
