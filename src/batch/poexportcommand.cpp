@@ -81,14 +81,27 @@ QString readPoScript(const QString& path, const BatchSettings& settings, const P
     return {};
 }
 
+// What the header says beside the charset: the language, the project (the script's file name
+// when none is given) and the translator.
+struct PoHeaderChoice {
+    QString language;
+    QString project;
+    QString translator;
+};
+
 FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries,
-                    const std::vector<PairedTranslation>* translations, const QString& reference,
-                    const QString& language, const PoCharsetChoice& charset) {
+                    const std::vector<PairedTranslation>* translations, const QString& reference, const QString& script,
+                    const PoHeaderChoice& header, const PoCharsetChoice& charset) {
     PoFileOptions options;
     if (!inCharset(reference, charset, options.reference))
         return fileFailure(po, QStringLiteral("the script's path cannot be written in %1, the code page of the PO file")
                                    .arg(charset.codePage));
-    options.language = language;
+    const QString project = header.project.isEmpty() ? QFileInfo(script).fileName() : header.project;
+    if (!inCharset(project, charset, options.project) || !inCharset(header.translator, charset, options.translator))
+        return fileFailure(po, QStringLiteral("the project or translator name cannot be written in %1, the code page "
+                                              "of the PO file")
+                                   .arg(charset.codePage));
+    options.language = header.language;
     options.charset = charset.name;
     options.translations = translations;
     const PoFileText text = poFileText(entries, options);
@@ -102,21 +115,21 @@ FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries,
     return outcome;
 }
 
-FileOutcome exportPo(const QString& script, const QString& reference, const QString& pot, const QString& language,
+FileOutcome exportPo(const QString& script, const QString& reference, const QString& pot, const PoHeaderChoice& header,
                      const BatchSettings& settings, const PoCharsetChoice& charset) {
     PoScript read;
     if (const QString error = readPoScript(script, settings, charset, read); !error.isEmpty())
         return fileFailure(script, error);
     const std::vector<PoEntry> entries = poEntriesOf(read.lines);
-    FileOutcome outcome = writePo(pot, entries, nullptr, reference, language, charset);
+    FileOutcome outcome = writePo(pot, entries, nullptr, reference, script, header, charset);
     if (outcome.ok)
         outcome.report = QStringLiteral("%1 -> %2: %3").arg(script, pot, entriesText(entries.size()));
     return outcome;
 }
 
 FileOutcome exportTranslatedPo(const QString& script, const QString& translatedScript, const QString& po,
-                               const QString& language, const BatchSettings& settings, const PoCharsetChoice& charset,
-                               IdenticalTexts identical) {
+                               const PoHeaderChoice& header, const BatchSettings& settings,
+                               const PoCharsetChoice& charset, IdenticalTexts identical) {
     PoScript original;
     if (const QString error = readPoScript(script, settings, charset, original); !error.isEmpty())
         return fileFailure(script, error);
@@ -125,7 +138,7 @@ FileOutcome exportTranslatedPo(const QString& script, const QString& translatedS
         return fileFailure(translatedScript, error);
     const TranslatedPo paired = translatedPoEntriesOf(original.lines, translated.lines, identical);
     FileOutcome outcome =
-        writePo(po, paired.entries, &paired.translations, QFileInfo(script).fileName(), language, charset);
+        writePo(po, paired.entries, &paired.translations, QFileInfo(script).fileName(), script, header, charset);
     if (outcome.ok)
         outcome.report = QStringLiteral("%1 + %2 -> %3: %4, %5 paired, %6 untranslated")
                              .arg(script, translatedScript, po, entriesText(paired.entries.size()))
@@ -164,6 +177,8 @@ private:
     void addOptions(QCommandLineParser& parser) const override {
         parser.addOption(m_output);
         parser.addOption(m_language);
+        parser.addOption(m_project);
+        parser.addOption(m_translator);
         parser.addOption(m_translated);
         parser.addOption(m_keepIdentical);
         parser.addOption(m_charset);
@@ -197,10 +212,17 @@ private:
         if (!m_charsetValue.isEmpty() && m_charsetValue != QLatin1String("utf-8")
             && m_charsetValue != QLatin1String("script"))
             return usageError(QStringLiteral("--charset takes utf-8 or script"));
-        m_languageValue = parser().value(m_language);
-        // It goes into a header line as it is.
-        if (m_languageValue.contains(QLatin1Char('\n')) || m_languageValue.contains(QLatin1Char('\r')))
+        m_header.language = parser().value(m_language);
+        m_header.project = parser().value(m_project);
+        m_header.translator = parser().value(m_translator);
+        // They go into header lines as they are.
+        const auto oneLine = [](const QString& value) {
+            return !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+        };
+        if (!oneLine(m_header.language))
             return usageError(QStringLiteral("--language takes a language code such as \"es\" or \"pt_BR\""));
+        if (!oneLine(m_header.project) || !oneLine(m_header.translator))
+            return usageError(QStringLiteral("--project and --translator take one line each"));
         return std::nullopt;
     }
 
@@ -232,11 +254,11 @@ private:
 
     FileOutcome runJob(const QString& script) const override {
         if (m_isTranslated)
-            return exportTranslatedPo(
-                script, m_translatedPath, sideFileOf(script), m_languageValue, settings(), m_poCharset,
-                parser().isSet(m_keepIdentical) ? IdenticalTexts::Kept : IdenticalTexts::Untranslated);
+            return exportTranslatedPo(script, m_translatedPath, sideFileOf(script), m_header, settings(), m_poCharset,
+                                      parser().isSet(m_keepIdentical) ? IdenticalTexts::Kept
+                                                                      : IdenticalTexts::Untranslated);
         const QString reference = m_references.value(script, QFileInfo(script).fileName());
-        return exportPo(script, reference, sideFileOf(script), m_languageValue, settings(), m_poCharset);
+        return exportPo(script, reference, sideFileOf(script), m_header, settings(), m_poCharset);
     }
 
     const QCommandLineOption m_output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
@@ -245,6 +267,14 @@ private:
     const QCommandLineOption m_language{QStringLiteral("language"),
                                         QStringLiteral("The language of the translation, for the header."),
                                         QStringLiteral("LL")};
+    const QCommandLineOption m_project{
+        QStringLiteral("project"),
+        QStringLiteral("The project the header names (Project-Id-Version); by default the script's file name."),
+        QStringLiteral("NAME")};
+    const QCommandLineOption m_translator{
+        QStringLiteral("translator"),
+        QStringLiteral("The translator the header names (Last-Translator), as \"Name <email>\"; by default empty."),
+        QStringLiteral("NAME")};
     const QCommandLineOption m_translated{
         QStringLiteral("translated"),
         QStringLiteral("The same script translated in place: its translations fill the PO file, by default "
@@ -263,7 +293,7 @@ private:
     bool m_isTranslated = false;
     QString m_extension;
     QString m_charsetValue;
-    QString m_languageValue;
+    PoHeaderChoice m_header;
     PoCharsetChoice m_poCharset;
     QHash<QString, QString> m_references;
 };

@@ -3,6 +3,9 @@
 #include "common/gettextlibrary.h"
 #include "version.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <gettext-po.h>
 
 #include <csetjmp>
@@ -95,9 +98,20 @@ std::string otherTranslations(const PairedTranslation& translation) {
 
 } // namespace
 
+QByteArray poHeaderDate() {
+    QDateTime when = QDateTime::currentDateTimeUtc();
+    const QByteArray epoch = qgetenv("SOURCE_DATE_EPOCH");
+    bool ok = false;
+    const qlonglong seconds = epoch.toLongLong(&ok);
+    if (ok && seconds >= 0 && !epoch.startsWith('+'))
+        when = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm+0000")).toLatin1();
+}
+
 PoFileText poFileText(const std::vector<PoEntry>& entries, const QString& referencePath, const QString& language) {
     PoFileOptions options;
     options.reference = referencePath.toUtf8();
+    options.project = QFileInfo(referencePath).fileName().toUtf8();
     options.language = language;
     return poFileText(entries, options);
 }
@@ -113,7 +127,12 @@ PoFileText poFileText(const std::vector<PoEntry>& entries, const PoFileOptions& 
         const std::lock_guard lock(gettextLibraryLock());
         g_error.clear();
         FileHandle po;
-        std::string header;
+        // The fields and their order as gettext writes a header; "Language" only where known, as
+        // an empty one is gettext's own placeholder.
+        const std::string date = (options.date.isEmpty() ? poHeaderDate() : options.date).toStdString();
+        std::string header = "Project-Id-Version: " + options.project.toStdString() + "\n"
+                           + "POT-Creation-Date: " + date + "\n" + "PO-Revision-Date: " + date + "\n"
+                           + "Last-Translator: " + options.translator.toStdString() + "\n" + "Language-Team: \n";
         if (!options.language.isEmpty())
             header += "Language: " + options.language.toStdString() + '\n';
         header += "MIME-Version: 1.0\n"

@@ -22,9 +22,20 @@ struct PoFileText {
 // The texts of `entries` are UTF-8. Nothing is written to disk here: the caller writes the bytes.
 PoFileText poFileText(const std::vector<PoEntry>& entries, const QString& referencePath, const QString& language);
 
+// The time a PO file is made, as its header dates it ("2026-12-31 23:00+0000", in UTC): now, or,
+// where the environment sets SOURCE_DATE_EPOCH to seconds since 1970, then, so that a build or a
+// test gives the same bytes every time.
+QByteArray poHeaderDate();
+
 struct PoFileOptions {
     // The script's path as the references name it, in `charset`.
     QByteArray reference;
+    // The header's Project-Id-Version and Last-Translator, in `charset`; the translator may be
+    // empty, as gettext leaves a field it does not know.
+    QByteArray project;
+    QByteArray translator;
+    // POT-Creation-Date and PO-Revision-Date; poHeaderDate() when empty.
+    QByteArray date;
     QString language;
     // The charset the header declares, as gettext names it; the texts of the entries are in it.
     QByteArray charset = QByteArrayLiteral("UTF-8");

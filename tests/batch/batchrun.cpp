@@ -9,6 +9,9 @@ BatchRun runBatch(const QStringList& arguments, const QString& registry, const Q
     QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VEXLOR_REGISTRY"), registry);
+    // PO headers are dated; the same date every run keeps their bytes the golden ones.
+    if (!env.contains(QStringLiteral("SOURCE_DATE_EPOCH")))
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1767225600"));
     process.setProcessEnvironment(env);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);

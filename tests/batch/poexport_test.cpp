@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -211,6 +213,37 @@ TEST_F(PoExportTest, TranslatedNeedsOneScriptAndKeepsItsFiles) {
     r = run({QStringLiteral("a.txt"), QStringLiteral("--charset=latin9")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--charset takes utf-8 or script")) << r.err.constData();
+}
+
+// The header names the project, the dates and the translator as gettext writes them, and
+// msgfmt's header check finds nothing to say.
+TEST_F(PoExportTest, HeaderIsComplete) {
+    writeFile(path("a.txt"), "mes \"Hi\";\r\n");
+    BatchRun r = run({QStringLiteral("a.txt"), QStringLiteral("--language=pt_BR"),
+                      QStringLiteral("--project=Prontera 2"), QStringLiteral("--translator=Ana <ana@example.org>")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray pot = readFile(path("a.pot"));
+    EXPECT_TRUE(pot.startsWith(
+        "msgid \"\"\nmsgstr \"\"\n"
+        "\"Project-Id-Version: Prontera 2\\n\"\n"
+        "\"POT-Creation-Date: 2026-01-01 00:00+0000\\n\"\n"
+        "\"PO-Revision-Date: 2026-01-01 00:00+0000\\n\"\n"
+        "\"Last-Translator: Ana <ana@example.org>\\n\"\n"
+        "\"Language-Team: \\n\"\n"
+        "\"Language: pt_BR\\n\"\n"))
+        << pot.constData();
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("--check"), QStringLiteral("--check-header"),
+                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), path("a.pot")});
+    ASSERT_TRUE(msgfmt.waitForFinished(30000));
+    EXPECT_EQ(msgfmt.exitCode(), 0);
+    EXPECT_EQ(msgfmt.readAllStandardError(), QByteArray());
+
+    // The script's file name where no project is given; a header line is one line.
+    r = run({QStringLiteral("a.txt")});
+    EXPECT_TRUE(readFile(path("a.pot")).contains("\"Project-Id-Version: a.txt\\n\"\n"));
+    r = run({QStringLiteral("a.txt"), QStringLiteral("--translator=a\nb")});
+    EXPECT_EQ(r.exitCode, 2);
 }
 
 // Every real script, translated in place by a PO export and import, pairs every text back: its
