@@ -74,10 +74,10 @@ QByteArray reviewList(const ScriptMerge& merge) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A file the merge read, by its identity, with the bytes it held.
+// A file the merge read, by its identity; its bytes are taken only if the result goes over it.
 struct ReadFile {
     QString identity;
-    QByteArray bytes;
+    const ScriptFile* file = nullptr;
 };
 
 // Writes `bytes` to `path`. Over one of the files the merge read, only while it still holds what
@@ -87,7 +87,7 @@ QString writeResult(const QString& path, const QByteArray& bytes, const std::vec
     for (const ReadFile& file : read) {
         if (file.identity != identity)
             continue;
-        const FileReplacement written = replaceWholeFile(path, bytes, file.bytes);
+        const FileReplacement written = replaceWholeFile(path, bytes, fileBytesWithMark(*file.file));
         if (written.changed)
             return QStringLiteral("%1 was changed by another program while it was being merged; nothing was written")
                 .arg(path);
@@ -169,7 +169,7 @@ int runMerge(const QStringList& arguments) {
     }
     std::vector<ReadFile> read;
     for (const auto& input : inputs)
-        read.push_back(ReadFile{fileIdentity(input->file.path), fileBytesWithMark(input->file)});
+        read.push_back(ReadFile{fileIdentity(input->file.path), &input->file});
     const QString reportIdentity = fileIdentity(reportPath);
     if (reportIdentity == fileIdentity(resultPath))
         return usageError(QStringLiteral("the review list would be written over the result, %1").arg(resultPath));

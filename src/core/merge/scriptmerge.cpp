@@ -132,19 +132,19 @@ public:
     // lines holds as many on both sides: a line whose code changed stands for the one it was.
     std::vector<std::size_t> inStep(Range baseRange, Range otherRange, bool sameLanguage = false) const {
         std::vector<std::size_t> match = bySkeleton(baseRange, otherRange, sameLanguage);
-        std::vector<std::size_t> paired = match;
+        // A gap is filled in place: the walk has read its lines before it reaches the next pair.
         forEachGap(match, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
             if (baseGap.size() == otherGap.size())
                 for (std::size_t step = 0; step < baseGap.size(); ++step)
-                    paired[baseGap.from + step - baseRange.from] = otherGap.from + step;
+                    match[baseGap.from + step - baseRange.from] = otherGap.from + step;
         });
-        return paired;
+        return match;
     }
 
 private:
     void fillGaps(std::vector<std::size_t>& match, Range baseRange, Range otherRange, Likeness likeness) const {
-        const std::vector<std::size_t> before = match;
-        forEachGap(before, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
+        // In place, as inStep fills its gaps.
+        forEachGap(match, baseRange, otherRange, [&](Range baseGap, Range otherGap) {
             if (!baseGap.empty() && !otherGap.empty())
                 alignInto(match, baseRange, baseGap, otherGap, likeness);
         });

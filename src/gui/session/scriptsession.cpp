@@ -208,7 +208,7 @@ bool ScriptSession::showUnsavedScript(QByteArray bytes) {
 
 void ScriptSession::setReviewMarks(const std::vector<ReviewItem>& review) {
     const std::string_view text = m_view.textView();
-    m_review.set(text, classifyViewText(text, commandLists()).fragments, review);
+    m_review.set(text, classifyViewText(text, commandLists(), SpanChoice::Alone).fragments, review);
     emit statusChanged();
 }
 
