@@ -103,6 +103,7 @@ FileOutcome writePo(const QString& po, const std::vector<PoEntry>& entries,
                                    .arg(charset.codePage));
     options.language = header.language;
     options.charset = charset.name;
+    options.codePage = charset.codePage;
     options.translations = translations;
     const PoFileText text = poFileText(entries, options);
     if (!text.ok)

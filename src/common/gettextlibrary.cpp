@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <system_error>
 #include <thread>
 #endif
 
@@ -29,31 +28,22 @@ namespace {
 
 const QString kFileName = QStringLiteral("messages.po");
 
-bool throughTemporaryFile(const QByteArray* input, const std::function<void(const char*)>& run, QByteArray* output,
-                          QString& error) {
+bool throughTemporaryFile(const QByteArray& input, const std::function<void(const char*)>& run, QString& error) {
     QTemporaryDir folder;
     if (!folder.isValid()) {
         error = QStringLiteral("No temporary folder could be made for the PO file: %1").arg(folder.errorString());
         return false;
     }
     const QString path = folder.filePath(kFileName);
-    if (input) {
-        if (const QString written = writeWholeFile(path, *input); !written.isEmpty()) {
-            error = written;
-            return false;
-        }
+    if (const QString written = writeWholeFile(path, input); !written.isEmpty()) {
+        error = written;
+        return false;
     }
     run(path.toLocal8Bit().constData());
-    if (output)
-        return readFileBytes(path, *output, error, QStringLiteral("the PO file just made"));
     return true;
 }
 
 #ifdef Q_OS_UNIX
-
-QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::generic_category().message(error));
-}
 
 // Keeps every signal but the faults off the calling thread while it lives.
 class SignalsHeld {
@@ -79,9 +69,9 @@ void closeOnce(int& fd) {
     fd = -1;
 }
 
-// A pipe between the library and memory, moved by a thread of its own: the library's end is
-// named by /dev/fd. The thread stops at the end of the stream, or when told that the library is
-// done (the library may keep its end open after an error), having moved what was there by then.
+// A pipe from memory to the library, fed by a thread of its own: the library's end is named by
+// /dev/fd. The thread stops at the end of the bytes, or when told that the library is done (it
+// may stop reading after an error).
 class MemoryPipe {
 public:
     MemoryPipe() {
@@ -105,13 +95,6 @@ public:
     bool available() const { return m_error == 0 && m_available; }
     int error() const { return m_error; }
 
-    // The library writes, the thread collects into `bytes`.
-    std::string startCollecting(QByteArray& bytes) {
-        m_collecting = true;
-        ::fcntl(m_data[0], F_SETFL, O_NONBLOCK);
-        m_thread = std::thread([this, &bytes] { collect(bytes); });
-        return "/dev/fd/" + std::to_string(m_data[1]);
-    }
     // The thread writes `bytes`, then ends the stream; the library reads.
     std::string startFeeding(const QByteArray& bytes) {
         ::fcntl(m_data[1], F_SETFL, O_NONBLOCK);
@@ -128,46 +111,10 @@ private:
     void stop() {
         if (!m_thread.joinable())
             return;
-        // The library's writes are in the pipe by the time it returns: only this end keeps the
-        // stream open, and it goes first.
-        if (m_collecting)
-            closeOnce(m_data[1]);
         const char done = 1;
         while (::write(m_stop[1], &done, 1) < 0 && errno == EINTR) {
         }
         m_thread.join();
-    }
-
-    bool stopAsked() const {
-        pollfd stop{m_stop[0], POLLIN, 0};
-        return ::poll(&stop, 1, 0) > 0;
-    }
-
-    void collect(QByteArray& bytes) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(m_data[0], buffer, sizeof buffer);
-            if (n > 0) {
-                bytes.append(buffer, static_cast<qsizetype>(n));
-                continue;
-            }
-            if (n == 0)
-                return; // every writer closed its end
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN) {
-                m_error = errno;
-                return;
-            }
-            // Nothing there now: once the library is done, nothing more will come.
-            if (stopAsked())
-                return;
-            pollfd wait[2] = {{m_data[0], POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-            if (::poll(wait, 2, -1) < 0 && errno != EINTR) {
-                m_error = errno;
-                return;
-            }
-        }
     }
 
     void feed(const QByteArray& bytes) {
@@ -200,7 +147,6 @@ private:
     int m_data[2] = {-1, -1};
     int m_stop[2] = {-1, -1};
     bool m_available = false;
-    bool m_collecting = false;
     int m_error = 0;
     std::thread m_thread;
 };
@@ -208,26 +154,6 @@ private:
 #endif
 
 } // namespace
-
-bool captureLibraryOutput(const std::function<void(const char* path)>& write, QByteArray& bytes, QString& error) {
-    bytes.clear();
-#ifdef Q_OS_UNIX
-    MemoryPipe pipe;
-    if (pipe.available()) {
-        const std::string path = pipe.startCollecting(bytes);
-        {
-            const SignalsHeld held;
-            write(path.c_str());
-        }
-        if (!pipe.finish()) {
-            error = QStringLiteral("The PO file could not be made: %1").arg(systemMessage(pipe.error()));
-            return false;
-        }
-        return true;
-    }
-#endif
-    return throughTemporaryFile(nullptr, write, &bytes, error);
-}
 
 bool feedLibraryInput(const QByteArray& bytes, const std::function<void(const char* path)>& read, QString& error) {
 #ifdef Q_OS_UNIX
@@ -243,7 +169,7 @@ bool feedLibraryInput(const QByteArray& bytes, const std::function<void(const ch
         return true;
     }
 #endif
-    return throughTemporaryFile(&bytes, read, nullptr, error);
+    return throughTemporaryFile(bytes, read, error);
 }
 
 } // namespace vexlor

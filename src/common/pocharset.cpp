@@ -72,11 +72,11 @@ QByteArray gettextName(const QByteArray& name) {
     for (const auto& [alias, gettext] : kNames)
         if (key == alias)
             return gettext;
-    // windows-1250 … windows-1258, CP1250 … CP1258.
+    // windows-1250 … windows-1257, CP1250 … CP1257; gettext's tools refuse CP1258 outright.
     for (const char* prefix : {"WINDOWS", "CP", "MSCP"}) {
         if (key.size() == qsizetype(qstrlen(prefix)) + 4 && key.startsWith(prefix)) {
             const QByteArray number = key.mid(qsizetype(qstrlen(prefix)));
-            if (number.startsWith("125") && number[3] >= '0' && number[3] <= '8')
+            if (number.startsWith("125") && number[3] >= '0' && number[3] <= '7')
                 return "CP" + number;
         }
     }
@@ -108,6 +108,14 @@ PoCharset poCharsetOf(const QString& codePage) {
         result.error = QStringLiteral("gettext has no name for the code page %1, so a PO file cannot declare it; "
                                       "use the default, UTF-8")
                            .arg(codePage);
+        return result;
+    }
+    // Their converters in the C library put characters together (a Hebrew letter and its points),
+    // and gettext's tools stop on the first Hebrew or Vietnamese letter of such a file.
+    if (result.name == "CP1255") {
+        result.error =
+            QStringLiteral("gettext's tools cannot read a PO file in %1; use the default, UTF-8").arg(codePage);
+        result.name.clear();
         return result;
     }
     result.ok = true;

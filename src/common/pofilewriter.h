@@ -16,7 +16,7 @@ struct PoFileText {
     QString error;
 };
 
-// The PO file of a script's entries, in UTF-8, as gettext's own library writes it: a header entry
+// The PO file of a script's entries, in UTF-8, laid out as gettext's tools write it: a header entry
 // (charset, generator, and `language` when it is not empty), then every entry untranslated with
 // `referencePath` and its lines as references and its script lines as extracted comments.
 // The texts of `entries` are UTF-8. Nothing is written to disk here: the caller writes the bytes.
@@ -39,6 +39,8 @@ struct PoFileOptions {
     QString language;
     // The charset the header declares, as gettext names it; the texts of the entries are in it.
     QByteArray charset = QByteArrayLiteral("UTF-8");
+    // For any other charset: the code page whose bytes the texts are in.
+    QString codePage;
     // One per entry, or none: every entry untranslated. A fuzzy one gets the flag, and its other
     // translations go into translator comments.
     const std::vector<PairedTranslation>* translations = nullptr;

@@ -1,6 +1,12 @@
 #include "batchrun.h"
 
+#include "files.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace vexlor::testing_support {
 
@@ -33,8 +39,38 @@ void runGettextTool(const QString& program, const QStringList& arguments, const 
 }
 
 void expectMsgfmtAccepts(const QString& po, const QString& mo) {
-    runGettextTool(QStringLiteral("msgfmt"),
-                   {QStringLiteral("--check-format"), QStringLiteral("--check-header"), QStringLiteral("-o"), mo, po});
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral("msgfmt"),
+                 {QStringLiteral("--check"), QStringLiteral("--check-header"), QStringLiteral("-o"), mo, po});
+    ASSERT_TRUE(msgfmt.waitForFinished(30000)) << "msgfmt (gettext) did not run";
+    EXPECT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().constData();
+    // Not a warning either, but for a template that names no language yet: gettext says so of
+    // every template, whether the field is left out or empty.
+    QString warnings = QString::fromLocal8Bit(msgfmt.readAllStandardError());
+    static const QRegularExpression noLanguage(
+        QStringLiteral("^[^\\n]*: warning: header field 'Language' missing in header\\n"),
+        QRegularExpression::MultilineOption);
+    if (!readFile(po).contains("\n\"Language: "))
+        warnings.remove(noLanguage);
+    EXPECT_TRUE(warnings.isEmpty()) << po.toStdString() << ": " << warnings.toStdString();
+}
+
+void expectMsgcatKeeps(const QString& po) {
+    const QString out = po + QStringLiteral(".msgcat");
+    runGettextTool(QStringLiteral("msgcat"), {QStringLiteral("--force-po"), QStringLiteral("-o"), out, po});
+    const QByteArray ours = readFile(po);
+    const QByteArray theirs = readFile(out);
+    QFile::remove(out);
+    if (ours == theirs)
+        return;
+    const QList<QByteArray> a = ours.split('\n');
+    const QList<QByteArray> b = theirs.split('\n');
+    qsizetype line = 0;
+    while (line < a.size() && line < b.size() && a[line] == b[line])
+        ++line;
+    ADD_FAILURE() << po.toStdString() << ": msgcat changes line " << line + 1
+                  << "\n  ours:   " << (line < a.size() ? a[line].toStdString() : "<end>")
+                  << "\n  msgcat: " << (line < b.size() ? b[line].toStdString() : "<end>");
 }
 
 } // namespace vexlor::testing_support

@@ -27,7 +27,11 @@ BatchRun runBatch(const QStringList& arguments, const QString& registry, const Q
 // test with what it printed.
 void runGettextTool(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
 
-// gettext's own checker must accept the PO file `po` as it stands; it compiles it to `mo`.
+// gettext's own checker must accept the PO file `po` as it stands, without a warning; it compiles
+// it to `mo`.
 void expectMsgfmtAccepts(const QString& po, const QString& mo = QStringLiteral("/dev/null"));
+
+// gettext's msgcat, reading the PO file `po` and writing it back, must change no byte of it.
+void expectMsgcatKeeps(const QString& po);
 
 } // namespace vexlor::testing_support

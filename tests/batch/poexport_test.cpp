@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Stateful", "ISO-2022-JP", "bytes could be taken for the quotes"},
                     RefusedCase{"UnknownToGettext", "macintosh", "gettext has no name for the code page macintosh"},
                     // Bytes Qt reads as Big5 and gettext's converter does not.
-                    RefusedCase{"InvalidToGettext", "Big5", "could not be made in BIG5, as gettext reads it",
+                    RefusedCase{"InvalidToGettext", "Big5", "not valid in BIG5 as gettext reads it (line 2)",
                                 QByteArray::fromHex("835c8374")}),
     testing_support::RowName{});
 

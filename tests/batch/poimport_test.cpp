@@ -384,8 +384,15 @@ TEST_P(PoCorpus, RoundTripChangesExactlyThePlayerTexts) {
     const QByteArray original = readFile(GetParam().file);
     ASSERT_FALSE(original.contains(kMark)) << "the mark must be new to the script";
     write(QStringLiteral("s.txt"), original);
+    // Kept byte for byte by gettext's own writer, in UTF-8 and in the script's own bytes.
+    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("--charset=script"), QStringLiteral("s.txt"),
+                   QStringLiteral("-o"), QStringLiteral("latin.pot")})
+                  .exitCode,
+              0);
+    testing_support::expectMsgcatKeeps(path(QStringLiteral("latin.pot")));
     ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("s.txt")}).exitCode, 0);
     expectMsgfmtAccepts(path(QStringLiteral("s.pot")));
+    testing_support::expectMsgcatKeeps(path(QStringLiteral("s.pot")));
     runGettextTool(QStringLiteral("msgen"),
                    {QStringLiteral("--force-po"), QStringLiteral("s.pot"), QStringLiteral("-o"),
                     QStringLiteral("en.po")},
@@ -424,6 +431,15 @@ TEST_P(PoCorpus, RoundTripChangesExactlyThePlayerTexts) {
         referencedLines.insert(m.captured(1).toInt());
     EXPECT_EQ(markedLines, referencedLines) << "the lines whose texts changed are those of the entries";
     EXPECT_TRUE(QByteArray(marked).replace(kMark, QByteArray()) == original) << "outside the texts a byte changed";
+    // The translation exported again, beside its original, is as gettext writes it too.
+    write(QStringLiteral("orig.txt"), original);
+    ASSERT_EQ(run({QStringLiteral("export"), kLatin, QStringLiteral("orig.txt"), QStringLiteral("--translated"),
+                   QStringLiteral("s.txt"), QStringLiteral("-o"), QStringLiteral("translated.po"),
+                   QStringLiteral("--language=es")})
+                  .exitCode,
+              0);
+    expectMsgfmtAccepts(path(QStringLiteral("translated.po")));
+    testing_support::expectMsgcatKeeps(path(QStringLiteral("translated.po")));
 
     // The untranslated template leaves the script as it was.
     write(QStringLiteral("s.txt"), original);

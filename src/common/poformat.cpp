@@ -1,0 +1,407 @@
+#include "poformat.h"
+
+#include "common/codepage.h"
+
+#include <QStringView>
+
+#include <unilbrk.h>
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+
+namespace vexlor {
+
+namespace {
+
+// gettext's page width: a string's line holds its quotes within 79 columns.
+constexpr int kPageWidth = 79;
+// What is left for the text of a continuation line, which is `"` … `"`.
+constexpr int kTextWidth = kPageWidth - 1 - 1;
+
+// The C escapes gettext writes as such; every other byte below 0x20 goes out as it is.
+char escapeLetter(char32_t c) {
+    switch (c) {
+    case '\a': return 'a';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    case '\v': return 'v';
+    default: return 0;
+    }
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point of the UTF-8 sequence at `at` and its length; a length of 0 where the bytes are
+// not UTF-8 (an overlong form, a surrogate, past U+10FFFF, cut short).
+std::pair<char32_t, int> utf8At(std::string_view s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return {lead, 1};
+    int length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (at + static_cast<std::size_t>(length) > s.size())
+        return {0, 0};
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80)
+            return {0, 0};
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {0, 0};
+    return {code, length};
+}
+
+bool hasBlank(std::string_view file) {
+    return file.find_first_of(" \t") != std::string_view::npos;
+}
+
+} // namespace
+
+PoFormatter::PoFormatter(QByteArray charset, QString codePage)
+    : m_charset(std::move(charset)), m_codePage(std::move(codePage)), m_utf8(m_charset == "UTF-8") {
+#ifdef _WIN32
+    m_singleByte = !m_utf8 && isSingleBytePage(m_codePage);
+#endif
+}
+
+PoFormatter::~PoFormatter() {
+#ifndef _WIN32
+    if (m_converter)
+        iconv_close(static_cast<iconv_t>(m_converter));
+#endif
+}
+
+#ifndef _WIN32
+// gettext reads a PO file in another charset through the C library's converter, and breaks its
+// lines by the characters that gives, which need not be ours (in Shift_JIS 0x8161 is U+2016 there,
+// U+2225 to ICU), nor need it take every text ours does. So the characters here are its own.
+bool PoFormatter::decodeInPage(std::string_view bytes, std::vector<Character>& out) {
+    if (!m_converter) {
+        const iconv_t converter = iconv_open("UTF-32LE", m_charset.constData());
+        if (converter == reinterpret_cast<iconv_t>(-1)) {
+            m_error = QStringLiteral("the C library has no converter for %1").arg(QString::fromLatin1(m_charset));
+            return false;
+        }
+        m_converter = converter;
+    }
+    const auto converter = static_cast<iconv_t>(m_converter);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            out.push_back({lead, 1});
+            ++at;
+            continue;
+        }
+        // The shortest run of bytes that makes a character.
+        bool made = false;
+        for (std::size_t size = 1; size <= 4 && at + size <= bytes.size() && !made; ++size) {
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+            char* in = const_cast<char*>(bytes.data() + at);
+            std::size_t inLeft = size;
+            unsigned char code[8];
+            char* put = reinterpret_cast<char*>(code);
+            std::size_t putLeft = sizeof code;
+            if (iconv(converter, &in, &inLeft, &put, &putLeft) == static_cast<std::size_t>(-1)) {
+                if (errno == EINVAL)
+                    continue;
+                break;
+            }
+            if (putLeft != sizeof code - 4)
+                break;
+            out.push_back({static_cast<char32_t>(code[0] | code[1] << 8 | code[2] << 16 | code[3] << 24),
+                           static_cast<std::uint8_t>(size)});
+            at += size;
+            made = true;
+        }
+        if (!made) {
+            m_error =
+                QStringLiteral("a text is not valid in %1 as gettext reads it").arg(QString::fromLatin1(m_charset));
+            return false;
+        }
+    }
+    return true;
+}
+#else
+// Windows has no converter of gettext's: the characters are the system's.
+bool PoFormatter::decodeInPage(std::string_view bytes, std::vector<Character>& out) {
+    const std::optional<QString> text =
+        decodeStrictly(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), m_codePage);
+    if (!text) {
+        m_error = QStringLiteral("a text is not valid in %1").arg(m_codePage);
+        return false;
+    }
+    std::size_t total = 0;
+    const QStringView view(*text);
+    for (qsizetype i = 0; i < view.size();) {
+        char32_t code = view[i].unicode();
+        qsizetype units = 1;
+        if (view[i].isHighSurrogate() && i + 1 < view.size() && view[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(view[i], view[i + 1]);
+            units = 2;
+        }
+        std::uint8_t size = 1;
+        if (!m_singleByte && code >= 0x80) {
+            auto known = m_sizes.find(code);
+            if (known == m_sizes.end()) {
+                const std::optional<QByteArray> encoded = encodeStrictly(view.mid(i, units), m_codePage);
+                known = m_sizes.emplace(code, encoded ? static_cast<std::uint8_t>(encoded->size()) : 0).first;
+            }
+            size = known->second;
+        }
+        out.push_back({code, size});
+        total += size;
+        i += units;
+    }
+    // Each character as its own bytes must give back the text's bytes, or the wrapping would cut
+    // inside one.
+    if (total != bytes.size()) {
+        m_error = QStringLiteral("a text cannot be split into characters of %1").arg(m_codePage);
+        return false;
+    }
+    return true;
+}
+#endif
+
+bool PoFormatter::decode(std::string_view bytes, std::vector<Character>& out) {
+    out.clear();
+    if (bytes.find('\0') != std::string_view::npos) {
+        m_error = QStringLiteral("a text holds a NUL byte, which a PO file cannot hold");
+        return false;
+    }
+    if (m_utf8
+        || std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const auto [code, length] = utf8At(bytes, at);
+            if (length == 0) {
+                m_error = QStringLiteral("a text is not valid UTF-8");
+                return false;
+            }
+            out.push_back({code, static_cast<std::uint8_t>(length)});
+            at += static_cast<std::size_t>(length);
+        }
+        return true;
+    }
+    return decodeInPage(bytes, out);
+}
+
+void PoFormatter::findBreaks(int column) {
+    const std::size_t length = m_piece.size();
+    m_breaks.assign(length, static_cast<char>(UC_BREAK_PROHIBITED));
+    // Columns never outnumber bytes in UTF-8 or in ASCII, so a piece that fits in bytes fits.
+    if (column + static_cast<int>(length) <= kTextWidth && (m_utf8 || m_pieceAscii))
+        return;
+    if (m_utf8) {
+        u8_width_linebreaks(reinterpret_cast<const std::uint8_t*>(m_piece.data()), length, kTextWidth, column, 0,
+                            m_overrides.data(), "UTF-8", m_breaks.data());
+        return;
+    }
+    // gettext breaks a text in another charset as its UTF-8 form, with the widths its charset
+    // gives (East Asian ambiguous characters are wide in the CJK ones).
+    m_utf8Breaks.assign(m_utf8Piece.size(), static_cast<char>(UC_BREAK_PROHIBITED));
+    u8_width_linebreaks(reinterpret_cast<const std::uint8_t*>(m_utf8Piece.data()), m_utf8Piece.size(), kTextWidth,
+                        column, 0, m_utf8Overrides.data(), m_charset.constData(), m_utf8Breaks.data());
+    std::size_t at = 0;
+    std::size_t utf8At = 0;
+    for (const auto& [size, utf8Size] : m_units) {
+        m_breaks[at] = m_utf8Breaks[utf8At];
+        at += size;
+        utf8At += utf8Size;
+    }
+}
+
+void PoFormatter::addUnit(std::string_view bytes, char32_t code, bool escaped) {
+    const auto undefined = static_cast<char>(UC_BREAK_UNDEFINED);
+    const auto prohibited = static_cast<char>(UC_BREAK_PROHIBITED);
+    m_piece += bytes;
+    // No break inside a character, nor between a backslash and what it escapes.
+    m_overrides += undefined;
+    m_overrides.append(bytes.size() - 1, prohibited);
+    if (m_utf8)
+        return;
+    const std::size_t before = m_utf8Piece.size();
+    if (escaped || code < 0x80) {
+        m_utf8Piece += bytes;
+    } else {
+        m_pieceAscii = false;
+        appendUtf8(m_utf8Piece, code);
+    }
+    const std::size_t utf8Size = m_utf8Piece.size() - before;
+    m_utf8Overrides += undefined;
+    m_utf8Overrides.append(utf8Size - 1, prohibited);
+    m_units.emplace_back(static_cast<std::uint8_t>(bytes.size()), static_cast<std::uint8_t>(utf8Size));
+}
+
+bool PoFormatter::appendString(std::string& out, std::string_view keyword, std::string_view value) {
+    if (!decode(value, m_characters))
+        return false;
+    const std::size_t count = m_characters.size();
+    std::size_t start = 0;
+    std::size_t startByte = 0;
+    bool firstLine = true;
+    // A piece per line of the value: each one that ends in a line break ends a line of the file.
+    do {
+        std::size_t end = start;
+        while (end < count)
+            if (m_characters[end++].code == '\n')
+                break;
+        m_piece.clear();
+        m_overrides.clear();
+        m_utf8Piece.clear();
+        m_utf8Overrides.clear();
+        m_units.clear();
+        m_pieceAscii = true;
+        for (std::size_t i = start; i < end; ++i) {
+            const Character c = m_characters[i];
+            const char letter = escapeLetter(c.code);
+            if (letter != 0 || c.code == '\\' || c.code == '"') {
+                const char escape[2] = {'\\', letter != 0 ? letter : static_cast<char>(c.code)};
+                addUnit(std::string_view(escape, 1), c.code, true);
+                addUnit(std::string_view(escape + 1, 1), c.code, true);
+                // The escaped character is one unit: no break after its backslash.
+                m_overrides.back() = static_cast<char>(UC_BREAK_PROHIBITED);
+                if (!m_utf8)
+                    m_utf8Overrides.back() = static_cast<char>(UC_BREAK_PROHIBITED);
+            } else {
+                addUnit(value.substr(startByte, c.size), c.code, false);
+            }
+            startByte += c.size;
+        }
+        // Nor just before the "\n" that ends the piece.
+        if (end > start && m_characters[end - 1].code == '\n') {
+            m_overrides[m_overrides.size() - 2] = static_cast<char>(UC_BREAK_PROHIBITED);
+            if (!m_utf8)
+                m_utf8Overrides[m_utf8Overrides.size() - 2] = static_cast<char>(UC_BREAK_PROHIBITED);
+        }
+        const std::size_t length = m_piece.size();
+        int column = firstLine ? static_cast<int>(keyword.size()) + 1 : 0;
+        findBreaks(column);
+        // A value of several lines, or one that would wrap, starts with an empty string.
+        if (firstLine && length > 0
+            && (end < count || m_breaks.find(static_cast<char>(UC_BREAK_POSSIBLE)) != std::string::npos)) {
+            out += keyword;
+            out += " \"\"\n";
+            firstLine = false;
+            column = 0;
+            findBreaks(column);
+        }
+        if (firstLine) {
+            out += keyword;
+            out += ' ';
+        }
+        out += '"';
+        for (std::size_t i = 0; i < length; ++i) {
+            if (m_breaks[i] == static_cast<char>(UC_BREAK_POSSIBLE))
+                out += "\"\n\"";
+            out += m_piece[i];
+        }
+        out += "\"\n";
+        start = end;
+        firstLine = false;
+    } while (start < count);
+    return true;
+}
+
+void PoFormatter::appendComments(std::string& out, std::string_view marker, std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::string_view line =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        out += marker;
+        if (!line.empty())
+            out += ' ';
+        out += line;
+        // gettext joins a line that ends in a backslash to the next one, comments too.
+        if (line.ends_with('\\'))
+            out += ' ';
+        out += '\n';
+        if (end == std::string_view::npos)
+            break;
+        at = end + 1;
+    }
+}
+
+void PoFormatter::appendReferences(std::string& out, std::string_view file, const std::vector<std::size_t>& lines) {
+    if (lines.empty())
+        return;
+    while (file.size() >= 2 && file[0] == '.' && file[1] == '/')
+        file.remove_prefix(2);
+    std::string name(file);
+    if (hasBlank(file)) {
+        if (m_utf8) {
+            name = "\xE2\x81\xA8" + name + "\xE2\x81\xA9";
+        } else {
+            const std::optional<QByteArray> open = encodeStrictly(QStringView(u"\u2068"), m_codePage);
+            const std::optional<QByteArray> close = encodeStrictly(QStringView(u"\u2069"), m_codePage);
+            if (open && close)
+                name = open->toStdString() + name + close->toStdString();
+        }
+    }
+    // gettext keeps a file's line once.
+    const bool increasing = std::adjacent_find(lines.begin(), lines.end(), std::greater_equal<>()) == lines.end();
+    std::unordered_set<std::size_t> seen;
+    out += "#:";
+    std::size_t column = 2;
+    for (const std::size_t line : lines) {
+        if (!increasing && !seen.insert(line).second)
+            continue;
+        const std::string number = std::to_string(line);
+        const std::size_t length = name.size() + 1 + number.size() + 1;
+        if (column > 2 && column + length > static_cast<std::size_t>(kPageWidth)) {
+            out += "\n#:";
+            column = 2;
+        }
+        out += ' ';
+        out += name;
+        out += ':';
+        out += number;
+        column += length;
+    }
+    out += '\n';
+}
+
+} // namespace vexlor
