@@ -122,4 +122,13 @@ PoCharset poCharsetOf(const QString& codePage) {
     return result;
 }
 
+QString codePageOfPoCharset(const QString& charset) {
+    const QByteArray key = folded(charset.toLatin1());
+    for (const char* number :
+         {"874", "932", "949", "950", "1250", "1251", "1252", "1253", "1254", "1255", "1256", "1257", "1258"})
+        if (key == QByteArray("CP") + number || key == QByteArray("WINDOWS") + number)
+            return QStringLiteral("windows-") + QString::fromLatin1(number);
+    return charset;
+}
+
 } // namespace vexlor

@@ -16,4 +16,9 @@ struct PoCharset {
 // backslashes and line breaks of the PO syntax (stateful or not ASCII-compatible pages).
 PoCharset poCharsetOf(const QString& codePage);
 
+// The code page a PO file's declared charset names, as gettext's tools read it: the Windows
+// pages where gettext's CPnnn is one (CP874, CP949 and CP950 are other pages to ICU, which would
+// read a Thai NBSP as a tone mark); any other name as it is.
+QString codePageOfPoCharset(const QString& charset);
+
 } // namespace vexlor

@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/codepageconverter.h"
+#include "common/pocharset.h"
 
 #include "common/fileio.h"
 #include "common/gettextlibrary.h"
@@ -166,7 +167,7 @@ bool isUtf8Name(const QString& charset) {
 class TextDecoder {
 public:
     explicit TextDecoder(const QString& charset)
-        : m_converter(isUtf8Name(charset) ? QStringLiteral("UTF-8") : charset) {}
+        : m_converter(isUtf8Name(charset) ? QStringLiteral("UTF-8") : codePageOfPoCharset(charset)) {}
     bool isValid() const { return m_converter.isValid(); }
     bool convert(std::string& text) {
         if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))

@@ -212,6 +212,11 @@ bool PoFormatter::decode(std::string_view bytes, std::vector<Character>& out) {
         m_error = QStringLiteral("a text holds a NUL byte, which a PO file cannot hold");
         return false;
     }
+    // gettext keeps U+0004 to join a msgctxt to its msgid, and refuses a file with one in a string.
+    if (bytes.find('\x04') != std::string_view::npos) {
+        m_error = QStringLiteral("a text holds the control character U+0004, which a PO file cannot hold");
+        return false;
+    }
     if (m_utf8
         || std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         for (std::size_t at = 0; at < bytes.size();) {
@@ -348,7 +353,9 @@ bool PoFormatter::appendString(std::string& out, std::string_view keyword, std::
 void PoFormatter::appendComments(std::string& out, std::string_view marker, std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
+        // A CR ends a comment line too: editors show it as one, and a reader of ours refuses a
+        // line that a CR alone ends.
+        const std::size_t end = text.find_first_of("\r\n", at);
         const std::string_view line =
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         out += marker;
@@ -361,7 +368,7 @@ void PoFormatter::appendComments(std::string& out, std::string_view marker, std:
         out += '\n';
         if (end == std::string_view::npos)
             break;
-        at = end + 1;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 

@@ -68,6 +68,25 @@ TEST(PoFileReader, GivesEveryEntryWithItsLineAndFlags) {
     EXPECT_EQ(po.entries, expected);
 }
 
+// The Windows pages gettext calls CPnnn read as those pages: ICU's pages of the same names put a
+// Thai tone mark for a no-break space and know no curly quotes, and read Korean otherwise.
+TEST(PoFileReader, ReadsGettextsCodePageNamesAsTheWindowsPages) {
+    struct Case {
+        const char* charset;
+        QByteArray bytes;
+        const char* utf8;
+    };
+    for (const Case& c : {Case{"CP874", "\x93\xca\xc7\xd1\xca\xb4\xd5\xa0\x85\x94",
+                               "\u201c\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u00a0\u2026\u201d"},
+                          Case{"CP949", "\x81\x41\xb0\xa1", "\uac02\uac00"}}) {
+        const PoFileRead po = readPo("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset="
+                                     + QByteArray(c.charset) + "\\n\"\n\nmsgid \"a\"\nmsgstr \"" + c.bytes + "\"\n");
+        ASSERT_TRUE(po.ok) << c.charset << ": " << po.error.toStdString();
+        ASSERT_EQ(po.entries.size(), 1u);
+        EXPECT_EQ(po.entries[0].translation, std::string(c.utf8)) << c.charset;
+    }
+}
+
 // Lines are those of the msgid keywords, however the entries are laid out and in whatever order of
 // domains the library gives them.
 TEST(PoFileReader, GivesTheLineOfEveryEntryHoweverItIsLaidOut) {

@@ -296,6 +296,12 @@ TEST(PoFormat, RefusesWhatAPoFileCannotHold) {
     const std::vector<Case> cases{
         {"NulByte", std::string("a\0b", 3), "UTF-8", {}, "holds a NUL byte, which a PO file cannot hold"},
         {"NotUtf8", "caf\xE9", "UTF-8", {}, "is not valid UTF-8"},
+        {"ContextSeparator",
+         "a\x04"
+         "b",
+         "UTF-8",
+         {},
+         "the control character U+0004"},
         {"NotInPage", "\x81\x20", "SHIFT_JIS", QStringLiteral("Shift_JIS"), "is not valid in"},
     };
     for (const Case& c : cases) {
