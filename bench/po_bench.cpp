@@ -1,5 +1,6 @@
 // PO export and import of a 100,000-line script, each beside its floor: the grammar pass over the
-// same text. Both go through gettext's own library, to a file and back, as the batch tool does.
+// same text; the export also beside the GLS export. Both go through gettext's own library, to a
+// file and back, as the batch tool does.
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 
@@ -8,6 +9,7 @@
 #include "common/poimportfile.h"
 #include "common/scriptfile.h"
 
+#include "core/exchange/glsexport.h"
 #include "core/exchange/poentries.h"
 #include "core/exchange/poimport.h"
 #include "core/script/classifier.h"
@@ -73,7 +75,8 @@ void PoExport_Floor(benchmark::State& state) {
 }
 BENCHMARK(PoExport_Floor)->Unit(benchmark::kMillisecond);
 
-void PoExport(benchmark::State& state) {
+// The entries and the PO file's bytes, as the batch tool makes them before it writes.
+void runPoExport(benchmark::State& state) {
     const std::string& text = bigView();
     const vexlor::CommandLists lists;
     for (auto _ : state) {
@@ -85,7 +88,31 @@ void PoExport(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void PoExport(benchmark::State& state) {
+    runPoExport(state);
+}
 BENCHMARK(PoExport)->Unit(benchmark::kMillisecond);
+
+// The same export beside the GLS export of the same script, which also reads the whole text and
+// writes out its messages: the PO export should take at most twice as long (bench/report.py).
+void PoExportBesideGls_Floor(benchmark::State& state) {
+    const std::string& text = bigView();
+    const vexlor::CommandLists lists;
+    for (auto _ : state) {
+        std::size_t records = 0;
+        const std::string gls = vexlor::exportGls(text, lists, &records);
+        benchmark::DoNotOptimize(gls.data());
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(PoExportBesideGls_Floor)->Unit(benchmark::kMillisecond);
+
+void PoExportBesideGls(benchmark::State& state) {
+    runPoExport(state);
+}
+BENCHMARK(PoExportBesideGls)->Unit(benchmark::kMillisecond);
 
 void PoImport_Floor(benchmark::State& state) {
     grammarPass(state);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The table scripts/bench prints: every figure beside its floor, measured in the same run, and
-their ratio. A benchmark named X is paired with X_Floor.
+their ratio. A benchmark named X is paired with X_Floor; a row with a goal gets a line under the
+table. A filter may drop either half of a pair, or every benchmark of a program.
 
     bench/report.py RESULTS JSON-OUT BENCH...
 
@@ -15,6 +16,8 @@ import sys
 
 results_dir, json_out, benches = sys.argv[1], sys.argv[2], sys.argv[3:]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+# Ratios a row is to reach: at most this many times its floor. Printed under the table.
+goals = {"PoExportBesideGls": 2.0}
 
 figures = {}  # name -> (value, unit), in the order met
 for bench in benches:
@@ -22,7 +25,11 @@ for bench in benches:
     if not os.path.exists(path):
         continue
     with open(path) as f:
-        report = json.load(f)
+        text = f.read()
+    # A --benchmark_filter that matches nothing in a program leaves its report empty.
+    if not text.strip():
+        continue
+    report = json.loads(text)
     for b in report.get("benchmarks", []):
         if b.get("error_occurred"):
             sys.exit(f"{b['name']}: {b.get('error_message', 'failed')}")
@@ -66,6 +73,12 @@ widths = [max(len(row[i]) for row in table) for i in range(5)]
 for row in table:
     print("  ".join(cell.ljust(w) if i in (0, 4) else cell.rjust(w)
                     for i, (cell, w) in enumerate(zip(row, widths))).rstrip())
+
+for r in rows:
+    goal = goals.get(r["name"])
+    if goal is not None and r["ratio"] is not None:
+        verdict = "met" if r["ratio"] <= goal else "not met"
+        print(f"goal: {r['name']} at most {goal:.2f}x its floor; now {r['ratio']:.2f}x ({verdict})")
 
 if json_out:
     with open(json_out, "w") as f:
