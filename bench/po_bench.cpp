@@ -1,6 +1,6 @@
 // PO export and import of a 100,000-line script, each beside its floor: the grammar pass over the
-// same text; the export also beside the GLS export. Both go through gettext's own library, to a
-// file and back, as the batch tool does.
+// same text; the export also beside the GLS export. The export makes the file's bytes as the
+// batch tool does; the import reads one through gettext's own library.
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <functional>
 #include <unordered_set>
 #include <utility>
@@ -281,6 +282,21 @@ void PoFormatter::addUnit(std::string_view bytes, char32_t code, bool escaped) {
 }
 
 bool PoFormatter::appendString(std::string& out, std::string_view keyword, std::string_view value) {
+    // Most texts are short and plain: one line, nothing to escape, nothing to decide.
+    bool plain = keyword.size() + 1 + value.size() <= static_cast<std::size_t>(kTextWidth);
+    bool ascii = true;
+    for (std::size_t i = 0; plain && i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        plain = c >= 0x20 && c != '"' && c != '\\';
+        ascii = ascii && c < 0x80;
+    }
+    if (plain && (ascii || (m_utf8 && isStrictUtf8(value)))) {
+        out += keyword;
+        out += " \"";
+        out += value;
+        out += "\"\n";
+        return true;
+    }
     if (!decode(value, m_characters))
         return false;
     const std::size_t count = m_characters.size();
@@ -355,7 +371,11 @@ void PoFormatter::appendComments(std::string& out, std::string_view marker, std:
     while (at < text.size()) {
         // A CR ends a comment line too: editors show it as one, and a reader of ours refuses a
         // line that a CR alone ends.
-        const std::size_t end = text.find_first_of("\r\n", at);
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        if (end == text.size())
+            end = std::string_view::npos;
         const std::string_view line =
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         out += marker;
@@ -375,29 +395,36 @@ void PoFormatter::appendComments(std::string& out, std::string_view marker, std:
 void PoFormatter::appendReferences(std::string& out, std::string_view file, const std::vector<std::size_t>& lines) {
     if (lines.empty())
         return;
-    while (file.size() >= 2 && file[0] == '.' && file[1] == '/')
-        file.remove_prefix(2);
-    std::string name(file);
-    if (hasBlank(file)) {
-        if (m_utf8) {
-            name = "\xE2\x81\xA8" + name + "\xE2\x81\xA9";
-        } else {
-            const std::optional<QByteArray> open = encodeStrictly(QStringView(u"\u2068"), m_codePage);
-            const std::optional<QByteArray> close = encodeStrictly(QStringView(u"\u2069"), m_codePage);
-            if (open && close)
-                name = open->toStdString() + name + close->toStdString();
+    // Every entry of a file names the same file: its written form is made once.
+    if (file != m_referenceFile || m_referenceName.empty()) {
+        m_referenceFile = std::string(file);
+        while (file.size() >= 2 && file[0] == '.' && file[1] == '/')
+            file.remove_prefix(2);
+        m_referenceName = std::string(file);
+        if (hasBlank(file)) {
+            if (m_utf8) {
+                m_referenceName = "\xE2\x81\xA8" + m_referenceName + "\xE2\x81\xA9";
+            } else {
+                const std::optional<QByteArray> open = encodeStrictly(QStringView(u"\u2068"), m_codePage);
+                const std::optional<QByteArray> close = encodeStrictly(QStringView(u"\u2069"), m_codePage);
+                if (open && close)
+                    m_referenceName = open->toStdString() + m_referenceName + close->toStdString();
+            }
         }
     }
+    const std::string& name = m_referenceName;
     // gettext keeps a file's line once.
     const bool increasing = std::adjacent_find(lines.begin(), lines.end(), std::greater_equal<>()) == lines.end();
     std::unordered_set<std::size_t> seen;
     out += "#:";
     std::size_t column = 2;
+    char number[24];
     for (const std::size_t line : lines) {
         if (!increasing && !seen.insert(line).second)
             continue;
-        const std::string number = std::to_string(line);
-        const std::size_t length = name.size() + 1 + number.size() + 1;
+        const std::size_t digits =
+            static_cast<std::size_t>(std::to_chars(number, number + sizeof number, line).ptr - number);
+        const std::size_t length = name.size() + 1 + digits + 1;
         if (column > 2 && column + length > static_cast<std::size_t>(kPageWidth)) {
             out += "\n#:";
             column = 2;
@@ -405,7 +432,7 @@ void PoFormatter::appendReferences(std::string& out, std::string_view file, cons
         out += ' ';
         out += name;
         out += ':';
-        out += number;
+        out.append(number, digits);
         column += length;
     }
     out += '\n';

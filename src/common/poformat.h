@@ -71,6 +71,9 @@ private:
     // Each unit's bytes in the piece and in its UTF-8 form.
     std::vector<std::pair<std::uint8_t, std::uint8_t>> m_units;
     bool m_pieceAscii = true;
+    // The file the references name last, and how they write it.
+    std::string m_referenceFile;
+    std::string m_referenceName;
 };
 
 } // namespace vexlor
