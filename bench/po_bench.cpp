@@ -114,6 +114,18 @@ void PoExportBesideGls(benchmark::State& state) {
 }
 BENCHMARK(PoExportBesideGls)->Unit(benchmark::kMillisecond);
 
+// The writer alone, on entries made once: the rest of the export is making them.
+void PoExportWrite(benchmark::State& state) {
+    const std::vector<vexlor::PoEntry> entries = vexlor::poEntriesOf(bigView(), vexlor::CommandLists{}, "big.txt");
+    for (auto _ : state) {
+        const vexlor::PoFileText po = vexlor::poFileText(entries, QStringLiteral("big.txt"), QStringLiteral("es"));
+        if (!po.ok)
+            state.SkipWithError("the PO file was not made");
+        benchmark::DoNotOptimize(po.bytes.data());
+    }
+}
+BENCHMARK(PoExportWrite)->Unit(benchmark::kMillisecond);
+
 void PoImport_Floor(benchmark::State& state) {
     grammarPass(state);
 }
