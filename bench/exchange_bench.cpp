@@ -1,6 +1,7 @@
 // GLS export and merge of a 100,000-line script, and the pairing of its messages with those of
 // the same script translated in place, each beside its floor: the grammar pass over the same
 // text, which all of them repeat with a little work per message (the pairing reads two scripts).
+#include "glsexportrun.h"
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 
@@ -35,15 +36,7 @@ void Export_Floor(benchmark::State& state) {
 BENCHMARK(Export_Floor)->Unit(benchmark::kMillisecond);
 
 void Export(benchmark::State& state) {
-    const std::string& text = bigView();
-    const vexlor::CommandLists lists;
-    for (auto _ : state) {
-        std::size_t records = 0;
-        const std::string gls = vexlor::exportGls(text, lists, &records);
-        benchmark::DoNotOptimize(gls.data());
-        benchmark::DoNotOptimize(records);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    vexlor::bench::runGlsExport(state, bigView());
 }
 BENCHMARK(Export)->Unit(benchmark::kMillisecond);
 

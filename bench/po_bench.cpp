@@ -1,6 +1,7 @@
 // PO export and import of a 100,000-line script, each beside its floor: the grammar pass over the
 // same text; the export also beside the GLS export. The export makes the file's bytes as the
 // batch tool does; the import reads one through gettext's own library.
+#include "glsexportrun.h"
 #include "grammarpass.h"
 #include "scriptgenerator.h"
 
@@ -9,7 +10,6 @@
 #include "common/poimportfile.h"
 #include "common/scriptfile.h"
 
-#include "core/exchange/glsexport.h"
 #include "core/exchange/poentries.h"
 #include "core/exchange/poimport.h"
 #include "core/script/classifier.h"
@@ -97,15 +97,7 @@ BENCHMARK(PoExport)->Unit(benchmark::kMillisecond);
 // The same export beside the GLS export of the same script, which also reads the whole text and
 // writes out its messages: the PO export should take at most twice as long (bench/report.py).
 void PoExportBesideGls_Floor(benchmark::State& state) {
-    const std::string& text = bigView();
-    const vexlor::CommandLists lists;
-    for (auto _ : state) {
-        std::size_t records = 0;
-        const std::string gls = vexlor::exportGls(text, lists, &records);
-        benchmark::DoNotOptimize(gls.data());
-        benchmark::DoNotOptimize(records);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    vexlor::bench::runGlsExport(state, bigView());
 }
 BENCHMARK(PoExportBesideGls_Floor)->Unit(benchmark::kMillisecond);
 
