@@ -33,7 +33,7 @@ public:
     // `viewText` is the script as the view holds it, every line followed by CR LF; it must
     // outlive the pass.
     ExchangePass(std::string_view viewText, const CommandLists& lists)
-        : m_text(viewText), m_spans(classifyViewText(viewText, lists).fragments) {}
+        : m_text(viewText), m_spans(classifyViewText(viewText, lists, SpanChoice::Alone).fragments) {}
 
     // Calls onRecord(literal, text) for every literal that stands for a record and starts before
     // `end`, in order from where the last call left off: the literal's contents as a view into

@@ -69,7 +69,7 @@ private:
 class PoPass {
 public:
     PoPass(std::string_view viewText, const CommandLists& lists)
-        : m_text(viewText), m_spans(classifyViewText(viewText, lists).fragments),
+        : m_text(viewText), m_spans(classifyViewText(viewText, lists, SpanChoice::Alone).fragments),
           m_roles(literalRoles(viewText, m_spans, lists)) {}
 
     // Calls onLiteral(literal, kind) for every such literal that starts before `end`, from where
