@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PercentSpaceLetterIsASpecifier", "50%% off", "50% des", format(), {{"format", 0, 0}}},
         CheckCase{"FlagsWidthLength", "%-5.2lf %05lld %zu %#x", "%-5.2lf %05lld %zu %#x", format(), {}},
         CheckCase{"StarWidth", "%*d", "%*d", format(), {}},
+        // A rejected "%*" takes no argument, so "%s" stays the first one.
+        CheckCase{"RejectedStarTakesNoArgument", "%%* %s", "%*q %s", format(), {{"format", 0, 1}}},
         CheckCase{"WidthChanged", "%5d", "%d", format(), {{"format", 0, 0}}},
         CheckCase{"NotAFormatArgument", "100%%", "100%", plain(), {}},
         CheckCase{"NoSourceStillFindsALonePercent", std::nullopt, "%s 100%", format(), {{"format", 6, 1}}}),

@@ -204,8 +204,10 @@ void checkColorBroken(std::string_view s, std::string_view t, Findings& out) {
 
 // ---- format
 
+// Flags, width and precision are part of what is compared, not only the argument's type: the
+// text keeps the source's layout unless someone chose otherwise, with an ignore- flag.
 struct Specifier {
-    std::size_t argument; // from 1; 0 for "%%", which takes none
+    std::size_t argument; // from 1
     std::string text;     // the specifier without its "n$"
     bool operator<(const Specifier& o) const { return std::tie(argument, text) < std::tie(o.argument, o.text); }
     bool operator==(const Specifier& o) const = default;
@@ -257,6 +259,7 @@ FormatScan scanFormat(std::string_view t) {
             continue;
         }
         std::vector<Specifier> args;
+        const std::size_t nextBefore = next;
         const auto position = readPosition(t, i);
         const std::size_t bodyStart = i;
         while (i < t.size() && std::string_view("-+ #0").find(t[i]) != std::string_view::npos)
@@ -288,6 +291,8 @@ FormatScan scanFormat(std::string_view t) {
             scan.specifiers.insert(scan.specifiers.end(), args.begin(), args.end());
             at = i;
         } else {
+            // What it read is no specifier, so its '*' took no argument either.
+            next = nextBefore;
             scan.invalid.push_back(at);
             at = at + 1;
         }
