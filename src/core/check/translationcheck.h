@@ -50,9 +50,10 @@ struct CheckOptions {
 };
 
 // The checks of one text. `source` is null where there is none: then only the checks that need
-// none run (color-broken against an empty source, escape's trailing backslash, code-name, and
-// never length). Texts are UTF-8; `translationBytes` is the translation's size in the script's
-// code page, for npctalk-length (0: unknown, the check is not run).
+// none run (color-broken against an empty source, escape's trailing backslash, format's lone '%',
+// npctalk-length; never code-name, which has nothing to compare with, nor length). Texts are
+// UTF-8; `translationBytes` is the translation's size in the script's code page, for
+// npctalk-length (0: unknown, the check is not run).
 std::vector<CheckFinding> checkTranslation(const std::string* source, std::string_view translation,
                                            const LiteralContext& context, const CheckOptions& options,
                                            std::size_t translationBytes = 0);
