@@ -51,15 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, ScriptLevel,
     testing::Values(
         // A text the code compares must read the same wherever it stands: the copy on line 3 is
-        // the compared one, kept, and the message on line 2 was translated.
+        // the compared one, kept, so the messages translated around it are the ones named.
         ScriptCase{"ComparedTextTranslatedTwoWays",
                    kHeader + "\tmes \"apple\";\n\tif (.@w$ == \"apple\") close;\n\tmes \"apple\";\n}\n",
                    kHeader + "\tmes \"manzana\";\n\tif (.@w$ == \"apple\") close;\n\tmes \"manzana\";\n}\n",
-                   {"3 compare-consistency"}},
+                   {"2 compare-consistency", "4 compare-consistency"}},
         ScriptCase{"ComparedBeforeNotEquals",
                    kHeader + "\tmes \"apple\";\n\tif (\"apple\" != .@w$) close;\n}\n",
                    kHeader + "\tmes \"manzana\";\n\tif (\"apple\" != .@w$) close;\n}\n",
-                   {"3 compare-consistency"}},
+                   {"2 compare-consistency"}},
         ScriptCase{"ComparedTextKeptEverywhere",
                    kHeader + "\tmes \"apple\";\n\tif (.@w$ == \"apple\") close;\n}\n",
                    kHeader + "\tmes \"apple\";\n\tif (.@w$ == \"apple\") close;\n}\n",

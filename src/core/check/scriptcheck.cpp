@@ -316,26 +316,31 @@ private:
         }
     }
 
-    // One source, one translation: the first met is the one the others must agree with.
-    template <typename Wanted>
-    void checkSameTranslation(Wanted&& wanted, std::string_view id, CheckSeverity severity, std::string_view what) {
-        std::unordered_map<std::string_view, std::size_t> first;
+    // One source, one translation: the others must agree with the first met, or with the first
+    // that `isReference` takes, which the script's code fixes.
+    template <typename Wanted, typename IsReference>
+    void checkSameTranslation(Wanted&& wanted, IsReference&& isReference, std::string_view id, CheckSeverity severity,
+                              std::string_view what) {
+        std::unordered_map<std::string_view, std::size_t> reference;
+        for (std::size_t i = 0; i < m_translated.literals.size(); ++i)
+            if (const auto from = sourceOf(i); from && wanted(i, *from) && isReference(i))
+                reference.emplace(*from, i);
         for (std::size_t i = 0; i < m_translated.literals.size(); ++i) {
             const auto from = sourceOf(i);
             if (!from || !wanted(i, *from))
                 continue;
-            const auto [it, added] = first.emplace(*from, i);
-            if (added)
+            const auto [it, added] = reference.emplace(*from, i);
+            if (added || it->second == i)
                 continue;
-            const Literal& earlier = m_translated.literals[it->second];
+            const Literal& other = m_translated.literals[it->second];
             const std::string_view text = m_translated.textOf(m_translated.literals[i]);
-            const std::string_view earlierText = m_translated.textOf(earlier);
-            if (text == earlierText)
+            const std::string_view otherText = m_translated.textOf(other);
+            if (text == otherText)
                 continue;
             add(i, CheckFinding{std::string{id}, severity,
                                 std::string{what} + " \"" + std::string{*from} + "\" reads \"" + std::string{text}
-                                    + "\" here but \"" + std::string{earlierText} + "\" on line "
-                                    + std::to_string(earlier.line + 1) + ": translate it the same everywhere.",
+                                    + "\" here but \"" + std::string{otherText} + "\" on line "
+                                    + std::to_string(other.line + 1) + ": translate it the same everywhere.",
                                 0, text.size()});
         }
     }
@@ -347,8 +352,10 @@ private:
                 compared.insert(m_original->textOf(literal));
         if (compared.empty())
             return;
+        // The compared copy is the one the code reads.
         checkSameTranslation([&](std::size_t, std::string_view from) { return compared.contains(from); },
-                             "compare-consistency", CheckSeverity::Error,
+                             [&](std::size_t i) { return m_translated.literals[i].compared; }, "compare-consistency",
+                             CheckSeverity::Error,
                              "The script compares this text with == or !=, so every copy must match:");
     }
 
@@ -358,7 +365,7 @@ private:
                 const Literal& literal = m_translated.literals[i];
                 return literal.checked && literal.context.title;
             },
-            "title-consistency", CheckSeverity::Warning, "The title");
+            [](std::size_t) { return false; }, "title-consistency", CheckSeverity::Warning, "The title");
     }
 
     // The colour a run of texts leaves on: where the source turns it back to black (or never
