@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                    kHeader + "\tmes \"[Lina]\";\n\tnext;\n\tmes \"[Lina]\";\n}\n",
                    kHeader + "\tmes \"[Lina]\";\n\tnext;\n\tmes \"[Lína]\";\n}\n",
                    {"4 title-consistency"}},
+        // The copy that stands out is named, wherever it stands.
+        ScriptCase{"TitleTranslatedTwoWaysOddOneFirst",
+                   kHeader + "\tmes \"[Lina]\";\n\tnext;\n\tmes \"[Lina]\";\n\tnext;\n\tmes \"[Lina]\";\n}\n",
+                   kHeader + "\tmes \"[Lína]\";\n\tnext;\n\tmes \"[Lina]\";\n\tnext;\n\tmes \"[Lina]\";\n}\n",
+                   {"2 title-consistency"}},
         ScriptCase{"TitleTranslatedOneWay",
                    kHeader + "\tmes \"[Lina]\";\n\tnext;\n\tmes \"[Lina]\";\n}\n",
                    kHeader + "\tmes \"[Lína]\";\n\tnext;\n\tmes \"[Lína]\";\n}\n",

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -316,23 +317,41 @@ private:
         }
     }
 
-    // One source, one translation: the others must agree with the first met, or with the first
-    // that `isReference` takes, which the script's code fixes.
+    // One source, one translation: the others must agree with the first copy `isReference`
+    // takes, which the script's code fixes, or else with the most frequent translation (the
+    // first met on a tie), so that the finding names the copies that stand out.
     template <typename Wanted, typename IsReference>
     void checkSameTranslation(Wanted&& wanted, IsReference&& isReference, std::string_view id, CheckSeverity severity,
                               std::string_view what) {
         std::unordered_map<std::string_view, std::size_t> reference;
-        for (std::size_t i = 0; i < m_translated.literals.size(); ++i)
-            if (const auto from = sourceOf(i); from && wanted(i, *from) && isReference(i))
-                reference.emplace(*from, i);
+        // (source, translation): how often, and the first copy.
+        std::map<std::pair<std::string_view, std::string_view>, std::pair<std::size_t, std::size_t>> seen;
         for (std::size_t i = 0; i < m_translated.literals.size(); ++i) {
             const auto from = sourceOf(i);
             if (!from || !wanted(i, *from))
                 continue;
-            const auto [it, added] = reference.emplace(*from, i);
-            if (added || it->second == i)
+            if (isReference(i))
+                reference.emplace(*from, i);
+            auto& [count, first] =
+                seen.try_emplace({*from, m_translated.textOf(m_translated.literals[i])}, 0, i).first->second;
+            ++count;
+        }
+        std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> frequent;
+        for (const auto& [key, value] : seen) {
+            const auto [it, added] = frequent.emplace(key.first, value);
+            if (!added
+                && (value.first > it->second.first
+                    || (value.first == it->second.first && value.second < it->second.second)))
+                it->second = value;
+        }
+        for (const auto& [from, value] : frequent)
+            reference.emplace(from, value.second);
+
+        for (std::size_t i = 0; i < m_translated.literals.size(); ++i) {
+            const auto from = sourceOf(i);
+            if (!from || !wanted(i, *from))
                 continue;
-            const Literal& other = m_translated.literals[it->second];
+            const Literal& other = m_translated.literals[reference.at(*from)];
             const std::string_view text = m_translated.textOf(m_translated.literals[i]);
             const std::string_view otherText = m_translated.textOf(other);
             if (text == otherText)
