@@ -185,7 +185,8 @@ std::optional<FileOutcome> writeImportedScript(const QString& script, const QByt
     return std::nullopt;
 }
 
-int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job) {
+int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job,
+                std::FILE* summary) {
     const std::size_t total = files.size();
     std::vector<FileOutcome> outcomes(total);
     std::vector<bool> done(total, false);
@@ -256,8 +257,8 @@ int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::functi
         thread.join();
     progress.wipe();
 
-    std::printf("files: %zu, records: %zu, failures: %zu\n", total, records, failures);
-    std::fflush(stdout);
+    std::fprintf(summary, "files: %zu, records: %zu, failures: %zu\n", total, records, failures);
+    std::fflush(summary);
     return failures == 0 ? kExitOk : kExitFailure;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -73,8 +74,9 @@ void refuseSharedFiles(std::vector<FileEntry>& files, const std::function<QStrin
 
 // Runs `job` for every entry on `jobs` threads. Each outcome is printed as soon as those of the
 // files before it are, so the output keeps the order of the files. A progress line goes to a
-// terminal, and a summary follows the last file. Returns the exit status: 0 only when every file
-// succeeded.
-int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job);
+// terminal, and a summary follows the last file, on `summary`. Returns the exit status: 0 only
+// when every file succeeded.
+int runFileJobs(const std::vector<FileEntry>& files, int jobs, const std::function<FileOutcome(const QString&)>& job,
+                std::FILE* summary = stdout);
 
 } // namespace vexlor

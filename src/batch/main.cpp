@@ -1,4 +1,5 @@
 #include "batch/batchcommon.h"
+#include "batch/checkcommand.h"
 #include "batch/classifycommand.h"
 #include "batch/exportcommand.h"
 #include "batch/importcommand.h"
@@ -76,6 +77,8 @@ int main(int argc, char* argv[]) {
         "Vexlor's command-line tool for NPC scripts.\n\n"
         "Commands:\n"
         "  classify SCRIPT...  print the class of every piece of every line\n"
+        "  check SCRIPT...     check the texts of translated scripts (with --source,\n"
+        "                      against the original), one line per finding\n"
         "  export SCRIPT...    write the messages of each script to a GLS file\n"
         "  import SCRIPT...    merge a translated GLS file into each script\n"
         "  po export SCRIPT... write the messages of each script to a PO template\n"
@@ -112,6 +115,8 @@ int main(int argc, char* argv[]) {
     const QStringList commandArguments = QStringList{arguments.first()} + positional;
     if (command == QLatin1String("classify"))
         return runClassify(commandArguments);
+    if (command == QLatin1String("check"))
+        return runCheck(commandArguments);
     if (command == QLatin1String("export"))
         return runExport(commandArguments);
     if (command == QLatin1String("import"))

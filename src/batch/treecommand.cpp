@@ -18,11 +18,13 @@ int TreeCommand::run(const QStringList& arguments) {
     if (const auto status = prepare())
         return *status;
     std::vector<FileEntry> files = collectFiles(m_scripts, isRecursive());
-    refuseSharedFiles(
-        files, [this](const QString& script) { return sideFileOf(script); }, m_sideFile.kind, m_sideFile.exclusive);
+    if (!m_sideFile.kind.isEmpty())
+        refuseSharedFiles(
+            files, [this](const QString& script) { return sideFileOf(script); }, m_sideFile.kind, m_sideFile.exclusive);
     if (const auto status = checkFiles(files))
         return *status;
-    return runFileJobs(files, m_jobs, [this](const QString& script) { return runJob(script); });
+    return runFileJobs(
+        files, m_jobs, [this](const QString& script) { return runJob(script); }, summaryStream());
 }
 
 std::optional<int> TreeCommand::checkFiles(std::vector<FileEntry>&) {

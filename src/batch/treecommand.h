@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace vexlor {
 
 // The file beside each script that a command's job writes or reads ("GLS file", "PO file").
 // A script whose file would be the script itself is refused; with `exclusive`, so is one whose
-// file another script's job already writes.
+// file another script's job already writes. A command that only reads its scripts has none
+// (an empty kind).
 struct SideFile {
     QString kind;
     bool exclusive = true;
@@ -54,6 +56,8 @@ protected:
     virtual QString sideFileOf(const QString& script) const = 0;
     // One script's job; jobs run on several threads at once.
     virtual FileOutcome runJob(const QString& script) const = 0;
+    // Where the summary goes: stdout, unless the command's own output there must stay one kind of line.
+    virtual std::FILE* summaryStream() const { return stdout; }
 
 private:
     void setUpParser();

@@ -152,6 +152,36 @@ INSTANTIATE_TEST_SUITE_P(Batch, GoldenPo,
                          // menu, a select list, a code string, titles and CP-1252 letters.
                          testing::Values(GoldenCase{"TavernCrLf", "tavern"}), testing_support::RowName{});
 
+// Scripts that also have `<script>.es.txt`, translated in place with faults only the whole script
+// shows: `<script>.check.txt` and `<script>.check.jsonl` are what `check --source` prints of it.
+class GoldenCheck : public Golden {};
+
+TEST_P(GoldenCheck, Check) {
+    ASSERT_NO_FATAL_FAILURE(copyFixture(".es.txt"));
+    const QStringList arguments{QStringLiteral("check"), kEncoding, QStringLiteral("--source"), local(".txt"),
+                                local(".es.txt")};
+    const QString registry = m_dir.filePath(QStringLiteral("registry.reg"));
+    const BatchRun text = testing_support::runBatch(arguments, registry, m_dir.path());
+    EXPECT_EQ(text.exitCode, 1) << "a compared text translated two ways is an error";
+    EXPECT_EQ(text.err, QByteArray());
+    expectGolden(text.out, ".check.txt");
+    // The summary goes beside the errors, so that every line of the output is JSON.
+    const BatchRun json =
+        testing_support::runBatch(arguments + QStringList{QStringLiteral("--json")}, registry, m_dir.path());
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.err, "files: 1, records: 3, failures: 1\n");
+    expectGolden(json.out, ".check.jsonl");
+    EXPECT_EQ(readLocal(".txt"), readFile(fixture(".txt"))) << "check only reads";
+    EXPECT_EQ(readLocal(".es.txt"), readFile(fixture(".es.txt")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{local(".es.txt"), local(".txt")}))
+        << "check writes no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, GoldenCheck,
+                         // CR LF: a typed answer compared in the code and shown translated, a title
+                         // translated two ways, a colour left on, a joined npctalk and CP-1252 letters.
+                         testing::Values(GoldenCase{"QuizCrLf", "quiz"}), testing_support::RowName{});
+
 TEST(PoExport, ReferencesNameTheScriptUnderTheFolderGivenAndOutputCanBeNamed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

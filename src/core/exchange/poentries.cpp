@@ -79,29 +79,12 @@ public:
         for (; m_next < m_spans.size() && m_spans[m_next].start < end; ++m_next) {
             const FragmentSpan& span = m_spans[m_next];
             const std::string_view literal = m_text.substr(span.start, span.length);
-            if (const auto kind = kindOf(span, m_roles[m_next], literal))
+            if (const auto kind = poTextKindOf(span, m_roles[m_next], literal))
                 onLiteral(literal, *kind);
         }
     }
 
 private:
-    static std::optional<PoTextKind> kindOf(const FragmentSpan& span, LiteralRole role, std::string_view literal) {
-        // A name the script looks up breaks the script when translated, whatever the grammar says.
-        if (role == LiteralRole::CodeName || span.fragmentClass == FragmentClass::Code)
-            return std::nullopt;
-        if (span.fragmentClass == FragmentClass::Title)
-            return kPoTitle;
-        if (role == LiteralRole::MenuOption)
-            return kPoMenuOption;
-        if (span.fragmentClass != FragmentClass::Message)
-            return std::nullopt;
-        // The messages the GLS export has.
-        std::string stripped;
-        if (!recordTextOf(literal, stripped))
-            return std::nullopt;
-        return kPoMessage;
-    }
-
     std::string_view m_text;
     std::vector<FragmentSpan> m_spans;
     std::vector<LiteralRole> m_roles;
@@ -109,6 +92,23 @@ private:
 };
 
 } // namespace
+
+std::optional<PoTextKind> poTextKindOf(const FragmentSpan& span, LiteralRole role, std::string_view literal) {
+    // A name the script looks up breaks the script when translated, whatever the grammar says.
+    if (role == LiteralRole::CodeName || span.fragmentClass == FragmentClass::Code)
+        return std::nullopt;
+    if (span.fragmentClass == FragmentClass::Title)
+        return kPoTitle;
+    if (role == LiteralRole::MenuOption)
+        return kPoMenuOption;
+    if (span.fragmentClass != FragmentClass::Message)
+        return std::nullopt;
+    // The messages the GLS export has.
+    std::string stripped;
+    if (!recordTextOf(literal, stripped))
+        return std::nullopt;
+    return kPoMessage;
+}
 
 std::optional<std::string_view> scriptHeaderName(std::string_view line) {
     const std::string_view proper = splitComment(line).proper;

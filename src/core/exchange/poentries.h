@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/script/classifier.h"
 #include "core/script/grammar.h"
+#include "core/script/literalroles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,10 @@ struct PoEntry {
     std::uint8_t kinds = kPoMessage;      // PoTextKind bits of its occurrences
     bool operator==(const PoEntry&) const = default;
 };
+
+// What a literal of the classifier's pieces is to the PO view, by its span and role; none for a
+// literal a player does not read, or a name the script uses.
+std::optional<PoTextKind> poTextKindOf(const FragmentSpan& span, LiteralRole role, std::string_view literal);
 
 // The name a header line gives its NPC or function: the third tab-separated field of the line's
 // text before any "//" when it has at least three fields and the second is "script"; none otherwise.

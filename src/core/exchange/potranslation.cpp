@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace vexlor {
 
@@ -49,11 +50,11 @@ bool alike(const PoLine& a, const PoLine& b) {
 
 } // namespace
 
-TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated,
-                                   IdenticalTexts identical) {
+std::vector<std::pair<std::size_t, std::size_t>> pairedPoLines(const std::vector<PoLine>& original,
+                                                               const std::vector<PoLine>& translated) {
     // Lines compare by a hash of their NPC or function and their code (message lines look alike
     // everywhere, and one must not pair with another NPC's); an aligned pair whose lines are not
-    // alike after all is dropped below, so a collision costs a pairing, never a wrong one.
+    // alike after all is dropped, so a collision costs a pairing, never a wrong one.
     const auto hashed = [](const std::vector<PoLine>& lines) {
         std::vector<std::size_t> hashes;
         hashes.reserve(lines.size());
@@ -66,9 +67,13 @@ TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const st
         }
         return hashes;
     };
-    const std::vector<std::size_t> originalCodes = hashed(original);
-    const std::vector<std::size_t> translatedCodes = hashed(translated);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs = alignLines(hashed(original), hashed(translated));
+    std::erase_if(pairs, [&](const auto& pair) { return !alike(original[pair.first], translated[pair.second]); });
+    return pairs;
+}
 
+TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated,
+                                   IdenticalTexts identical) {
     TranslatedPo result;
     std::vector<std::size_t> entryOfMessage;
     result.entries = poEntriesOf(original, &entryOfMessage);
@@ -79,11 +84,9 @@ TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const st
 
     std::vector<Candidate> candidates;
     std::vector<std::size_t> firstCandidate(result.entries.size(), kNoEntry);
-    for (const auto& [i, j] : alignLines(originalCodes, translatedCodes)) {
+    for (const auto& [i, j] : pairedPoLines(original, translated)) {
         const PoLine& from = original[i];
         const PoLine& to = translated[j];
-        if (!alike(from, to))
-            continue;
         for (std::size_t k = 0; k < from.messages.size(); ++k) {
             const std::size_t entry = entryOfMessage[firstMessage[i] + k];
             const std::string_view text = to.messages[k];

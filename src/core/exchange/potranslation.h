@@ -35,6 +35,12 @@ struct TranslatedPo {
 // `identical` keeps them, does one that reads as its source: a text left as it was is work still
 // to do, not a translation. Where one entry is translated in several ways, the most frequent
 // wins (the first met on a tie) and it is fuzzy.
+// The lines of `translated` that translate lines of `original`, (original, translated), 0-based and
+// in order: lines whose code and NPC or function are the same, aligned as a diff aligns them. On
+// such a pair the literals stand in the same code, so they pair in order.
+std::vector<std::pair<std::size_t, std::size_t>> pairedPoLines(const std::vector<PoLine>& original,
+                                                               const std::vector<PoLine>& translated);
+
 enum class IdenticalTexts : std::uint8_t { Untranslated, Kept };
 TranslatedPo translatedPoEntriesOf(const std::vector<PoLine>& original, const std::vector<PoLine>& translated,
                                    IdenticalTexts identical = IdenticalTexts::Untranslated);

@@ -1,0 +1,160 @@
+#include "checkcommand.h"
+
+#include "batch/batchcommon.h"
+#include "batch/filejobs.h"
+#include "batch/jsonwriter.h"
+#include "batch/treecommand.h"
+#include "common/codepage.h"
+#include "common/scriptfile.h"
+
+#include "core/check/scriptcheck.h"
+#include "core/script/classifier.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <string>
+#include <utility>
+
+namespace vexlor {
+
+namespace {
+
+const char* severityName(CheckSeverity severity) {
+    switch (severity) {
+    case CheckSeverity::Error: return "error";
+    case CheckSeverity::Warning: return "warning";
+    case CheckSeverity::Info: return "info";
+    }
+    return "error";
+}
+
+// A script read for the checks: its view text, or the error that kept it from being read.
+QString readView(const QString& path, const QString& codePage, std::string& view) {
+    ScriptReadResult read = readScriptFile(path, codePage);
+    if (!read.ok)
+        return read.error;
+    view = viewTextOf(std::move(read.text));
+    return {};
+}
+
+class CheckCommand final : public TreeCommand {
+public:
+    CheckCommand()
+        : TreeCommand(QStringLiteral("check"),
+                      QStringLiteral("Checks the texts of translated scripts for what breaks a script or "
+                                     "shows players broken text, against the original with --source, and "
+                                     "prints one line per finding: file:line: severity: id: message. "
+                                     "Writes no file."),
+                      SideFile{QString(), false}) {}
+
+private:
+    void addOptions(QCommandLineParser& parser) const override {
+        parser.addOption(m_source);
+        parser.addOption(m_exclude);
+        parser.addOption(m_json);
+    }
+
+    std::optional<int> checkOptions() override {
+        if (const auto status = checkSingleFileOption(parser(), m_source, scripts(), QStringLiteral("original")))
+            return status;
+        m_sourcePath = QDir::toNativeSeparators(parser().value(m_source));
+        for (const QString& value : parser().values(m_exclude)) {
+            for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString trimmed = id.trimmed();
+                if (!trimmed.isEmpty())
+                    m_options.excluded.push_back(trimmed.toStdString());
+            }
+        }
+        m_isJson = parser().isSet(m_json);
+        return std::nullopt;
+    }
+
+    std::optional<int> prepare() override {
+        m_options.concatSpace = concatSpaceByDefault(settings().codePage.toStdString());
+        return std::nullopt;
+    }
+
+    QString sideFileOf(const QString&) const override { return {}; }
+
+    // JSON lines stay JSON lines: the summary goes beside the errors.
+    std::FILE* summaryStream() const override { return m_isJson ? stderr : stdout; }
+
+    FileOutcome runJob(const QString& script) const override {
+        std::string original;
+        if (!m_sourcePath.isEmpty()) {
+            if (const QString error = readView(m_sourcePath, settings().codePage, original); !error.isEmpty())
+                return fileFailure(m_sourcePath, error);
+        }
+        std::string translated;
+        if (const QString error = readView(script, settings().codePage, translated); !error.isEmpty())
+            return fileFailure(script, error);
+        const QString codePage = settings().codePage;
+        const EncodedSize encodedSize = [&codePage](std::string_view text) -> std::size_t {
+            const EncodeResult encoded =
+                encodeText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), codePage);
+            return encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
+        };
+        const std::string_view originalView(original);
+        const std::vector<ScriptFinding> findings =
+            checkScript(translated, m_sourcePath.isEmpty() ? nullptr : &originalView, settings().lists, m_options,
+                        encodedSize);
+
+        FileOutcome outcome;
+        outcome.ok = true;
+        outcome.records = findings.size();
+        const std::string file = script.toStdString();
+        JsonLineWriter json;
+        std::string lines;
+        for (const ScriptFinding& found : findings) {
+            const CheckFinding& finding = found.finding;
+            // An error breaks the script or what players read: the file fails the check.
+            if (finding.severity == CheckSeverity::Error)
+                outcome.ok = false;
+            if (m_isJson) {
+                json.raw("{\"file\":");
+                json.string(file);
+                json.raw(",\"line\":");
+                json.number(static_cast<long long>(found.line));
+                json.raw(",\"severity\":");
+                json.string(severityName(finding.severity));
+                json.raw(",\"id\":");
+                json.string(finding.id);
+                json.raw(",\"message\":");
+                json.string(finding.message);
+                json.raw("}");
+                json.endLine();
+            } else {
+                lines += file + ':' + std::to_string(found.line) + ": " + severityName(finding.severity) + ": "
+                       + finding.id + ": " + finding.message + '\n';
+            }
+        }
+        std::string text = m_isJson ? json.takeText() : std::move(lines);
+        // Each report is printed as one line with its own break.
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        outcome.report = QString::fromStdString(text);
+        return outcome;
+    }
+
+    const QCommandLineOption m_source{
+        QStringLiteral("source"),
+        QStringLiteral("The original the script was translated from: each text is checked against the text it "
+                       "translates (one script only)."),
+        QStringLiteral("ORIGINAL")};
+    const QCommandLineOption m_exclude{QStringLiteral("exclude"),
+                                       QStringLiteral("Checks to leave out, by id, separated by commas."),
+                                       QStringLiteral("ID,...")};
+    const QCommandLineOption m_json{QStringLiteral("json"), QStringLiteral("One JSON object per finding.")};
+    QString m_sourcePath;
+    bool m_isJson = false;
+    CheckOptions m_options;
+};
+
+} // namespace
+
+int runCheck(const QStringList& arguments) {
+    return CheckCommand().run(arguments);
+}
+
+} // namespace vexlor

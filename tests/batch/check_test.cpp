@@ -1,0 +1,107 @@
+#include "batchrun.h"
+#include "files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <map>
+
+using namespace vexlor;
+using testing_support::BatchRun;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+const QString kEncoding = QStringLiteral("--encoding=windows-1252");
+
+// Every file below `root` with its bytes.
+std::map<QString, QByteArray> treeOf(const QString& root) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.emplace(QDir(root).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+class Check : public testing::Test {
+protected:
+    QTemporaryDir m_dir;
+
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("npc/town")));
+        // A title kept in one place and renamed in another: a warning, not an error.
+        writeFile(m_dir.filePath(QStringLiteral("guard.txt")),
+                  "-\tscript\tGuard\t-1,{\r\n\tmes \"[Guard]\";\r\n\tnext;\r\n\tmes \"[Guard]\";\r\n\tclose;\r\n}\r\n");
+        writeFile(
+            m_dir.filePath(QStringLiteral("npc/guard.txt")),
+            "-\tscript\tGuard\t-1,{\r\n\tmes \"[Guardia]\";\r\n\tnext;\r\n\tmes \"[Guard]\";\r\n\tclose;\r\n}\r\n");
+        writeFile(m_dir.filePath(QStringLiteral("npc/town/inn.txt")),
+                  "-\tscript\tInn\t-1,{\n\tmes \"Bienvenido.\";\n\tclose;\n}\n");
+        writeFile(m_dir.filePath(QStringLiteral("npc/town/shop.txt")),
+                  "-\tscript\tShop\t-1,{\n\tmes \"Hola.\";\n\tclose;\n}\n");
+        writeFile(m_dir.filePath(QStringLiteral("npc/notes.md")), "not a script\n");
+    }
+
+    BatchRun run(const QStringList& arguments) const {
+        return testing_support::runBatch(QStringList{QStringLiteral("check"), kEncoding} + arguments,
+                                         m_dir.filePath(QStringLiteral("registry.reg")), m_dir.path());
+    }
+};
+
+TEST_F(Check, RunsOverATreeAndWritesNothing) {
+    const auto before = treeOf(m_dir.path());
+    const BatchRun r =
+        run({QStringLiteral("--recursive"), QStringLiteral("--jobs"), QStringLiteral("3"), QStringLiteral("npc")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.endsWith("files: 3, records: 0, failures: 0\n")) << r.out.constData();
+    EXPECT_EQ(treeOf(m_dir.path()), before);
+}
+
+TEST_F(Check, WarningsAloneExitZeroAndNameTheirLine) {
+    const BatchRun r = run({QStringLiteral("--source"), QStringLiteral("guard.txt"), QStringLiteral("npc/guard.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("npc/guard.txt:4: warning: title-consistency: ")) << r.out.constData();
+    const BatchRun excluded = run({QStringLiteral("--source"), QStringLiteral("guard.txt"), QStringLiteral("--exclude"),
+                                   QStringLiteral("color-leak,title-consistency"), QStringLiteral("npc/guard.txt")});
+    EXPECT_EQ(excluded.out, "files: 1, records: 0, failures: 0\n");
+}
+
+TEST_F(Check, BadUsageAndUnreadableFiles) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--source"), QStringLiteral("guard.txt"), QStringLiteral("npc/guard.txt"),
+          QStringLiteral("npc/town/inn.txt")},
+         2,
+         "--source names the original of one script"},
+        {{QStringLiteral("--source"), QStringLiteral("guard.txt"), QStringLiteral("--recursive"),
+          QStringLiteral("npc")},
+         2,
+         "--source names the original of one script"},
+        {{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("guard.txt")}, 2, "--jobs"},
+        {{QStringLiteral("--source"), QStringLiteral("missing.txt"), QStringLiteral("npc/guard.txt")},
+         1,
+         "missing.txt"},
+        {{QStringLiteral("npc/missing.txt")}, 1, "npc/missing.txt"},
+        {{QStringLiteral("npc")}, 1, "npc"},
+    };
+    const auto before = treeOf(m_dir.path());
+    for (const Case& c : cases) {
+        const BatchRun r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.constData();
+    }
+    EXPECT_EQ(treeOf(m_dir.path()), before);
+}
+
+} // namespace
