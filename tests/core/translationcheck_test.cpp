@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TrailingEscapedBackslash", R"(a\\)", R"(b\\)", plain(), {}},
         CheckCase{"TrailingBackslashAfterPair", R"(a\\)", R"(b\\\)", plain(), {{"escape", 3, 1}}},
         CheckCase{"TrailingBackslashWithoutSource", std::nullopt, R"(\)", plain(), {{"escape", 0, 1}}},
+        // The grammar cuts `"called \"Map\""` before the escaped quote: the source ends so too.
+        CheckCase{"TrailingBackslashTheSourceHasToo", R"(It's called \)", R"(Se llama \)", plain(), {}},
         CheckCase{"NoSourceCountsNothing", std::nullopt, R"(\n\n)", plain(), {}}),
     testing_support::RowName{});
 

@@ -360,11 +360,18 @@ Escapes escapesOf(std::string_view text) {
     return e;
 }
 
-void checkEscape(const std::string* source, std::string_view t, Findings& out) {
+// Whether a text ends in an odd run of backslashes, the last of which would escape its quote.
+bool endsInLoneBackslash(std::string_view text) {
     std::size_t run = 0;
-    while (run < t.size() && t[t.size() - 1 - run] == '\\')
+    while (run < text.size() && text[text.size() - 1 - run] == '\\')
         ++run;
-    if (run % 2 == 1) {
+    return run % 2 == 1;
+}
+
+void checkEscape(const std::string* source, std::string_view t, Findings& out) {
+    // A source that ends so too is a literal the line grammar cuts at an escaped quote
+    // (`"called \"Map\""`): the translation keeps what the script had.
+    if (endsInLoneBackslash(t) && !(source && endsInLoneBackslash(*source))) {
         out.add(kEscape, CheckSeverity::Error,
                 "The translation ends with a lone backslash, which escapes the closing quote: remove it or write "
                 "'\\\\'.",
