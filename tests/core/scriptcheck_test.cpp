@@ -203,6 +203,36 @@ TEST(CheckedLiterals, ContextsFromTheCodeAround) {
     }
 }
 
+// The window asks for the one literal it writes, by where its text starts; code and comments
+// are no literal, and a finding of the whole script says where its literal starts.
+TEST(CheckedLiterals, OneLiteralByWhereItsTextStarts) {
+    const std::string view = viewTextOf(
+        "-\tscript\tBard\t-1,{\n"
+        "\tmes \"a\" + .@x$ + \"b\"; // \"c\"\n"
+        "\tselect(\"Up:Down\");\n"
+        "}\n");
+    const std::size_t b = view.find("b\"");
+    const std::optional<CheckedLiteral> joined = checkedLiteralAt(view, CommandLists(), b);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->text, "b");
+    EXPECT_EQ(joined->line, 2u);
+    EXPECT_TRUE(joined->context.joinedBefore);
+    const std::optional<CheckedLiteral> menu = checkedLiteralAt(view, CommandLists(), view.find("Up:Down"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->context.menuOption);
+    EXPECT_FALSE(checkedLiteralAt(view, CommandLists(), b + 1));
+    EXPECT_FALSE(checkedLiteralAt(view, CommandLists(), view.find("c\"")));
+    EXPECT_FALSE(checkedLiteralAt(view, CommandLists(), view.size()));
+
+    std::string translated = view;
+    translated.replace(view.find("Up:Down"), 7, "Arriba");
+    const std::string_view original(view);
+    const std::vector<ScriptFinding> found = checkScript(translated, &original, CommandLists(), CheckOptions());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].finding.id, "menu-options");
+    EXPECT_EQ(found[0].textStart, view.find("Up:Down"));
+}
+
 TEST(ConcatSpace, OffByDefaultForLanguagesWithoutBlanks) {
     for (const char* page : {"windows-874", "Shift_JIS", "shift_jis", "GBK", "Big5", "CP949"})
         EXPECT_FALSE(concatSpaceByDefault(page)) << page;

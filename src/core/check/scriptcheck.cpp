@@ -297,7 +297,7 @@ private:
     void add(std::size_t literal, CheckFinding finding) {
         const Literal& at = m_translated.literals[literal];
         m_found.emplace_back(std::pair{at.start + finding.start, static_cast<std::size_t>(m_found.size())},
-                             ScriptFinding{at.line + 1, std::move(finding)});
+                             ScriptFinding{at.line + 1, std::move(finding), at.start});
     }
 
     void checkTexts(const EncodedSize& encodedSize) {
@@ -494,6 +494,16 @@ std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const C
         if (literal.checked)
             checked.push_back(CheckedLiteral{literal.line + 1, layout.textOf(literal), literal.context});
     return checked;
+}
+
+std::optional<CheckedLiteral> checkedLiteralAt(std::string_view viewText, const CommandLists& lists,
+                                               std::size_t textStart) {
+    const ScriptLayout layout = layoutOf(viewText, lists);
+    const auto it = std::lower_bound(layout.literals.begin(), layout.literals.end(), textStart,
+                                     [](const Literal& literal, std::size_t at) { return literal.start < at; });
+    if (it == layout.literals.end() || it->start != textStart || !it->checked)
+        return std::nullopt;
+    return CheckedLiteral{it->line + 1, layout.textOf(*it), it->context};
 }
 
 bool concatSpaceByDefault(std::string_view codePage) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +13,9 @@ namespace vexlor {
 
 // A finding of the checks on one literal of a translated script.
 struct ScriptFinding {
-    std::size_t line = 0; // 1-based, in the translated script
-    CheckFinding finding; // start and length inside the literal's text
+    std::size_t line = 0;      // 1-based, in the translated script
+    CheckFinding finding;      // start and length inside the literal's text
+    std::size_t textStart = 0; // the literal's text in the view text: the byte after its opening quote
     bool operator==(const ScriptFinding&) const = default;
 };
 
@@ -36,6 +38,10 @@ struct CheckedLiteral {
     LiteralContext context;
 };
 std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const CommandLists& lists);
+// The literal whose text starts at byte `textStart` of `viewText` (the byte after its opening
+// quote), when the checks read it: what the window checks a written fragment with.
+std::optional<CheckedLiteral> checkedLiteralAt(std::string_view viewText, const CommandLists& lists,
+                                               std::size_t textStart);
 
 // Whether concat-space is on by default for a script in `codePage`: off for the code pages of
 // languages that write no blanks between words.
