@@ -492,18 +492,8 @@ std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const C
     std::vector<CheckedLiteral> checked;
     for (const Literal& literal : layout.literals)
         if (literal.checked)
-            checked.push_back(CheckedLiteral{literal.line + 1, layout.textOf(literal), literal.context});
+            checked.push_back(CheckedLiteral{literal.line + 1, layout.textOf(literal), literal.context, literal.start});
     return checked;
-}
-
-std::optional<CheckedLiteral> checkedLiteralAt(std::string_view viewText, const CommandLists& lists,
-                                               std::size_t textStart) {
-    const ScriptLayout layout = layoutOf(viewText, lists);
-    const auto it = std::lower_bound(layout.literals.begin(), layout.literals.end(), textStart,
-                                     [](const Literal& literal, std::size_t at) { return literal.start < at; });
-    if (it == layout.literals.end() || it->start != textStart || !it->checked)
-        return std::nullopt;
-    return CheckedLiteral{it->line + 1, layout.textOf(*it), it->context};
 }
 
 bool concatSpaceByDefault(std::string_view codePage) {

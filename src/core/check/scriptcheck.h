@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,12 +35,9 @@ struct CheckedLiteral {
     std::size_t line = 0;  // 1-based
     std::string_view text; // into the view text
     LiteralContext context;
+    std::size_t textStart = 0; // where `text` starts in the view text, the byte after its opening quote
 };
 std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const CommandLists& lists);
-// The literal whose text starts at byte `textStart` of `viewText` (the byte after its opening
-// quote), when the checks read it: what the window checks a written fragment with.
-std::optional<CheckedLiteral> checkedLiteralAt(std::string_view viewText, const CommandLists& lists,
-                                               std::size_t textStart);
 
 // Whether concat-space is on by default for a script in `codePage`: off for the code pages of
 // languages that write no blanks between words.

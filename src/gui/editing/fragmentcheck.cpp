@@ -70,29 +70,43 @@ QString FragmentCheck::sentenceOf(const CheckFinding& finding) const {
     return it == kSentences.end() ? fromUtf8(finding.message) : m_session.interfaceText(*it->second);
 }
 
+const FragmentCheck::LoadedLiteral* FragmentCheck::loadedLiteralAt(const FragmentPlace& place) {
+    const FragmentSources& sources = m_session.sources();
+    if (m_loadedOf != sources.generation()) {
+        m_loaded.clear();
+        const std::string_view view(sources.viewText());
+        for (const CheckedLiteral& literal : checkedLiteralsOf(view, m_session.commandLists())) {
+            const std::size_t quote = literal.textStart - 1;
+            const std::size_t lineBreak = view.rfind('\n', quote);
+            const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+            LoadedLiteral loaded{literal.context, std::string(literal.context.npcName)};
+            loaded.context.npcName = {};
+            m_loaded.emplace(placeOf(view, lineStart, static_cast<std::int32_t>(literal.line - 1), quote),
+                             std::move(loaded));
+        }
+        m_loadedOf = sources.generation();
+    }
+    const auto it = m_loaded.find(place);
+    return it == m_loaded.end() ? nullptr : &it->second;
+}
+
 bool FragmentCheck::allowsWrite(OneBasedQuotePosition opening, std::string_view literal, bool anyway) {
-    // Checked where it will stand: the view's text with the literal written.
-    std::string written(m_view.textView());
-    const auto start = static_cast<std::size_t>(opening.textOffset());
-    const std::size_t end = written.find('"', start);
-    if (end == std::string::npos)
-        return true;
-    written.replace(start, end - start, literal);
-    const std::optional<CheckedLiteral> checked = checkedLiteralAt(written, m_session.commandLists(), start);
-    if (!checked)
-        return true;
     const FragmentPlace place = m_session.placeAt(opening);
+    const LoadedLiteral* loaded = loadedLiteralAt(place);
+    if (loaded == nullptr)
+        return true;
+    LiteralContext context = loaded->context;
+    context.npcName = loaded->npcName;
     FragmentSources& sources = m_session.sources();
     const std::optional<std::string_view> from = sources.at(place);
     const std::string source(from.value_or(std::string_view()));
-    const QString codePage = m_session.scriptFile().codePage;
     std::size_t bytes = 0;
-    if (checked->context.npcTalk) {
-        const EncodeResult encoded = encodeText(fromUtf8(checked->text), codePage);
+    if (context.npcTalk) {
+        const EncodeResult encoded = encodeText(fromUtf8(literal), m_session.scriptFile().codePage);
         bytes = encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
     }
     const std::vector<CheckFinding> findings =
-        checkTranslation(from ? &source : nullptr, checked->text, checked->context, options(), bytes);
+        checkTranslation(from ? &source : nullptr, literal, context, options(), bytes);
 
     const CheckFinding* stop = nullptr;
     const CheckFinding* note = nullptr;

@@ -2,11 +2,16 @@
 
 #include "core/check/scriptcheck.h"
 #include "core/check/translationcheck.h"
+#include "core/script/fragmentindex.h"
 #include "core/script/fragments.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +46,14 @@ public:
     QDialog* dialog() const;
 
 private:
+    // What a literal of the load is to the checks, its NPC's name its own.
+    struct LoadedLiteral {
+        LiteralContext context;
+        std::string npcName;
+    };
+    // The literal of the load at `place`, if the checks read it. Worked out once a load: edits
+    // change only texts, and what a literal is comes from the code around it.
+    const LoadedLiteral* loadedLiteralAt(const FragmentPlace& place);
     CheckOptions options() const;
     void goToRow(QTreeWidgetItem* row);
 
@@ -49,6 +62,8 @@ private:
     FragmentNavigator& m_navigator;
     QWidget& m_window;
     QPointer<QDialog> m_dialog;
+    std::optional<std::uint64_t> m_loadedOf;
+    std::map<FragmentPlace, LoadedLiteral> m_loaded;
 };
 
 } // namespace vexlor

@@ -13,6 +13,7 @@ void FragmentSources::set(std::string viewText) {
 }
 
 void FragmentSources::clear() {
+    ++m_generation;
     m_view.clear();
     m_view.shrink_to_fit();
     m_lineStarts.clear();

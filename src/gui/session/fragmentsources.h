@@ -3,6 +3,7 @@
 #include "core/script/fragmentindex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,11 +27,15 @@ public:
     // The text of the literal opened there at load; none where the load had no such quote pair.
     std::optional<std::string_view> at(const FragmentPlace& place) const;
 
+    // Changes with every load, for what is worked out once from the load's text.
+    std::uint64_t generation() const { return m_generation; }
+
     void silence(const FragmentPlace& place, std::string id);
     bool isSilenced(const FragmentPlace& place, std::string_view id) const;
 
 private:
     std::string m_view;
+    std::uint64_t m_generation = 0;
     std::vector<std::size_t> m_lineStarts;
     std::map<FragmentPlace, std::set<std::string, std::less<>>> m_silenced;
 };
