@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,43 @@ TEST(CheckedLiterals, ContextsFromTheCodeAround) {
         EXPECT_TRUE(l->context.title);
         EXPECT_FALSE(l->context.formatArgument);
     }
+}
+
+// The window finds the literal it writes by where its text starts; code and comments are no
+// literal, and a finding of the whole script says where its literal starts.
+TEST(CheckedLiterals, SayWhereTheirTextStarts) {
+    const std::string view = viewTextOf(
+        "-\tscript\tBard\t-1,{\n"
+        "\tmes \"a\" + .@x$ + \"b\"; // \"c\"\n"
+        "\tselect(\"Up:Down\");\n"
+        "}\n");
+    const std::vector<CheckedLiteral> literals = checkedLiteralsOf(view, CommandLists());
+    const auto checkedLiteralAt = [&literals](std::size_t textStart) -> std::optional<CheckedLiteral> {
+        for (const CheckedLiteral& literal : literals)
+            if (literal.textStart == textStart)
+                return literal;
+        return std::nullopt;
+    };
+    const std::size_t b = view.find("b\"");
+    const std::optional<CheckedLiteral> joined = checkedLiteralAt(b);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->text, "b");
+    EXPECT_EQ(joined->line, 2u);
+    EXPECT_TRUE(joined->context.joinedBefore);
+    const std::optional<CheckedLiteral> menu = checkedLiteralAt(view.find("Up:Down"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->context.menuOption);
+    EXPECT_FALSE(checkedLiteralAt(b + 1));
+    EXPECT_FALSE(checkedLiteralAt(view.find("c\"")));
+    EXPECT_FALSE(checkedLiteralAt(view.size()));
+
+    std::string translated = view;
+    translated.replace(view.find("Up:Down"), 7, "Arriba");
+    const std::string_view original(view);
+    const std::vector<ScriptFinding> found = checkScript(translated, &original, CommandLists(), CheckOptions());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].finding.id, "menu-options");
+    EXPECT_EQ(found[0].textStart, view.find("Up:Down"));
 }
 
 TEST(ConcatSpace, OffByDefaultForLanguagesWithoutBlanks) {

@@ -297,7 +297,7 @@ private:
     void add(std::size_t literal, CheckFinding finding) {
         const Literal& at = m_translated.literals[literal];
         m_found.emplace_back(std::pair{at.start + finding.start, static_cast<std::size_t>(m_found.size())},
-                             ScriptFinding{at.line + 1, std::move(finding)});
+                             ScriptFinding{at.line + 1, std::move(finding), at.start});
     }
 
     void checkTexts(const EncodedSize& encodedSize) {
@@ -492,7 +492,7 @@ std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const C
     std::vector<CheckedLiteral> checked;
     for (const Literal& literal : layout.literals)
         if (literal.checked)
-            checked.push_back(CheckedLiteral{literal.line + 1, layout.textOf(literal), literal.context});
+            checked.push_back(CheckedLiteral{literal.line + 1, layout.textOf(literal), literal.context, literal.start});
     return checked;
 }
 

@@ -12,8 +12,9 @@ namespace vexlor {
 
 // A finding of the checks on one literal of a translated script.
 struct ScriptFinding {
-    std::size_t line = 0; // 1-based, in the translated script
-    CheckFinding finding; // start and length inside the literal's text
+    std::size_t line = 0;      // 1-based, in the translated script
+    CheckFinding finding;      // start and length inside the literal's text
+    std::size_t textStart = 0; // the literal's text in the view text: the byte after its opening quote
     bool operator==(const ScriptFinding&) const = default;
 };
 
@@ -34,6 +35,7 @@ struct CheckedLiteral {
     std::size_t line = 0;  // 1-based
     std::string_view text; // into the view text
     LiteralContext context;
+    std::size_t textStart = 0; // where `text` starts in the view text, the byte after its opening quote
 };
 std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const CommandLists& lists);
 

@@ -36,6 +36,17 @@ inline constexpr TextEntry mnuSave{"mnuSave", "&Save"};
 inline constexpr TextEntry mnuExit{"mnuExit", "&Exit"};
 inline constexpr TextEntry mnuEdition{"mnuEdition", "&Edition"};
 inline constexpr TextEntry mnuSearch{"mnuSearch", "&Search"};
+// Our own addition: Edition > Check Script, the dialog of the script's findings and its columns.
+inline constexpr TextEntry mnuCheckScript{"mnuCheckScript", "&Check Script"};
+inline constexpr TextEntry CheckScriptTitle{"CheckScriptTitle", "Check Script"};
+inline constexpr TextEntry CheckScriptNone{"CheckScriptNone", "The checks find nothing in this script."};
+inline constexpr TextEntry CheckColumnLine{"CheckColumnLine", "Line"};
+inline constexpr TextEntry CheckColumnSeverity{"CheckColumnSeverity", "Severity"};
+inline constexpr TextEntry CheckColumnCheck{"CheckColumnCheck", "Check"};
+inline constexpr TextEntry CheckColumnText{"CheckColumnText", "What to change"};
+inline constexpr TextEntry CheckError{"CheckError", "Error"};
+inline constexpr TextEntry CheckWarning{"CheckWarning", "Warning"};
+inline constexpr TextEntry CheckInfo{"CheckInfo", "Info"};
 inline constexpr TextEntry mnuOptions{"mnuOptions", "O&ptions"};
 inline constexpr TextEntry mnuShellCaption{"mnuShellCaption", "Shell In&tegration (right button)"};
 inline constexpr TextEntry mnuHelp{"mnuHelp", "&Help"};
@@ -138,6 +149,49 @@ inline constexpr TextEntry TrailingBackslash{
     "TrailingBackslash",
     "This text must end as the old one did: with a single backslash if it had one, without one if it had none. "
     "Otherwise the server reads the closing quote differently and the script breaks."};
+
+// Our own addition: what Enter, Up and Down say of a text the checks find fault with. %1 is the
+// check's id, %2 its sentence.
+inline constexpr TextEntry CheckStopped{"CheckStopped", "Not written (%1): %2 Ctrl+Enter writes it anyway."};
+inline constexpr TextEntry CheckWarned{"CheckWarned", "Written, but (%1): %2"};
+// One sentence a check: what is wrong and what to change.
+inline constexpr TextEntry CheckMenuOptions{
+    "CheckMenuOptions",
+    "The translation's menu options differ from the source's: keep as many options as the source has, each "
+    "translated, and no empty first or last one it does not have."};
+inline constexpr TextEntry CheckColorBroken{
+    "CheckColorBroken",
+    "The translation has a broken colour code: a colour code is '^' followed by six hex digits, such as '^FF0000'."};
+inline constexpr TextEntry CheckFormat{
+    "CheckFormat", "The translation's format specifiers differ from the source's: keep the source's specifiers, "
+                   "and write '%%' for a percent sign."};
+inline constexpr TextEntry CheckEscape{
+    "CheckEscape", "The translation's escapes differ from the source's: keep the source's escapes, and end it with "
+                   "no lone backslash."};
+inline constexpr TextEntry CheckMarkup{
+    "CheckMarkup", "The translation's tags differ from the source's: keep the source's tags, written exactly as it "
+                   "writes them."};
+inline constexpr TextEntry CheckCodeName{"CheckCodeName",
+                                         "The translation changes a name the script uses, not a text the player "
+                                         "reads: keep it as the source writes it."};
+inline constexpr TextEntry CheckConcatSpace{
+    "CheckConcatSpace", "The translation's blanks next to a text joined with + differ from the source's: keep them "
+                        "as the source has them."};
+inline constexpr TextEntry CheckNpcTalkLength{
+    "CheckNpcTalkLength",
+    "The npctalk line with the NPC's name is longer than the client takes: shorten the translation."};
+inline constexpr TextEntry CheckLength{
+    "CheckLength", "The translation is wider than the source: shorten it if it has to fit where the source fits."};
+inline constexpr TextEntry CheckTitleConsistency{
+    "CheckTitleConsistency",
+    "The title is translated differently elsewhere, or has lost its brackets: translate it the same everywhere, "
+    "in brackets."};
+inline constexpr TextEntry CheckCompareConsistency{
+    "CheckCompareConsistency",
+    "The script compares this text with == or !=, and another copy of it is translated differently: translate it "
+    "the same everywhere."};
+inline constexpr TextEntry CheckColorLeak{
+    "CheckColorLeak", "The translation leaves a colour on where the source does not: end it with ^000000."};
 
 // Our own addition: trouble with the settings file. %1 is the file (the registry key for
 // SettingsNotSaved), %2 its lines that could not be read or the system's reason, %3 where the

@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 #include "common/fileio.h"
 #include "gui/colorpick/colorpick.h"
+#include "gui/editing/fragmentcheck.h"
 #include "gui/editing/fragmenteditor.h"
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/fragmentsearch.h"
@@ -73,7 +74,8 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
     buildMenus();
     m_session = std::make_unique<ScriptSession>(m_store, m_prompter, *m_view, *this);
     m_navigator = std::make_unique<FragmentNavigator>(*m_session, *m_view, *m_lineEdit, m_prompter);
-    m_editor = std::make_unique<FragmentEditor>(*m_session, *m_view, *m_lineEdit, *m_navigator);
+    m_check = std::make_unique<FragmentCheck>(*m_session, *m_view, *m_navigator, *this);
+    m_editor = std::make_unique<FragmentEditor>(*m_session, *m_view, *m_lineEdit, *m_navigator, *m_check);
     m_search = std::make_unique<FragmentSearch>(*m_session, *m_view, *m_lineEdit, m_prompter, *m_navigator, *this);
     m_gls = std::make_unique<GlsCommands>(*m_session, *m_view, *m_lineEdit, m_dialogs);
     m_po = std::make_unique<PoCommands>(*m_session, *m_view, *m_lineEdit, m_dialogs);
@@ -106,6 +108,7 @@ Principal::Principal(const PrincipalServices& services, QWidget* parent)
             m_lineEdit->setFocus();
     });
     connect(m_searchAction, &QAction::triggered, this, [this] { m_keyboard->handleKey(Qt::Key_F, kCtrlMask); });
+    connect(m_checkScriptAction, &QAction::triggered, this, [this] { m_check->openDialog(); });
     connect(m_exportAction, &QAction::triggered, this, [this] { m_gls->onExportTriggered(); });
     connect(m_importAction, &QAction::triggered, this, [this] { m_gls->onImportTriggered(); });
     connect(m_exportPoAction, &QAction::triggered, this, [this] { m_po->onExportTriggered(); });
@@ -185,6 +188,7 @@ void Principal::buildMenus() {
     m_editMenu = menu(menuBar(), "mnu_Edition", texts::mnuEdition);
     m_searchAction = item(m_editMenu, "mnu_Search", texts::mnuSearch);
     m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_checkScriptAction = item(m_editMenu, "mnu_CheckScript", texts::mnuCheckScript);
 
     m_viewMenu = menu(menuBar(), "mnu_View", texts::mnuView);
     m_wrapLinesAction = item(m_viewMenu, "mnu_WrapLines", texts::mnuWrapLines);
@@ -295,7 +299,8 @@ void Principal::startUp(const QString& commandLine) {
               std::pair{m_exportPoAction, &texts::mnuExportPO}, std::pair{m_importPoAction, &texts::mnuImportPO},
               std::pair{m_carryOverAction, &texts::mnuCarryOver}, std::pair{m_saveAction, &texts::mnuSave},
               std::pair{m_exitAction, &texts::mnuExit}, std::pair{m_editMenu->menuAction(), &texts::mnuEdition},
-              std::pair{m_searchAction, &texts::mnuSearch}, std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
+              std::pair{m_searchAction, &texts::mnuSearch}, std::pair{m_checkScriptAction, &texts::mnuCheckScript},
+              std::pair{m_optionsMenu->menuAction(), &texts::mnuOptions},
               std::pair{m_shellAction, &texts::mnuShellCaption}})
             menu->setText(interfaceText(*entry));
 
@@ -436,7 +441,7 @@ void Principal::updateReviewLabel() {
 
 void Principal::setEditableMenus(bool enabled) {
     for (QAction* a : {m_saveAction, m_exportAction, m_importAction, m_exportPoAction, m_importPoAction,
-                       m_carryOverAction, m_searchAction})
+                       m_carryOverAction, m_searchAction, m_checkScriptAction})
         a->setEnabled(enabled);
 }
 

@@ -20,6 +20,7 @@ namespace vexlor {
 class CarryOver;
 class ColorPick;
 class FileDialogs;
+class FragmentCheck;
 class FragmentEditor;
 class FragmentNavigator;
 class FragmentSearch;
@@ -72,6 +73,7 @@ public:
     ScriptSession& session() const { return *m_session; }
     FragmentNavigator& navigator() const { return *m_navigator; }
     FragmentEditor& editor() const { return *m_editor; }
+    FragmentCheck& check() const { return *m_check; }
     FragmentSearch& search() const { return *m_search; }
     GlsCommands& gls() const { return *m_gls; }
     PoCommands& po() const { return *m_po; }
@@ -122,6 +124,7 @@ private:
     // Made after the widgets they work on and gone before them; each removes what it installed.
     std::unique_ptr<ScriptSession> m_session;
     std::unique_ptr<FragmentNavigator> m_navigator;
+    std::unique_ptr<FragmentCheck> m_check;
     std::unique_ptr<FragmentEditor> m_editor;
     std::unique_ptr<FragmentSearch> m_search;
     std::unique_ptr<GlsCommands> m_gls;
@@ -140,6 +143,7 @@ private:
     QAction* m_exitAction = nullptr;
     QMenu* m_editMenu = nullptr;
     QAction* m_searchAction = nullptr;
+    QAction* m_checkScriptAction = nullptr;
     QMenu* m_viewMenu = nullptr;
     QAction* m_wrapLinesAction = nullptr;
     QMenu* m_optionsMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 
+#include "gui/editing/fragmentcheck.h"
 #include "gui/editing/fragmentnavigator.h"
 #include "gui/editing/titlefinder.h"
 
@@ -24,8 +25,8 @@
 namespace vexlor {
 
 FragmentEditor::FragmentEditor(ScriptSession& session, ScriptView& view, QLineEdit& lineEdit,
-                               FragmentNavigator& navigator)
-    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_navigator(navigator) {}
+                               FragmentNavigator& navigator, FragmentCheck& check)
+    : m_session(session), m_view(view), m_lineEdit(lineEdit), m_navigator(navigator), m_check(check) {}
 
 QString FragmentEditor::fragmentTextFor(QString editorText) {
     // A quote would end the literal early; it becomes an apostrophe. A line break would split
@@ -51,7 +52,9 @@ bool FragmentEditor::writePendingEdit() {
     return !hasPendingEdit() || applyEdit(false);
 }
 
-bool FragmentEditor::applyEdit(bool focusEditor) {
+bool FragmentEditor::applyEdit(bool focusEditor, bool anyway) {
+    // What the checks said of the last write holds until this one.
+    m_session.setCheckNote({});
     const CurrentFragment& current = m_navigator.current();
     if (current.opening.value == 0 || current.closing.value == 0)
         return true;
@@ -84,6 +87,14 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
                 m_lineEdit.setFocus();
             return false;
         }
+        // An error stops the write as a refused text does: the editor keeps it, dark red as any
+        // pending edit, and the status line says which check and what to change.
+        if (!m_check.allowsWrite(opening, changed, anyway)) {
+            m_navigator.updateBackground();
+            if (focusEditor && m_lineEdit.isVisibleTo(&m_session.window()))
+                m_lineEdit.setFocus();
+            return false;
+        }
         // The search goes on from where it stood, wherever the edit moves that.
         const OneBasedQuotePosition searchStart = m_navigator.searchStart();
         const std::optional<ScriptView::Spot> searchCursor =
@@ -109,12 +120,12 @@ bool FragmentEditor::applyEdit(bool focusEditor) {
     return true;
 }
 
-bool FragmentEditor::confirmEdit() {
+bool FragmentEditor::confirmEdit(bool anyway) {
     // Taken before the edit: a title rename goes on from another place of the title.
     const OneBasedQuotePosition opening = m_navigator.current().opening;
     const std::optional<FragmentPlace> place =
         opening.value > 0 ? std::optional(m_session.placeAt(opening)) : std::nullopt;
-    if (!applyEdit())
+    if (!applyEdit(true, anyway))
         return false;
     if (place)
         m_session.settleReviewMark(*place);

@@ -249,6 +249,14 @@ void FragmentNavigator::stepToReview(bool forward) {
     m_searchStart = m_current.opening;
 }
 
+void FragmentNavigator::goTo(OneBasedQuotePosition opening) {
+    if (!m_session.hasEditable() || !m_session.writePendingEdit())
+        return;
+    moveTo(opening);
+    showCurrent();
+    m_searchStart = m_current.opening;
+}
+
 void FragmentNavigator::showCurrent(bool focusEditor) {
     ScriptView& view = m_view;
     {

@@ -61,6 +61,9 @@ public:
     // F4 and Shift+F4: the next (previous) fragment a carry-over marked for review, whatever the
     // navigation mode reaches; a beep past the last (first) one, as a search does not wrap.
     void stepToReview(bool forward);
+    // The fragment the quote at `opening` opens made current and shown, as a step shows it, once
+    // a pending edit is written.
+    void goTo(OneBasedQuotePosition opening);
     void showCurrent(bool focusEditor = true);
     // Selects the current fragment again (titles without their brackets) and, with selectEditorText,
     // all of the editor's text, showing the editor only for a non-empty selection.

@@ -42,9 +42,15 @@ int KeyboardMap::modifierMask(Qt::KeyboardModifiers modifiers) {
 bool KeyboardMap::handleKey(int key, int mask) {
     if (!m_session.hasEditable())
         return false;
+    // What the checks said of the last write is shown until the next step.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down)
+        m_session.setCheckNote({});
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: m_editor.confirmEdit(); return true;
+    case Qt::Key_Enter:
+        // Ctrl+Enter writes a text the checks stop, and that fragment keeps those errors.
+        m_editor.confirmEdit(mask == kCtrlMask);
+        return true;
     case Qt::Key_Escape: m_editor.restoreUndo(); return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -135,6 +135,8 @@ void ScriptSession::showRead(ScriptReadResult read, std::string viewText) {
     emit aboutToLoad();
     m_changed.clear();
     m_review.clear();
+    m_sources.clear();
+    m_checkNote.clear();
     m_index = FragmentIndex{};
     m_hasEditable = false;
     setDirty(false);
@@ -164,6 +166,7 @@ void ScriptSession::showRead(ScriptReadResult read, std::string viewText) {
             m_index = std::move(done.index);
             m_view.setClasses(std::move(done.classes));
             results = done.results;
+            m_sources.set(text);
             m_scriptFile = std::move(read.file);
         }
     }
@@ -258,7 +261,16 @@ void ScriptSession::noteChanged(const std::vector<FragmentPlace>& places) {
     emit statusChanged();
 }
 
+void ScriptSession::setCheckNote(const QString& note) {
+    if (note == m_checkNote)
+        return;
+    m_checkNote = note;
+    emit statusChanged();
+}
+
 QString ScriptSession::statusText(OneBasedQuotePosition opening) const {
+    if (!m_checkNote.isEmpty())
+        return m_checkNote;
     QString review;
     if (const std::size_t n = m_review.count(ReviewKind::SourceChanged); n > 0)
         review += fromUtf8(replacePlaceholder(getText(m_store, texts::StatusToReview), std::to_string(n)));

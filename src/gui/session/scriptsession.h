@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/scriptfile.h"
+#include "gui/session/fragmentsources.h"
 #include "gui/session/reviewmarks.h"
 
 #include "core/script/fragmentindex.h"
@@ -110,6 +111,14 @@ public:
     // The translator has looked at the fragment at `place`: its mark goes.
     void settleReviewMark(const FragmentPlace& place);
 
+    // What the fragments read at load, and the errors written anyway; gone with the next load.
+    FragmentSources& sources() { return m_sources; }
+    const FragmentSources& sources() const { return m_sources; }
+    // What the checks said of the last text written, shown in the status line in place of where
+    // the translator is, until the next write or step; empty for nothing.
+    void setCheckNote(const QString& note);
+    const QString& checkNote() const { return m_checkNote; }
+
     // The place of the fragment that the quote at `opening` opens.
     FragmentPlace placeAt(OneBasedQuotePosition opening) const;
     // A fragment was written with a new text; several at once, as a title rename writes them.
@@ -165,6 +174,8 @@ private:
     FragmentIndex m_index;
     std::set<FragmentPlace> m_changed;
     ReviewMarks m_review;
+    FragmentSources m_sources;
+    QString m_checkNote;
     std::function<bool()> m_pendingEditWriter;
     bool m_hasText = false;
     bool m_hasCode = false;

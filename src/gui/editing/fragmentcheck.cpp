@@ -1,0 +1,204 @@
+#include "fragmentcheck.h"
+
+#include "common/codepage.h"
+
+#include "gui/editing/fragmentnavigator.h"
+
+#include "gui/session/scriptsession.h"
+#include "gui/view/scriptview.h"
+#include "gui/widgets/busycursor.h"
+
+#include "core/settings/texts.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+namespace vexlor {
+
+namespace {
+
+const std::array<std::pair<std::string_view, const TextEntry*>, 12> kSentences{{
+    {"menu-options", &texts::CheckMenuOptions},
+    {"color-broken", &texts::CheckColorBroken},
+    {"format", &texts::CheckFormat},
+    {"escape", &texts::CheckEscape},
+    {"markup", &texts::CheckMarkup},
+    {"code-name", &texts::CheckCodeName},
+    {"concat-space", &texts::CheckConcatSpace},
+    {"npctalk-length", &texts::CheckNpcTalkLength},
+    {"length", &texts::CheckLength},
+    {"title-consistency", &texts::CheckTitleConsistency},
+    {"compare-consistency", &texts::CheckCompareConsistency},
+    {"color-leak", &texts::CheckColorLeak},
+}};
+
+// The row's literal: its opening quote, from 1, is the byte after it, from 0.
+constexpr int kOpeningRole = Qt::UserRole;
+
+} // namespace
+
+FragmentCheck::FragmentCheck(ScriptSession& session, ScriptView& view, FragmentNavigator& navigator, QWidget& window)
+    : m_session(session), m_view(view), m_navigator(navigator), m_window(window) {}
+
+FragmentCheck::~FragmentCheck() {
+    delete m_dialog.data();
+}
+
+QDialog* FragmentCheck::dialog() const {
+    return m_dialog.data();
+}
+
+CheckOptions FragmentCheck::options() const {
+    CheckOptions options;
+    options.concatSpace = concatSpaceByDefault(m_session.scriptFile().codePage.toStdString());
+    return options;
+}
+
+QString FragmentCheck::sentenceOf(const CheckFinding& finding) const {
+    const auto it = std::find_if(kSentences.begin(), kSentences.end(), [&finding](const auto& entry) {
+        return entry.first == finding.id;
+    });
+    // A check the window has no words for yet still says what it found.
+    return it == kSentences.end() ? fromUtf8(finding.message) : m_session.interfaceText(*it->second);
+}
+
+const FragmentCheck::LoadedLiteral* FragmentCheck::loadedLiteralAt(const FragmentPlace& place) {
+    const FragmentSources& sources = m_session.sources();
+    if (m_loadedOf != sources.generation()) {
+        m_loaded.clear();
+        const std::string_view view(sources.viewText());
+        for (const CheckedLiteral& literal : checkedLiteralsOf(view, m_session.commandLists())) {
+            const std::size_t quote = literal.textStart - 1;
+            const std::size_t lineBreak = view.rfind('\n', quote);
+            const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+            LoadedLiteral loaded{literal.context, std::string(literal.context.npcName)};
+            loaded.context.npcName = {};
+            m_loaded.emplace(placeOf(view, lineStart, static_cast<std::int32_t>(literal.line - 1), quote),
+                             std::move(loaded));
+        }
+        m_loadedOf = sources.generation();
+    }
+    const auto it = m_loaded.find(place);
+    return it == m_loaded.end() ? nullptr : &it->second;
+}
+
+bool FragmentCheck::allowsWrite(OneBasedQuotePosition opening, std::string_view literal, bool anyway) {
+    const FragmentPlace place = m_session.placeAt(opening);
+    const LoadedLiteral* loaded = loadedLiteralAt(place);
+    if (loaded == nullptr)
+        return true;
+    LiteralContext context = loaded->context;
+    context.npcName = loaded->npcName;
+    FragmentSources& sources = m_session.sources();
+    const std::optional<std::string_view> from = sources.at(place);
+    const std::string source(from.value_or(std::string_view()));
+    std::size_t bytes = 0;
+    if (context.npcTalk) {
+        const EncodeResult encoded = encodeText(fromUtf8(literal), m_session.scriptFile().codePage);
+        bytes = encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
+    }
+    const std::vector<CheckFinding> findings =
+        checkTranslation(from ? &source : nullptr, literal, context, options(), bytes);
+
+    const CheckFinding* stop = nullptr;
+    const CheckFinding* note = nullptr;
+    for (const CheckFinding& finding : findings) {
+        if (finding.severity != CheckSeverity::Error) {
+            note = note != nullptr ? note : &finding;
+        } else if (!sources.isSilenced(place, finding.id)) {
+            if (anyway)
+                sources.silence(place, finding.id);
+            else
+                stop = stop != nullptr ? stop : &finding;
+        }
+    }
+    const auto say = [this](const TextEntry& entry, const CheckFinding& finding) {
+        m_session.setCheckNote(fromUtf8(
+            replacePlaceholders(getText(m_session.store(), entry), {finding.id, sentenceOf(finding).toStdString()})));
+    };
+    if (stop != nullptr) {
+        say(texts::CheckStopped, *stop);
+        return false;
+    }
+    if (note != nullptr)
+        say(texts::CheckWarned, *note);
+    return true;
+}
+
+std::vector<ScriptFinding> FragmentCheck::checkScript() const {
+    const std::string_view original(m_session.sources().viewText());
+    const QString codePage = m_session.scriptFile().codePage;
+    const EncodedSize encodedSize = [&codePage](std::string_view text) -> std::size_t {
+        const EncodeResult encoded = encodeText(fromUtf8(text), codePage);
+        return encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
+    };
+    return vexlor::checkScript(m_view.textView(), &original, m_session.commandLists(), options(), encodedSize);
+}
+
+void FragmentCheck::openDialog() {
+    if (!m_session.hasEditable())
+        return;
+    std::vector<ScriptFinding> findings;
+    {
+        const BusyCursor busy;
+        findings = checkScript();
+    }
+    delete m_dialog.data();
+    auto* dialog = new QDialog(&m_window);
+    m_dialog = dialog;
+    dialog->setObjectName(QStringLiteral("dlg_CheckScript"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(m_session.interfaceText(texts::CheckScriptTitle));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* list = new QTreeWidget(dialog);
+    list->setObjectName(QStringLiteral("lst_Findings"));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setHeaderLabels(
+        {m_session.interfaceText(texts::CheckColumnLine), m_session.interfaceText(texts::CheckColumnSeverity),
+         m_session.interfaceText(texts::CheckColumnCheck), m_session.interfaceText(texts::CheckColumnText)});
+    for (const ScriptFinding& found : findings) {
+        const CheckFinding& finding = found.finding;
+        const TextEntry& severity = finding.severity == CheckSeverity::Error   ? texts::CheckError
+                                  : finding.severity == CheckSeverity::Warning ? texts::CheckWarning
+                                                                               : texts::CheckInfo;
+        auto* row = new QTreeWidgetItem(list, {QString::number(found.line), m_session.interfaceText(severity),
+                                               fromUtf8(finding.id), sentenceOf(finding)});
+        row->setData(0, kOpeningRole, static_cast<int>(found.textStart));
+        // The engine's own sentence names what it found, numbers and all.
+        row->setToolTip(3, fromUtf8(finding.message));
+    }
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(list);
+    if (findings.empty()) {
+        auto* none = new QLabel(m_session.interfaceText(texts::CheckScriptNone), dialog);
+        none->setObjectName(QStringLiteral("lbl_CheckScriptNone"));
+        layout->addWidget(none);
+    }
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, dialog,
+                     [this](QTreeWidgetItem* row, int) { goToRow(row); });
+    dialog->resize(720, 320);
+    dialog->show();
+}
+
+void FragmentCheck::goToRow(QTreeWidgetItem* row) {
+    if (row == nullptr)
+        return;
+    const int opening = row->data(0, kOpeningRole).toInt();
+    // The view may have changed since the list was made: only a literal still opened there.
+    const std::string_view text = m_view.textView();
+    if (opening <= 0 || static_cast<std::size_t>(opening) > text.size()
+        || text[static_cast<std::size_t>(opening) - 1] != '"')
+        return;
+    m_navigator.goTo(OneBasedQuotePosition{opening});
+}
+
+} // namespace vexlor
