@@ -62,6 +62,7 @@ TEST_F(WindowChecks, AnErrorStopsTheWrite) {
         EXPECT_EQ(w->m_lineEdit->palette().color(QPalette::Base), kDarkRed) << k;
         EXPECT_TRUE(status().contains(QStringLiteral("color-broken"))) << status().toStdString();
         EXPECT_TRUE(status().contains(QStringLiteral("six hex digits"))) << status().toStdString();
+        EXPECT_EQ(w->m_statusLabel->toolTip(), status()) << "the whole sentence on hover";
         EXPECT_FALSE(w->session().isDirty());
         EXPECT_TRUE(prompter.prompts.empty());
     }

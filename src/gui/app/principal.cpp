@@ -418,7 +418,10 @@ void Principal::layoutControls() {
 }
 
 void Principal::updateStatus() {
-    m_statusLabel->setText(m_session->statusText(m_navigator->current().opening));
+    const QString status = m_session->statusText(m_navigator->current().opening);
+    m_statusLabel->setText(status);
+    // A check's sentence can be wider than the window: all of it shows on hover.
+    m_statusLabel->setToolTip(status);
     updateReviewLabel();
 }
 
