@@ -13,7 +13,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vexlor {
@@ -53,6 +55,7 @@ private:
         parser.addOption(m_source);
         parser.addOption(m_exclude);
         parser.addOption(m_json);
+        parser.addOption(m_length);
     }
 
     std::optional<int> checkOptions() override {
@@ -61,11 +64,22 @@ private:
         m_sourcePath = QDir::toNativeSeparators(parser().value(m_source));
         for (const QString& value : parser().values(m_exclude)) {
             for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString trimmed = id.trimmed();
-                if (!trimmed.isEmpty())
-                    m_options.excluded.push_back(trimmed.toStdString());
+                const std::string trimmed = id.trimmed().toStdString();
+                if (trimmed.empty())
+                    continue;
+                // A misspelt id would leave the check in without a word.
+                const auto& ids = checkIds();
+                if (std::find(ids.begin(), ids.end(), trimmed) == ids.end()) {
+                    QStringList known;
+                    for (const std::string_view knownId : ids)
+                        known << QString::fromLatin1(knownId.data(), static_cast<qsizetype>(knownId.size()));
+                    return usageError(QStringLiteral("--exclude: there is no check \"%1\"; the checks are %2")
+                                          .arg(QString::fromStdString(trimmed), known.join(QStringLiteral(", "))));
+                }
+                m_options.excluded.push_back(trimmed);
             }
         }
+        m_options.length = parser().isSet(m_length);
         m_isJson = parser().isSet(m_json);
         return std::nullopt;
     }
@@ -146,6 +160,8 @@ private:
                                        QStringLiteral("Checks to leave out, by id, separated by commas."),
                                        QStringLiteral("ID,...")};
     const QCommandLineOption m_json{QStringLiteral("json"), QStringLiteral("One JSON object per finding.")};
+    const QCommandLineOption m_length{QStringLiteral("length"),
+                                      QStringLiteral("Also tell of translations much wider than their source.")};
     QString m_sourcePath;
     bool m_isJson = false;
     CheckOptions m_options;

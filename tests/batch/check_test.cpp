@@ -73,6 +73,19 @@ TEST_F(Check, WarningsAloneExitZeroAndNameTheirLine) {
     EXPECT_EQ(excluded.out, "files: 1, records: 0, failures: 0\n");
 }
 
+// length is off unless asked for: a translation three times as wide as its source.
+TEST_F(Check, LengthOnlyWhenAskedFor) {
+    writeFile(m_dir.filePath(QStringLiteral("hi.txt")),
+              "-\tscript\tHi\t-1,{\r\n\tmes \"Hello there, traveller.\";\r\n}\r\n");
+    writeFile(m_dir.filePath(QStringLiteral("hi.es.txt")),
+              "-\tscript\tHi\t-1,{\r\n\tmes \"Hola, viajero que vienes de tan lejos por caminos largos.\";\r\n}\r\n");
+    const QStringList arguments{QStringLiteral("--source"), QStringLiteral("hi.txt"), QStringLiteral("hi.es.txt")};
+    EXPECT_EQ(run(arguments).out, "files: 1, records: 0, failures: 0\n");
+    const BatchRun r = run(QStringList{QStringLiteral("--length")} + arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("hi.es.txt:2: info: length: ")) << r.out.constData();
+}
+
 TEST_F(Check, BadUsageAndUnreadableFiles) {
     struct Case {
         QStringList arguments;
@@ -89,6 +102,9 @@ TEST_F(Check, BadUsageAndUnreadableFiles) {
          2,
          "--source names the original of one script"},
         {{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("guard.txt")}, 2, "--jobs"},
+        {{QStringLiteral("--exclude"), QStringLiteral("color-leak,colour-leak"), QStringLiteral("guard.txt")},
+         2,
+         "there is no check \"colour-leak\"; the checks are menu-options, compare-consistency"},
         {{QStringLiteral("--source"), QStringLiteral("missing.txt"), QStringLiteral("npc/guard.txt")},
          1,
          "missing.txt"},

@@ -538,6 +538,13 @@ bool hasBrackets(std::string_view text) {
 
 } // namespace
 
+const std::vector<std::string_view>& checkIds() {
+    static const std::vector<std::string_view> ids{
+        kMenuOptions, "compare-consistency", kColorBroken,      "color-leak",   kFormat, kEscape, kMarkup,
+        kCodeName,    kConcatSpace,          kTitleConsistency, kNpcTalkLength, kLength};
+    return ids;
+}
+
 bool checkEnabled(std::string_view id, const CheckOptions& options) {
     if (std::find(options.excluded.begin(), options.excluded.end(), id) != options.excluded.end())
         return false;

@@ -61,4 +61,7 @@ std::vector<CheckFinding> checkTranslation(const std::string* source, std::strin
 // Whether the options leave a check in: not excluded, and not one that is off.
 bool checkEnabled(std::string_view id, const CheckOptions& options);
 
+// Every check's id, those of one text and those that read a whole script, in a fixed order.
+const std::vector<std::string_view>& checkIds();
+
 } // namespace vexlor
