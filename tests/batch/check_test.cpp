@@ -67,7 +67,9 @@ TEST_F(Check, RunsOverATreeAndWritesNothing) {
 TEST_F(Check, WarningsAloneExitZeroAndNameTheirLine) {
     const BatchRun r = run({QStringLiteral("--source"), QStringLiteral("guard.txt"), QStringLiteral("npc/guard.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_TRUE(r.out.startsWith("npc/guard.txt:4: warning: title-consistency: ")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith(
+        QDir::toNativeSeparators(QStringLiteral("npc/guard.txt")).toUtf8() + ":4: warning: title-consistency: "))
+        << r.out.constData();
     const BatchRun excluded = run({QStringLiteral("--source"), QStringLiteral("guard.txt"), QStringLiteral("--exclude"),
                                    QStringLiteral("color-leak,title-consistency"), QStringLiteral("npc/guard.txt")});
     EXPECT_EQ(excluded.out, "files: 1, records: 0, failures: 0\n");
@@ -115,7 +117,8 @@ TEST_F(Check, BadUsageAndUnreadableFiles) {
     for (const Case& c : cases) {
         const BatchRun r = run(c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(r.err.contains(c.error)) << r.err.constData();
+        // Paths are reported with the system's separators.
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(QString::fromUtf8(c.error)).toUtf8())) << r.err.constData();
     }
     EXPECT_EQ(treeOf(m_dir.path()), before);
 }
