@@ -5,6 +5,7 @@
 #include "batch/jsonwriter.h"
 #include "batch/treecommand.h"
 #include "common/codepage.h"
+#include "common/pofilereader.h"
 #include "common/scriptfile.h"
 
 #include "core/check/scriptcheck.h"
@@ -12,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <string>
@@ -56,12 +58,16 @@ private:
         parser.addOption(m_exclude);
         parser.addOption(m_json);
         parser.addOption(m_length);
+        parser.addOption(m_po);
     }
 
     std::optional<int> checkOptions() override {
         if (const auto status = checkSingleFileOption(parser(), m_source, scripts(), QStringLiteral("original")))
             return status;
         m_sourcePath = QDir::toNativeSeparators(parser().value(m_source));
+        m_poPath = QDir::toNativeSeparators(parser().value(m_po));
+        if (!m_sourcePath.isEmpty() && !m_poPath.isEmpty())
+            return usageError(QStringLiteral("--source and --po are two sources of the texts: give one"));
         for (const QString& value : parser().values(m_exclude)) {
             for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const std::string trimmed = id.trimmed().toStdString();
@@ -84,8 +90,16 @@ private:
         return std::nullopt;
     }
 
+    // One PO file for every script: read once, and refused before any script is read.
     std::optional<int> prepare() override {
         m_options.concatSpace = concatSpaceByDefault(settings().codePage.toStdString());
+        if (!m_poPath.isEmpty()) {
+            m_catalog = readPoFile(m_poPath);
+            if (!m_catalog.ok) {
+                reportFileError(m_poPath, m_catalog.error);
+                return kExitFailure;
+            }
+        }
         return std::nullopt;
     }
 
@@ -110,9 +124,13 @@ private:
             return encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
         };
         const std::string_view originalView(original);
+        // With a PO file the script is the original, and the translations are the file's.
         const std::vector<ScriptFinding> findings =
-            checkScript(translated, m_sourcePath.isEmpty() ? nullptr : &originalView, settings().lists, m_options,
-                        encodedSize);
+            m_poPath.isEmpty()
+                ? checkScript(translated, m_sourcePath.isEmpty() ? nullptr : &originalView, settings().lists, m_options,
+                              encodedSize)
+                : checkPoTranslations(translated, QFileInfo(script).fileName().toStdString(), m_catalog.entries,
+                                      settings().lists, m_options, encodedSize);
 
         FileOutcome outcome;
         outcome.ok = true;
@@ -160,9 +178,15 @@ private:
                                        QStringLiteral("Checks to leave out, by id, separated by commas."),
                                        QStringLiteral("ID,...")};
     const QCommandLineOption m_json{QStringLiteral("json"), QStringLiteral("One JSON object per finding.")};
+    const QCommandLineOption m_po{QStringLiteral("po"),
+                                  QStringLiteral("A PO file made from the scripts: its translations are checked "
+                                                 "against their msgids, as po import would take them."),
+                                  QStringLiteral("FILE")};
     const QCommandLineOption m_length{QStringLiteral("length"),
                                       QStringLiteral("Also tell of translations much wider than their source.")};
     QString m_sourcePath;
+    QString m_poPath;
+    PoFileRead m_catalog;
     bool m_isJson = false;
     CheckOptions m_options;
 };

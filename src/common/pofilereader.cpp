@@ -297,6 +297,10 @@ PoFileRead readPoBytes(QByteArray bytes) {
         translation.renamedContext = entry.renamedContext;
         translation.obsolete = entry.obsolete;
         translation.poLine = line;
+        if (scanned)
+            for (const std::string& flag : (*scanned)[i].flags)
+                if (flag.starts_with("ignore-"))
+                    translation.ignoredChecks.push_back(flag.substr(7));
         result.entries.push_back(std::move(translation));
     }
     if (!allUtf8)

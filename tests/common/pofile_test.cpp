@@ -68,6 +68,23 @@ TEST(PoFileReader, GivesEveryEntryWithItsLineAndFlags) {
     EXPECT_EQ(po.entries, expected);
 }
 
+// A check silenced the way PO tools silence theirs, beside other flags, for the entry it stands
+// above; as in gettext's reader, an entry's last "#," line holds its flags.
+TEST(PoFileReader, GivesTheChecksAnEntrysFlagsSilence) {
+    const PoFileRead po = readPo(
+        kHeader
+        + "#, fuzzy, ignore-color-leak\nmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
+          "#, fuzzy, ignore-color-leak\n#,ignore-format\nmsgctxt \"A\"\nmsgid \"z\"\nmsgstr \"w\"\n\n"
+          "msgctxt \"A\"\nmsgid \"v\"\nmsgstr \"u\"\n");
+    ASSERT_TRUE(po.ok) << po.error.toStdString();
+    ASSERT_EQ(po.entries.size(), 3u);
+    EXPECT_EQ(po.entries[0].ignoredChecks, std::vector<std::string>{"color-leak"});
+    EXPECT_TRUE(po.entries[0].fuzzy);
+    EXPECT_EQ(po.entries[1].ignoredChecks, std::vector<std::string>{"format"});
+    EXPECT_FALSE(po.entries[1].fuzzy);
+    EXPECT_TRUE(po.entries[2].ignoredChecks.empty());
+}
+
 // The Windows pages gettext calls CPnnn read as those pages: ICU's pages of the same names put a
 // Thai tone mark for a no-break space and know no curly quotes, and read Korean otherwise.
 TEST(PoFileReader, ReadsGettextsCodePageNamesAsTheWindowsPages) {

@@ -503,4 +503,39 @@ bool concatSpaceByDefault(std::string_view codePage) {
     });
 }
 
+std::vector<ScriptFinding> checkPoTranslations(std::string_view viewText, std::string_view fileName,
+                                               const std::vector<PoTranslation>& catalog, const CommandLists& lists,
+                                               const CheckOptions& options, const EncodedSize& encodedSize) {
+    std::map<std::pair<std::string_view, std::string_view>, const PoTranslation*> byKey;
+    for (const PoTranslation& entry : catalog)
+        if (entry.context && !entry.obsolete && !entry.translation.empty() && (!entry.fuzzy || entry.renamedContext))
+            byKey.emplace(std::pair<std::string_view, std::string_view>(*entry.context, entry.text), &entry);
+    std::map<std::size_t, const CheckedLiteral*> literalAt;
+    const std::vector<CheckedLiteral> literals = checkedLiteralsOf(viewText, lists);
+    for (const CheckedLiteral& literal : literals)
+        literalAt.emplace(literal.textStart, &literal);
+    std::vector<ScriptFinding> findings;
+    const std::optional<std::vector<PoLine>> lines = poLinesOf(PoSource{viewText, {}}, lists, fileName);
+    if (!lines)
+        return findings;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        const PoLine& line = (*lines)[i];
+        for (const std::string_view text : line.messages) {
+            const auto entry = byKey.find({line.context, text});
+            const auto literal = literalAt.find(static_cast<std::size_t>(text.data() - viewText.data()));
+            if (entry == byKey.end() || literal == literalAt.end())
+                continue;
+            CheckOptions silenced = options;
+            silenced.excluded.insert(silenced.excluded.end(), entry->second->ignoredChecks.begin(),
+                                     entry->second->ignoredChecks.end());
+            const std::string source(text);
+            const std::string& translation = entry->second->translation;
+            for (CheckFinding& finding : checkTranslation(&source, translation, literal->second->context, silenced,
+                                                          encodedSize ? encodedSize(translation) : 0))
+                findings.push_back(ScriptFinding{i + 1, std::move(finding), literal->first});
+        }
+    }
+    return findings;
+}
+
 } // namespace vexlor

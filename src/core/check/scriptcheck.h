@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/check/translationcheck.h"
+#include "core/exchange/poimport.h"
 #include "core/script/grammar.h"
 
 #include <cstddef>
@@ -38,6 +39,14 @@ struct CheckedLiteral {
     std::size_t textStart = 0; // where `text` starts in the view text, the byte after its opening quote
 };
 std::vector<CheckedLiteral> checkedLiteralsOf(std::string_view viewText, const CommandLists& lists);
+
+// The checks of the translations a PO file gives the texts of `viewText`, the script it was made
+// from, as `po import` would take them (no fuzzy entry but one only an NPC's rename made fuzzy):
+// each against its msgid, in the literal's place in the script, with the checks the entry's
+// `#, ignore-<id>` flags name left out. `fileName` is the first context, as the export names it.
+std::vector<ScriptFinding> checkPoTranslations(std::string_view viewText, std::string_view fileName,
+                                               const std::vector<PoTranslation>& catalog, const CommandLists& lists,
+                                               const CheckOptions& options, const EncodedSize& encodedSize = {});
 
 // Whether concat-space is on by default for a script in `codePage`: off for the code pages of
 // languages that write no blanks between words.

@@ -29,6 +29,8 @@ struct PoTranslation {
     // Fuzzy only because its context changed: msgmerge --previous found the same text under
     // another NPC's name, as a rename upstream gives it. Taken as translated.
     bool renamedContext = false;
+    // The checks its "#, ignore-<id>" flags silence, by id.
+    std::vector<std::string> ignoredChecks = {};
     bool operator==(const PoTranslation&) const = default;
 };
 

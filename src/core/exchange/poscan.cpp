@@ -241,6 +241,8 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
     Keyword target = Keyword::None;
     bool translationIndexZero = true;
     bool afterTranslationKeyword = false;
+    // The flags of the "#," lines since the last entry, for the next one.
+    std::vector<std::string> pendingFlags;
     std::string domain = "messages";
     // The entry being read: a NUL in its msgctxt, whether it has one, and whether it may be the header.
     bool nulInContext = false;
@@ -284,11 +286,30 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
                 continue;
             }
             // A comment, to the end of its line; the library does not reset "#|" after one.
+            const bool flagLine = next.is(',');
+            std::string flag;
+            const auto endFlag = [&] {
+                const std::size_t first = flag.find_first_not_of(" \t");
+                if (first != std::string::npos)
+                    pendingFlags.push_back(flag.substr(first, flag.find_last_not_of(" \t") - first + 1));
+                flag.clear();
+            };
+            // As in gettext's own reader, the last "#," line of an entry holds its flags.
+            if (flagLine) {
+                pendingFlags.clear();
+                next = reader.get();
+            }
             while (next.length != 0 && !next.is('\n')) {
                 if (scan.crInCommentLine == 0 && reader.hidesSyntaxAt(next))
                     scan.crInCommentLine = reader.line();
+                if (flagLine && next.is(','))
+                    endFlag();
+                else if (flagLine && next.length == 1)
+                    flag += next.first;
                 next = reader.get();
             }
+            if (flagLine)
+                endFlag();
             obsolete = false;
             continue;
         }
@@ -358,7 +379,9 @@ PoScan scanPoFile(std::string_view bytes, std::string_view charset) {
         switch (keyword) {
         case Keyword::Context: nulInContext = false; break;
         case Keyword::Id:
-            scan.entries.push_back(PoScannedEntry{line, domain, target == Keyword::Context && nulInContext, false});
+            scan.entries.push_back(PoScannedEntry{line, domain, target == Keyword::Context && nulInContext, false,
+                                                  std::move(pendingFlags)});
+            pendingFlags.clear();
             entryHasContext = target == Keyword::Context;
             emptyId = true;
             entryObsolete = obsolete;

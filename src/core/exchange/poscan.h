@@ -18,6 +18,9 @@ struct PoScannedEntry {
     // in the msgctxt or msgid, and in the msgstr (of a plural entry, msgstr[0]).
     bool nulInKey = false;
     bool nulInTranslation = false;
+    // The flags of its last "#," line ("fuzzy", "c-format", "ignore-color-leak"), in their order:
+    // gettext's reader, too, takes that line's flags alone.
+    std::vector<std::string> flags = {};
 };
 
 struct PoScan {
