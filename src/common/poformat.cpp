@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <unilbrk.h>
+#include <utf8.h>
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <functional>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -38,62 +40,6 @@ char escapeLetter(char32_t c) {
     case '\v': return 'v';
     default: return 0;
     }
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The code point of the UTF-8 sequence at `at` and its length; a length of 0 where the bytes are
-// not UTF-8 (an overlong form, a surrogate, past U+10FFFF, cut short).
-std::pair<char32_t, int> utf8At(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return {lead, 1};
-    int length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (at + static_cast<std::size_t>(length) > s.size())
-        return {0, 0};
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80)
-            return {0, 0};
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {0, 0};
-    return {code, length};
 }
 
 bool hasBlank(std::string_view file) {
@@ -220,14 +166,15 @@ bool PoFormatter::decode(std::string_view bytes, std::vector<Character>& out) {
     }
     if (m_utf8
         || std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        for (std::size_t at = 0; at < bytes.size();) {
-            const auto [code, length] = utf8At(bytes, at);
-            if (length == 0) {
-                m_error = QStringLiteral("a text is not valid UTF-8");
-                return false;
-            }
-            out.push_back({code, static_cast<std::uint8_t>(length)});
-            at += static_cast<std::size_t>(length);
+        // No overlong form, surrogate or code point past U+10FFFF, nor a sequence cut short.
+        if (utf8::find_invalid(bytes.begin(), bytes.end()) != bytes.end()) {
+            m_error = QStringLiteral("a text is not valid UTF-8");
+            return false;
+        }
+        for (auto at = bytes.begin(); at != bytes.end();) {
+            const auto from = at;
+            const auto code = static_cast<char32_t>(utf8::unchecked::next(at));
+            out.push_back({code, static_cast<std::uint8_t>(at - from)});
         }
         return true;
     }
@@ -273,7 +220,7 @@ void PoFormatter::addUnit(std::string_view bytes, char32_t code, bool escaped) {
         m_utf8Piece += bytes;
     } else {
         m_pieceAscii = false;
-        appendUtf8(m_utf8Piece, code);
+        utf8::append(code, std::back_inserter(m_utf8Piece));
     }
     const std::size_t utf8Size = m_utf8Piece.size() - before;
     m_utf8Overrides += undefined;

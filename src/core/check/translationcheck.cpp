@@ -148,10 +148,6 @@ struct BrokenCodes {
     std::vector<Span> short_; // "^00000x": fewer than six digits
 };
 
-bool isCodeChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
-}
-
 BrokenCodes brokenCodes(std::string_view text) {
     BrokenCodes found;
     for (auto caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^', caret + 1)) {
@@ -169,13 +165,10 @@ BrokenCodes brokenCodes(std::string_view text) {
         std::size_t digits = 0;
         while (digits < 6 && i + digits < text.size() && isHex(text[i + digits]))
             ++digits;
-        // The client also takes G and H for code characters (core/script/colorcodes): six of those
+        // The client also takes G and H for code characters (startsColorCode): six of those
         // are a code it hides, not a broken one. A cut-off code at the very end of the text counts
         // too: the player sees its caret and digits just the same.
-        bool whole = text.size() - caret > 6;
-        for (std::size_t k = 1; whole && k <= 6; ++k)
-            whole = isCodeChar(text[caret + k]);
-        if (digits >= 1 && digits <= 5 && !whole)
+        if (digits >= 1 && digits <= 5 && !startsColorCode(text, caret))
             found.short_.push_back({caret, 1 + digits});
     }
     return found;

@@ -11,7 +11,9 @@ constexpr bool isCodeChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
 }
 
-bool startsCode(std::string_view text, std::size_t caret) {
+} // namespace
+
+bool startsColorCode(std::string_view text, std::size_t caret) {
     if (text.size() - caret - 1 < kCodeDigits)
         return false;
     for (std::size_t i = caret + 1; i <= caret + kCodeDigits; ++i) {
@@ -21,8 +23,6 @@ bool startsCode(std::string_view text, std::size_t caret) {
     return true;
 }
 
-} // namespace
-
 std::string removeColor(std::string_view text) {
     // Everything after the scan position is still the untouched input, so skipping a code in
     // the input is the same as deleting it and rechecking at the caret's position; a kept caret
@@ -31,7 +31,7 @@ std::string removeColor(std::string_view text) {
     out.reserve(text.size());
     std::size_t from = 0;
     for (auto caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^', from)) {
-        if (startsCode(text, caret)) {
+        if (startsColorCode(text, caret)) {
             out.append(text.substr(from, caret - from));
             from = caret + 1 + kCodeDigits;
         } else {
