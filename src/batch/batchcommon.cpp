@@ -2,6 +2,7 @@
 
 #include "common/settingslocation.h"
 
+#include "core/check/translationcheck.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/texts.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vexlor {
@@ -18,6 +20,33 @@ QCommandLineOption encodingOption() {
                               QStringLiteral("Code page of the scripts (windows-1252, CP949, UTF-8, ...). "
                                              "Default: the CodePage setting, else the system's."),
                               QStringLiteral("NAME"));
+}
+
+QCommandLineOption excludeChecksOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("exclude")},
+                              QStringLiteral("Checks of the translations to leave out, by id, separated by commas."),
+                              QStringLiteral("ID,..."));
+}
+
+std::optional<int> readExcludedChecks(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                      std::vector<std::string>& excluded) {
+    const auto& ids = checkIds();
+    for (const QString& value : parser.values(option)) {
+        for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::string trimmed = id.trimmed().toStdString();
+            if (trimmed.empty())
+                continue;
+            if (std::find(ids.begin(), ids.end(), trimmed) == ids.end()) {
+                QStringList known;
+                for (const std::string_view knownId : ids)
+                    known << QString::fromLatin1(knownId.data(), static_cast<qsizetype>(knownId.size()));
+                return usageError(QStringLiteral("--exclude: there is no check \"%1\"; the checks are %2")
+                                      .arg(QString::fromStdString(trimmed), known.join(QStringLiteral(", "))));
+            }
+            excluded.push_back(trimmed);
+        }
+    }
+    return std::nullopt;
 }
 
 BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommandLineOption& encoding) {

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class QCommandLineParser;
 
@@ -19,6 +21,12 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 QCommandLineOption encodingOption();
+// --exclude ID,...: checks of translations to leave out.
+QCommandLineOption excludeChecksOption();
+// Adds the ids --exclude names to `excluded`. An id that names no check is wrong usage: a misspelt
+// one would leave the check in without a word. Returns the status to end with then.
+std::optional<int> readExcludedChecks(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                      std::vector<std::string>& excluded);
 
 // What every command reads from the settings store: the code page and the command lists.
 struct BatchSettings {

@@ -6,8 +6,10 @@
 #include "batch/treecommand.h"
 #include "common/codepage.h"
 #include "common/pofilereader.h"
+#include "common/poimportfile.h"
 #include "common/scriptfile.h"
 
+#include "core/check/importcheck.h"
 #include "core/check/scriptcheck.h"
 #include "core/script/classifier.h"
 
@@ -23,15 +25,6 @@
 namespace vexlor {
 
 namespace {
-
-const char* severityName(CheckSeverity severity) {
-    switch (severity) {
-    case CheckSeverity::Error: return "error";
-    case CheckSeverity::Warning: return "warning";
-    case CheckSeverity::Info: return "info";
-    }
-    return "error";
-}
 
 // A script read for the checks: its view text, or the error that kept it from being read.
 QString readView(const QString& path, const QString& codePage, std::string& view) {
@@ -68,23 +61,8 @@ private:
         m_poPath = QDir::toNativeSeparators(parser().value(m_po));
         if (!m_sourcePath.isEmpty() && !m_poPath.isEmpty())
             return usageError(QStringLiteral("--source and --po are two sources of the texts: give one"));
-        for (const QString& value : parser().values(m_exclude)) {
-            for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const std::string trimmed = id.trimmed().toStdString();
-                if (trimmed.empty())
-                    continue;
-                // A misspelt id would leave the check in without a word.
-                const auto& ids = checkIds();
-                if (std::find(ids.begin(), ids.end(), trimmed) == ids.end()) {
-                    QStringList known;
-                    for (const std::string_view knownId : ids)
-                        known << QString::fromLatin1(knownId.data(), static_cast<qsizetype>(knownId.size()));
-                    return usageError(QStringLiteral("--exclude: there is no check \"%1\"; the checks are %2")
-                                          .arg(QString::fromStdString(trimmed), known.join(QStringLiteral(", "))));
-                }
-                m_options.excluded.push_back(trimmed);
-            }
-        }
+        if (const auto status = readExcludedChecks(parser(), m_exclude, m_options.excluded))
+            return status;
         m_options.length = parser().isSet(m_length);
         m_isJson = parser().isSet(m_json);
         return std::nullopt;
@@ -117,20 +95,23 @@ private:
         std::string translated;
         if (const QString error = readView(script, settings().codePage, translated); !error.isEmpty())
             return fileFailure(script, error);
-        const QString codePage = settings().codePage;
-        const EncodedSize encodedSize = [&codePage](std::string_view text) -> std::size_t {
-            const EncodeResult encoded =
-                encodeText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), codePage);
-            return encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
-        };
-        const std::string_view originalView(original);
-        // With a PO file the script is the original, and the translations are the file's.
-        const std::vector<ScriptFinding> findings =
-            m_poPath.isEmpty()
-                ? checkScript(translated, m_sourcePath.isEmpty() ? nullptr : &originalView, settings().lists, m_options,
-                              encodedSize)
-                : checkPoTranslations(translated, QFileInfo(script).fileName().toStdString(), m_catalog.entries,
-                                      settings().lists, m_options, encodedSize);
+        const QString& codePage = settings().codePage;
+        const EncodedSize encodedSize = [&codePage](std::string_view text) { return encodedLength(text, codePage); };
+        std::vector<ScriptFinding> findings;
+        if (m_poPath.isEmpty()) {
+            const std::string_view originalView(original);
+            findings = checkScript(translated, m_sourcePath.isEmpty() ? nullptr : &originalView, settings().lists,
+                                   m_options, encodedSize);
+        } else {
+            // With a PO file the script is the original, and what is checked is the script po import would make.
+            CheckedPoImport checked =
+                checkedPoImport(translated, settings().lists, QFileInfo(script).fileName().toStdString(),
+                                m_catalog.entries, false, m_options, encodedSize);
+            if (!checked.plan.ok())
+                return fileFailure(m_poPath, poImportRefusal(checked.plan, m_catalog.entries, script));
+            for (ImportFinding& found : checked.findings)
+                findings.push_back(std::move(found.found));
+        }
 
         FileOutcome outcome;
         outcome.ok = true;
@@ -157,8 +138,8 @@ private:
                 json.raw("}");
                 json.endLine();
             } else {
-                lines += file + ':' + std::to_string(found.line) + ": " + severityName(finding.severity) + ": "
-                       + finding.id + ": " + finding.message + '\n';
+                lines += file + ':' + std::to_string(found.line) + ": " + std::string(severityName(finding.severity))
+                       + ": " + finding.id + ": " + finding.message + '\n';
             }
         }
         std::string text = m_isJson ? json.takeText() : std::move(lines);
@@ -174,9 +155,7 @@ private:
         QStringLiteral("The original the script was translated from: each text is checked against the text it "
                        "translates (one script only)."),
         QStringLiteral("ORIGINAL")};
-    const QCommandLineOption m_exclude{QStringLiteral("exclude"),
-                                       QStringLiteral("Checks to leave out, by id, separated by commas."),
-                                       QStringLiteral("ID,...")};
+    const QCommandLineOption m_exclude = excludeChecksOption();
     const QCommandLineOption m_json{QStringLiteral("json"), QStringLiteral("One JSON object per finding.")};
     const QCommandLineOption m_po{QStringLiteral("po"),
                                   QStringLiteral("A PO file made from the scripts: its translations are checked "

@@ -8,9 +8,9 @@
 #include "common/poimportfile.h"
 #include "common/scriptfile.h"
 
+#include "core/check/importcheck.h"
 #include "core/exchange/poimport.h"
 #include "core/script/classifier.h"
-#include "core/settings/texts.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -27,7 +27,7 @@ QString countText(std::size_t count, const char* what) {
 }
 
 FileOutcome importPo(const QString& script, const QString& poPath, const PoFileRead& po, bool takeFuzzy,
-                     const BatchSettings& settings) {
+                     const CheckOptions& checks, const BatchSettings& settings) {
     ScriptReadResult read = readScriptFile(script, settings.codePage);
     if (!read.ok)
         return fileFailure(script, read.error);
@@ -35,26 +35,16 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
     read.text = std::string();
     read.file.viewText = viewTextOf(sourceText);
     const std::string fileName = QFileInfo(script).fileName().toStdString();
-    const PoImportPlan plan = planPoImport(read.file.viewText, settings.lists, fileName, po.entries, takeFuzzy);
+    const QString& codePage = settings.codePage;
+    const CheckedPoImport checked =
+        checkedPoImport(read.file.viewText, settings.lists, fileName, po.entries, takeFuzzy, checks,
+                        [&codePage](std::string_view text) { return encodedLength(text, codePage); });
+    const PoImportPlan& plan = checked.plan;
     if (!plan.ok()) {
-        const PoTranslation& entry = po.entries[plan.failedEntry];
-        if (plan.outcome == PoImportOutcome::TrailingBackslash) {
-            return fileFailure(poPath, QStringLiteral("%1, the translation for line %2 of %3: %4 %3 was left as it was")
-                                           .arg(poEntryPlace(entry), QString::number(plan.scriptLine), script,
-                                                fromUtf8(texts::TrailingBackslash.fallback)));
-        }
-        if (plan.outcome == PoImportOutcome::ControlCharacter) {
-            return fileFailure(poPath,
-                               QStringLiteral("%1: the translation holds %2, which would go into line %3 of %4; "
-                                              "%4 was left as it was")
-                                   .arg(poEntryPlace(entry), controlCharacterName(plan.controlCharacter),
-                                        QString::number(plan.scriptLine), script));
-        }
-        return fileFailure(poPath, QStringLiteral("%1: the translation holds a line break, which would split line %2 "
-                                                  "of %3; %3 was left as it was")
-                                       .arg(poEntryPlace(entry))
-                                       .arg(plan.scriptLine)
-                                       .arg(script));
+        const QString refusal = poImportRefusal(plan, po.entries, script);
+        return fileFailure(poPath,
+                           refusal + (refusal.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral("; "))
+                               + QStringLiteral("%1 was left as it was").arg(script));
     }
     const PoImportBytes bytes = poImportBytes(read.file, sourceText, plan, po.entries);
     if (!bytes.ok)
@@ -74,10 +64,24 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
                  countText(plan.notInScript, "not in this script"));
     if (plan.fromRenamed > 0)
         outcome.report += QStringLiteral(", %1 taken from a renamed NPC").arg(plan.fromRenamed);
+    // What the checks refused stays out, and the file fails: the translator has to see to it.
+    if (plan.leftOut > 0) {
+        outcome.report += QStringLiteral(", %1 left out by the checks").arg(plan.leftOut);
+        outcome.ok = false;
+    }
     for (const std::size_t line : plan.unbalancedLines) {
         outcome.errors << fileMessage(script, QStringLiteral("warning: line %1 now has an odd number of quotes before "
                                                              "a \"//\" of a translation and reads as an invalid line")
                                                   .arg(line));
+    }
+    for (const ImportFinding& found : checked.findings) {
+        const CheckFinding& finding = found.found.finding;
+        QString line = QStringLiteral("%1:%2: %3: %4: %5")
+                           .arg(script, QString::number(found.found.line), fromUtf8(severityName(finding.severity)),
+                                fromUtf8(finding.id), fromUtf8(finding.message));
+        if (found.leftOut)
+            line += QStringLiteral(" Not imported: PO file %1, %2.").arg(poPath, poEntryPlace(po.entries[found.entry]));
+        outcome.errors << line;
     }
     return outcome;
 }
@@ -89,13 +93,15 @@ public:
                       QStringLiteral("Puts the translations of a PO file into each script, in place: "
                                      "every message of the script whose NPC or function and text "
                                      "have a translation takes it, and nothing else changes. A "
-                                     "script is rewritten only when all of its translations fit."),
+                                     "script is rewritten only when all of its translations fit; a "
+                                     "translation the checks find an error in stays out."),
                       SideFile{QStringLiteral("PO file"), false}) {}
 
 private:
     void addOptions(QCommandLineParser& parser) const override {
         parser.addOption(m_poOption);
         parser.addOption(m_fuzzyOption);
+        parser.addOption(m_excludeOption);
     }
 
     std::optional<int> checkOptions() override {
@@ -103,11 +109,12 @@ private:
         if (m_poPath.isEmpty())
             return usageError(QStringLiteral("po import needs --po FILE, the PO file to take the translations from"));
         m_takeFuzzy = parser().isSet(m_fuzzyOption);
-        return std::nullopt;
+        return readExcludedChecks(parser(), m_excludeOption, m_checks.excluded);
     }
 
     // One PO file for every script: read once, and refused before any script is touched.
     std::optional<int> prepare() override {
+        m_checks.concatSpace = concatSpaceByDefault(settings().codePage.toStdString());
         m_po = readPoFile(m_poPath);
         if (!m_po.ok) {
             reportFileError(m_poPath, m_po.error);
@@ -139,7 +146,7 @@ private:
     QString sideFileOf(const QString&) const override { return m_poPath; }
 
     FileOutcome runJob(const QString& script) const override {
-        return importPo(script, m_poPath, m_po, m_takeFuzzy, settings());
+        return importPo(script, m_poPath, m_po, m_takeFuzzy, m_checks, settings());
     }
 
     const QCommandLineOption m_poOption{QStringList{QStringLiteral("po")},
@@ -147,8 +154,10 @@ private:
                                         QStringLiteral("FILE")};
     const QCommandLineOption m_fuzzyOption{QStringLiteral("fuzzy"),
                                            QStringLiteral("Take the translations marked fuzzy too.")};
+    const QCommandLineOption m_excludeOption = excludeChecksOption();
     QString m_poPath;
     bool m_takeFuzzy = false;
+    CheckOptions m_checks;
     PoFileRead m_po;
 };
 

@@ -514,6 +514,12 @@ bool keepsUnchangedBytes(const QString& codePage) {
         && converter.decode(structural) == QString::fromLatin1(structural);
 }
 
+std::size_t encodedLength(std::string_view utf8, const QString& codePage) {
+    const EncodeResult encoded =
+        encodeText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), codePage);
+    return encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
+}
+
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark) {
     EncodeResult result;
     if (!isKnownCodePage(codePage)) {

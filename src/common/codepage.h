@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,8 @@ bool keepsUnchangedBytes(const QString& codePage);
 
 // Encodes a text; a character the code page cannot hold is refused with its line.
 EncodeResult encodeText(const QString& text, const QString& codePage, bool byteOrderMark = false);
+// The size in bytes of a UTF-8 text in the code page; 0 when it cannot hold the text.
+std::size_t encodedLength(std::string_view utf8, const QString& codePage);
 
 // The first character of `text` the code page has no bytes for, described; empty when all fit.
 QString unwritableCharacter(const QString& text, const QString& codePage);

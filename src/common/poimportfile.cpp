@@ -2,6 +2,8 @@
 
 #include "common/codepage.h"
 
+#include "core/settings/texts.h"
+
 namespace vexlor {
 
 QString poEntryPlace(const PoTranslation& entry) {
@@ -15,6 +17,23 @@ QString controlCharacterName(char c) {
         return QStringLiteral("a NUL character");
     const QString code = QString::number(static_cast<unsigned char>(c), 16).toUpper();
     return QStringLiteral("the control character U+%1").arg(code.rightJustified(4, QLatin1Char('0')));
+}
+
+QString poImportRefusal(const PoImportPlan& plan, const std::vector<PoTranslation>& catalog, const QString& script) {
+    const QString entry = poEntryPlace(catalog[plan.failedEntry]);
+    const QString line = QString::number(plan.scriptLine);
+    switch (plan.outcome) {
+    case PoImportOutcome::TrailingBackslash:
+        return QStringLiteral("%1, the translation for line %2 of %3: %4")
+            .arg(entry, line, script, fromUtf8(texts::TrailingBackslash.fallback));
+    case PoImportOutcome::ControlCharacter:
+        return QStringLiteral("%1: the translation holds %2, which would go into line %3 of %4")
+            .arg(entry, controlCharacterName(plan.controlCharacter), line, script);
+    case PoImportOutcome::LineBreak:
+    case PoImportOutcome::Planned: break;
+    }
+    return QStringLiteral("%1: the translation holds a line break, which would split line %2 of %3")
+        .arg(entry, line, script);
 }
 
 QString poCharsetMismatch(const PoFileRead& po, const PoMessageKeys& messages) {

@@ -29,6 +29,11 @@ QString poEntryPlace(const PoTranslation& entry);
 // The control character a plan refused, for a message: "a NUL character", "the control character U+0007".
 QString controlCharacterName(char c);
 
+// Why `plan`, which did not succeed, refuses a translation for `script`: the PO entry, what its
+// translation holds, and the script's line ("line 7: the translation holds a line break, which
+// would split line 3 of s.txt"). The caller names the PO file.
+QString poImportRefusal(const PoImportPlan& plan, const std::vector<PoTranslation>& catalog, const QString& script);
+
 // The refusal of a PO file whose header names another charset than the one its texts are in, as
 // the scripts' messages show: those they lack are all there once the file is read as UTF-8. Empty
 // when nothing shows it.

@@ -78,8 +78,8 @@ protected:
 TEST_F(ConcurrentImports, OneWinsAndTheOtherIsTold) {
     const QByteArray original = largeScript();
     const std::array<QString, 2> pos{QStringLiteral("a.po"), QStringLiteral("b.po")};
-    writeFile(path(pos[0]), translation("A: "));
-    writeFile(path(pos[1]), translation("B: "));
+    writeFile(path(pos[0]), translation("A "));
+    writeFile(path(pos[1]), translation("B "));
     // Each one's result alone.
     std::array<QByteArray, 2> results;
     for (int k = 0; k < 2; ++k) {

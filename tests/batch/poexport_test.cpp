@@ -272,9 +272,12 @@ TEST_F(PoExportTest, CorpusTranslatedInPlacePairsEveryText) {
              QStringLiteral("--keep-header"), QStringLiteral("--force-po"), QStringLiteral("sed"), QStringLiteral("-e"),
              QStringLiteral("s/^\\[\\(.*\\)\\]$/[T \\1]/;t;s/^/T /")},
             m_dir.path());
-        r = testing_support::runBatch({QStringLiteral("po"), QStringLiteral("import"), encoding, QStringLiteral("--po"),
-                                       QStringLiteral("t.po"), QStringLiteral("translated.txt")},
-                                      path("registry.reg"), m_dir.path());
+        // "T " before a menu's leading ':', or on a copy of a text the code compares, is what the
+        // checks refuse; here every text has to go in.
+        r = testing_support::runBatch(
+            {QStringLiteral("po"), QStringLiteral("import"), encoding, QStringLiteral("--po"), QStringLiteral("t.po"),
+             QStringLiteral("--exclude=menu-options,compare-consistency"), QStringLiteral("translated.txt")},
+            path("registry.reg"), m_dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err.constData();
         r = run({encoding, QStringLiteral("original.txt"), QStringLiteral("--translated"),
                  QStringLiteral("translated.txt")});

@@ -404,7 +404,10 @@ TEST_P(PoCorpus, RoundTripChangesExactlyThePlayerTexts) {
                    m_dir.path());
     expectMsgfmtAccepts(path(QStringLiteral("marked.po")));
 
-    BatchRun r = import(QStringLiteral("marked.po"), {QStringLiteral("s.txt")});
+    // A mark before a menu's leading ':', or on a copy of a text the code compares, is what the
+    // checks refuse; here every text has to go in.
+    BatchRun r = import(QStringLiteral("marked.po"), {QStringLiteral("s.txt")},
+                        {QStringLiteral("--exclude=menu-options,compare-consistency")});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const QByteArray marked = read(QStringLiteral("s.txt"));
     ASSERT_EQ(marked.count(kMark) % 2, 0);

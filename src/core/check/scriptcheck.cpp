@@ -228,12 +228,21 @@ ScriptLayout layoutOf(std::string_view view, const CommandLists& lists) {
 
 // The literal of `original` each literal of `translated` translates, kNone for none.
 std::vector<std::size_t> sourcesOf(const ScriptLayout& translated, const ScriptLayout& original,
-                                   const CommandLists& lists) {
+                                   const CommandLists& lists, LinePairing pairing) {
     std::vector<std::size_t> sources(translated.literals.size(), kNone);
-    const auto poLines = [&lists](std::string_view view) {
-        return poLinesOf(PoSource{view, {}}, lists, {}).value_or(std::vector<PoLine>{});
-    };
-    for (const auto& [i, j] : pairedPoLines(poLines(original.view), poLines(translated.view))) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    if (pairing == LinePairing::SameLines) {
+        const std::size_t lines =
+            std::min(original.firstLiteralOfLine.size(), translated.firstLiteralOfLine.size()) - 1;
+        for (std::size_t line = 0; line < lines; ++line)
+            pairs.emplace_back(line, line);
+    } else {
+        const auto poLines = [&lists](std::string_view view) {
+            return poLinesOf(PoSource{view, {}}, lists, {}).value_or(std::vector<PoLine>{});
+        };
+        pairs = pairedPoLines(poLines(original.view), poLines(translated.view));
+    }
+    for (const auto& [i, j] : pairs) {
         if (i + 1 >= original.firstLiteralOfLine.size() || j + 1 >= translated.firstLiteralOfLine.size())
             continue;
         const std::size_t from = original.firstLiteralOfLine[i];
@@ -476,14 +485,14 @@ private:
 
 std::vector<ScriptFinding> checkScript(std::string_view translated, const std::string_view* original,
                                        const CommandLists& lists, const CheckOptions& options,
-                                       const EncodedSize& encodedSize) {
+                                       const EncodedSize& encodedSize, LinePairing pairing) {
     const ScriptLayout translatedLayout = layoutOf(translated, lists);
     std::optional<ScriptLayout> originalLayout;
     if (original)
         originalLayout = layoutOf(*original, lists);
     ScriptChecker checker(translatedLayout, originalLayout ? &*originalLayout : nullptr, options);
     if (originalLayout)
-        checker.setSources(sourcesOf(translatedLayout, *originalLayout, lists));
+        checker.setSources(sourcesOf(translatedLayout, *originalLayout, lists, pairing));
     return checker.run(encodedSize);
 }
 
@@ -501,41 +510,6 @@ bool concatSpaceByDefault(std::string_view codePage) {
     return std::none_of(kWithoutBlanks.begin(), kWithoutBlanks.end(), [codePage](std::string_view page) {
         return sameLetters(page, codePage);
     });
-}
-
-std::vector<ScriptFinding> checkPoTranslations(std::string_view viewText, std::string_view fileName,
-                                               const std::vector<PoTranslation>& catalog, const CommandLists& lists,
-                                               const CheckOptions& options, const EncodedSize& encodedSize) {
-    std::map<std::pair<std::string_view, std::string_view>, const PoTranslation*> byKey;
-    for (const PoTranslation& entry : catalog)
-        if (entry.context && !entry.obsolete && !entry.translation.empty() && (!entry.fuzzy || entry.renamedContext))
-            byKey.emplace(std::pair<std::string_view, std::string_view>(*entry.context, entry.text), &entry);
-    std::map<std::size_t, const CheckedLiteral*> literalAt;
-    const std::vector<CheckedLiteral> literals = checkedLiteralsOf(viewText, lists);
-    for (const CheckedLiteral& literal : literals)
-        literalAt.emplace(literal.textStart, &literal);
-    std::vector<ScriptFinding> findings;
-    const std::optional<std::vector<PoLine>> lines = poLinesOf(PoSource{viewText, {}}, lists, fileName);
-    if (!lines)
-        return findings;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        const PoLine& line = (*lines)[i];
-        for (const std::string_view text : line.messages) {
-            const auto entry = byKey.find({line.context, text});
-            const auto literal = literalAt.find(static_cast<std::size_t>(text.data() - viewText.data()));
-            if (entry == byKey.end() || literal == literalAt.end())
-                continue;
-            CheckOptions silenced = options;
-            silenced.excluded.insert(silenced.excluded.end(), entry->second->ignoredChecks.begin(),
-                                     entry->second->ignoredChecks.end());
-            const std::string source(text);
-            const std::string& translation = entry->second->translation;
-            for (CheckFinding& finding : checkTranslation(&source, translation, literal->second->context, silenced,
-                                                          encodedSize ? encodedSize(translation) : 0))
-                findings.push_back(ScriptFinding{i + 1, std::move(finding), literal->first});
-        }
-    }
-    return findings;
 }
 
 } // namespace vexlor

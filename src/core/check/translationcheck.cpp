@@ -531,6 +531,15 @@ bool hasBrackets(std::string_view text) {
 
 } // namespace
 
+std::string_view severityName(CheckSeverity severity) {
+    switch (severity) {
+    case CheckSeverity::Error: return "error";
+    case CheckSeverity::Warning: return "warning";
+    case CheckSeverity::Info: return "info";
+    }
+    return "error";
+}
+
 const std::vector<std::string_view>& checkIds() {
     static const std::vector<std::string_view> ids{
         kMenuOptions, "compare-consistency", kColorBroken,      "color-leak",   kFormat, kEscape, kMarkup,

@@ -11,6 +11,8 @@ namespace vexlor {
 // Checks of a translated text against its source: what breaks a script or shows players broken
 // text. The ids are stable: PO flags (`#, ignore-<id>`) and --exclude name them.
 enum class CheckSeverity : std::uint8_t { Error, Warning, Info };
+// "error", "warning", "info": as compilers print them, and as the JSON lines name them.
+std::string_view severityName(CheckSeverity severity);
 
 struct CheckFinding {
     std::string id; // "menu-options", "color-broken", …

@@ -74,12 +74,12 @@ private:
 };
 
 // What a script's message gets from its catalog entry, decided once per entry.
-enum class Use : std::uint8_t { Unseen, Take, Untranslated, FuzzySkipped };
+enum class Use : std::uint8_t { Unseen, Take, Untranslated, FuzzySkipped, LeftOut };
 
 } // namespace
 
 PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
-                          const std::vector<PoTranslation>& catalog, bool takeFuzzy) {
+                          const std::vector<PoTranslation>& catalog, bool takeFuzzy, const std::vector<bool>& leftOut) {
     PoImportPlan plan;
     const EntryIndex index(catalog);
     const auto live = static_cast<std::size_t>(
@@ -104,6 +104,8 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
                 uses[i] = Use::Untranslated;
             } else if (entry.fuzzy && !entry.renamedContext && !takeFuzzy) {
                 uses[i] = Use::FuzzySkipped;
+            } else if (i < leftOut.size() && leftOut[i]) {
+                uses[i] = Use::LeftOut;
             } else if (entry.translation.find_first_of("\r\n") != std::string::npos) {
                 PoImportPlan refused;
                 refused.outcome = PoImportOutcome::LineBreak;
@@ -152,6 +154,7 @@ PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, 
         plan.translated += use == Use::Take;
         plan.untranslated += use == Use::Untranslated;
         plan.fuzzySkipped += use == Use::FuzzySkipped;
+        plan.leftOut += use == Use::LeftOut;
     }
     for (std::size_t i = 0; i < uses.size(); ++i)
         plan.fromRenamed += uses[i] == Use::Take && catalog[i].renamedContext;

@@ -71,6 +71,8 @@ struct PoImportPlan {
     std::size_t translated = 0;
     std::size_t untranslated = 0;
     std::size_t fuzzySkipped = 0;
+    // Those whose entry the caller left out (the checks refused its translation).
+    std::size_t leftOut = 0;
     // Of the translated, those taken from an entry whose NPC was renamed.
     std::size_t fromRenamed = 0;
     // Entries of the PO file, not marked obsolete ("#~"), that the script does not have.
@@ -86,15 +88,16 @@ struct PoImportPlan {
 
 // Plans putting the translations of `catalog` into the script: every message whose context and
 // text have a non-empty translation that is not fuzzy (or is, with `takeFuzzy`, or is only for a
-// renamed NPC, `renamedContext`) takes it at each
-// of its occurrences, every '"' of it turned into '\''. A translation to take that holds a line
+// renamed NPC, `renamedContext`) takes it at each of its occurrences, every '"' of it turned into '\'', unless
+// `leftOut` marks its entry (by index). A translation to take that holds a line
 // break or another control character than a tab, or whose trailing backslashes do not match its
 // text's (trailingBackslashesMatch), is refused. `viewText` is the script as the view holds it, every line followed by
 // CR LF; `fileName` is the context before the first header. The first of two entries with the same context and text
 // counts. The plan points into `catalog`, which must outlive it, and into its own `texts`: a copy's replacements still
 // point into the original's.
 PoImportPlan planPoImport(std::string_view viewText, const CommandLists& lists, std::string_view fileName,
-                          const std::vector<PoTranslation>& catalog, bool takeFuzzy);
+                          const std::vector<PoTranslation>& catalog, bool takeFuzzy,
+                          const std::vector<bool>& leftOut = {});
 
 // The messages of scripts, each by its context and text, as a PO file keys them.
 using PoMessageKeys = std::set<std::pair<std::string, std::string>>;

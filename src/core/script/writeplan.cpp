@@ -235,4 +235,17 @@ std::optional<std::string> withLineBreaksOf(std::string_view original, std::stri
     return out;
 }
 
+std::string withReplacements(std::string_view viewText, const std::vector<LiteralReplacement>& replacements) {
+    std::string text;
+    text.reserve(viewText.size());
+    std::size_t from = 0;
+    for (const LiteralReplacement& replacement : replacements) {
+        text.append(viewText.substr(from, replacement.offset - from));
+        text.append(replacement.text);
+        from = replacement.offset + replacement.length;
+    }
+    text.append(viewText.substr(from));
+    return text;
+}
+
 } // namespace vexlor

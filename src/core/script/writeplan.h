@@ -51,6 +51,9 @@ std::optional<std::vector<WriteSegment>> planScriptWrite(std::string_view source
 std::optional<std::vector<WriteSegment>> planInPlaceWrite(std::string_view source, std::string_view viewText,
                                                           const std::vector<LiteralReplacement>& replacements);
 
+// `viewText` with `replacements`, sorted by offset, in place of the literals they locate.
+std::string withReplacements(std::string_view viewText, const std::vector<LiteralReplacement>& replacements);
+
 // `viewText`, every line followed by CR LF, with the line breaks of `original` instead: the
 // decoded text the view was loaded from, so that a file written whole keeps its line ends too.
 // Each line ends as the same line of `original` did, a last line without a break gets none.

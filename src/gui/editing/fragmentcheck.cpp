@@ -100,11 +100,7 @@ bool FragmentCheck::allowsWrite(OneBasedQuotePosition opening, std::string_view 
     FragmentSources& sources = m_session.sources();
     const std::optional<std::string_view> from = sources.at(place);
     const std::string source(from.value_or(std::string_view()));
-    std::size_t bytes = 0;
-    if (context.npcTalk) {
-        const EncodeResult encoded = encodeText(fromUtf8(literal), m_session.scriptFile().codePage);
-        bytes = encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
-    }
+    const std::size_t bytes = context.npcTalk ? encodedLength(literal, m_session.scriptFile().codePage) : 0;
     const std::vector<CheckFinding> findings =
         checkTranslation(from ? &source : nullptr, literal, context, options(), bytes);
 
@@ -136,10 +132,7 @@ bool FragmentCheck::allowsWrite(OneBasedQuotePosition opening, std::string_view 
 std::vector<ScriptFinding> FragmentCheck::checkScript() const {
     const std::string_view original(m_session.sources().viewText());
     const QString codePage = m_session.scriptFile().codePage;
-    const EncodedSize encodedSize = [&codePage](std::string_view text) -> std::size_t {
-        const EncodeResult encoded = encodeText(fromUtf8(text), codePage);
-        return encoded.ok ? static_cast<std::size_t>(encoded.bytes.size()) : 0;
-    };
+    const EncodedSize encodedSize = [&codePage](std::string_view text) { return encodedLength(text, codePage); };
     return vexlor::checkScript(m_view.textView(), &original, m_session.commandLists(), options(), encodedSize);
 }
 

@@ -164,15 +164,7 @@ void PoCommands::importPoFile(const QString& path) {
         return;
     }
 
-    std::string translated;
-    translated.reserve(view.size());
-    std::size_t from = 0;
-    for (const LiteralReplacement& r : plan.replacements) {
-        translated.append(view.substr(from, r.offset - from));
-        translated.append(r.text);
-        from = r.offset + r.length;
-    }
-    translated.append(view.substr(from));
+    const std::string translated = withReplacements(view, plan.replacements);
     if (const std::optional<LongLine> line = firstLineLongerThan(translated, ScriptView::kLongestLine)) {
         // The window would not open what it wrote; the batch tool takes such lines.
         std::size_t entry = plan.entryOf.empty() ? 0 : plan.entryOf.front();
