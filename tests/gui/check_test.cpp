@@ -25,9 +25,9 @@ class WindowChecks : public testing::Test, public WindowFixture {
 protected:
     Principal* w = nullptr;
 
-    void load() {
+    void load(const QByteArray& script = kScript) {
         setSetting(kProgramKey, "NavMode", "0");
-        w = &open(QStringLiteral("s.txt"), kScript);
+        w = &open(QStringLiteral("s.txt"), script);
         w->activateWindow();
         (void)QTest::qWaitForWindowActive(w);
         prompter.prompts.clear();
@@ -148,6 +148,32 @@ TEST_F(WindowChecks, CheckScriptListsFindingsAndGoesToThem) {
     EXPECT_EQ(opening(), first);
     EXPECT_EQ(editor(), QStringLiteral("Hola ^FF00amigo"));
     EXPECT_EQ(QString::fromStdString(w->m_view->selectedUtf8()), QStringLiteral("Hola ^FF00amigo"));
+}
+
+// The checks judge a text against the fragment as the script was loaded. A save is no load: the
+// source stays the loaded one, which has a short colour code of its own, so one short code is
+// still allowed and a second one stops. A reload makes the saved translation, which has none,
+// the source, and the same single short code stops.
+TEST_F(WindowChecks, ASaveKeepsTheLoadedSourceAndAReloadTakesTheSavedOne) {
+    load("mes \"Hi ^FF00 there\";\r\n");
+    write(QStringLiteral("Hola amigo"), Qt::Key_Return);
+    key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(read(QStringLiteral("s.txt")), QByteArray("mes \"Hola amigo\";\r\n"));
+    ASSERT_FALSE(w->session().isDirty());
+
+    const QString oneShort = QStringLiteral("Hola ^FF00 amigo");
+    write(QStringLiteral("Hola ^FF00 ^AB amigo"), Qt::Key_Return);
+    EXPECT_EQ(view(), "mes \"Hola amigo\";\r\n");
+    EXPECT_TRUE(status().contains(QStringLiteral("color-broken"))) << status().toStdString();
+    write(oneShort, Qt::Key_Return);
+    EXPECT_EQ(view(), "mes \"Hola ^FF00 amigo\";\r\n");
+
+    w->session().loadScript();
+    ASSERT_EQ(view(), "mes \"Hola amigo\";\r\n");
+    write(oneShort, Qt::Key_Return);
+    EXPECT_EQ(view(), "mes \"Hola amigo\";\r\n");
+    EXPECT_TRUE(status().contains(QStringLiteral("color-broken"))) << status().toStdString();
+    EXPECT_FALSE(w->session().isDirty());
 }
 
 } // namespace
