@@ -223,6 +223,48 @@ TEST_F(PoFiles, OneScriptRefusedTheOthersTranslated) {
     EXPECT_TRUE(r.out.contains("files: 2, records: 1, failures: 1\n")) << r.out.constData();
 }
 
+// A translation the checks find an error in stays out, told in the compiler's form with its PO
+// line, and the file fails; the rest goes in. A warning goes in. --exclude or the entry's ignore-
+// flag takes the translation, and a later import takes what was left out, once it is mended.
+TEST_F(PoFiles, TranslationsWithErrorsStayOut) {
+    const QByteArray script = "-\tscript\tShop\t1,{\n\tmes \"^FF0000Hello^000000\";\n\tmes \"Bye\";\n"
+                              "\tmes \"See you\";\n}\n";
+    const QByteArray po = kHeader
+                        + "msgctxt \"Shop\"\nmsgid \"^FF0000Hello^000000\"\nmsgstr \"^FF00Hola^000000\"\n\n"
+                          "msgctxt \"Shop\"\nmsgid \"Bye\"\nmsgstr \"Adi\xc3\xb3s\"\n\n"
+                          "msgctxt \"Shop\"\nmsgid \"See you\"\nmsgstr \"Hasta <INFO>\"\n";
+    write(QStringLiteral("shop.txt"), script);
+    write(QStringLiteral("t.po"), po);
+    const BatchRun r = import(QStringLiteral("t.po"), {QStringLiteral("shop.txt")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(read(QStringLiteral("shop.txt")),
+              QByteArray("-\tscript\tShop\t1,{\n\tmes \"^FF0000Hello^000000\";\n\tmes \"Adi\xf3s\";\n"
+                         "\tmes \"Hasta <INFO>\";\n}\n"));
+    EXPECT_TRUE(r.out.contains("2 translated") && r.out.contains(", 1 left out by the checks\n")) << r.out.constData();
+    EXPECT_TRUE(r.err.contains(QByteArray("shop.txt:2: error: color-broken: "))
+                && r.err.contains(" Not imported: PO file t.po, line 6.\n"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains("shop.txt:4: warning: markup: ")) << r.err.constData();
+
+    const QByteArray translated = read(QStringLiteral("shop.txt"));
+    for (const QByteArray& silenced : {QByteArray("--exclude=color-broken"), QByteArray()}) {
+        SCOPED_TRACE(silenced.constData());
+        write(QStringLiteral("shop.txt"), translated);
+        write(QStringLiteral("t.po"),
+              silenced.isEmpty() ? QByteArray(po).replace("msgctxt \"Shop\"\nmsgid \"^FF",
+                                                          "#, ignore-color-broken\nmsgctxt \"Shop\"\nmsgid \"^FF")
+                                 : po);
+        const BatchRun again = import(QStringLiteral("t.po"), {QStringLiteral("shop.txt")},
+                                      silenced.isEmpty() ? QStringList{} : QStringList{QString::fromLatin1(silenced)});
+        EXPECT_EQ(again.exitCode, 0) << again.err.constData();
+        EXPECT_TRUE(read(QStringLiteral("shop.txt")).contains("\tmes \"^FF00Hola^000000\";")) << again.out.constData();
+    }
+    const BatchRun unknown =
+        import(QStringLiteral("t.po"), {QStringLiteral("shop.txt")}, {QStringLiteral("--exclude=colour-broken")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains("there is no check \"colour-broken\"")) << unknown.err.constData();
+}
+
 TEST_F(PoFiles, ImportNeedsItsPoFile) {
     write(QStringLiteral("ferry.txt"), kFerry);
     const BatchRun none = run({QStringLiteral("import"), kLatin, QStringLiteral("ferry.txt")});

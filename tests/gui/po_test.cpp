@@ -165,6 +165,27 @@ TEST_F(Po, ImportTranslatesSavesAndReloads) {
               "PO File imported! 1 translated, 1 left untranslated, 1 fuzzy skipped.");
 }
 
+// A translation the checks find an error in stays out and is told with its line and sentence;
+// the rest is imported.
+TEST_F(Po, ImportLeavesOutWhatTheChecksRefuse) {
+    load();
+    write(QStringLiteral("guard.po"),
+          poFile("^FF00 Halt!^000000 \xC2\xBFQui\xC3\xA9n va?").replace("#, fuzzy\n", QByteArray()));
+    prompter.answers = {PromptAnswer::Ok};
+    dialogs.answers = {path(QStringLiteral("guard.po"))};
+    trigger("mnu_ImportPo");
+    EXPECT_EQ(read(QStringLiteral("guard.txt")),
+              QByteArray(kScript).replace("Caf\xE9 is closed.", "El caf\xE9 est\xE1 cerrado."));
+    ASSERT_EQ(prompter.texts().size(), 3);
+    EXPECT_EQ(prompter.texts()[1].toStdString(),
+              "PO File imported! 1 translated, 1 left untranslated, 0 fuzzy skipped.");
+    EXPECT_EQ(prompter.texts()[2].toStdString(),
+              "1 translation(s) were not imported, as the checks find errors in them; their texts stay as they were. "
+              "Mend them in the PO file, or give an entry the flag \"#, ignore-<check>\", and import it again.\n"
+              "Line 3 (color-broken): The translation has a broken colour code: a colour code is '^' followed by "
+              "six hex digits, such as '^FF0000'.");
+}
+
 // As a Windows editor saves it.
 TEST_F(Po, ImportTakesAPoFileWithAByteOrderMark) {
     load();

@@ -1,7 +1,9 @@
 #include "texts.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace vexlor {
 
@@ -97,6 +99,8 @@ std::span<const TextEntry> allTexts() {
         CheckTitleConsistency,
         CheckCompareConsistency,
         CheckColorLeak,
+        POImportLeftOut,
+        POImportLeftOutLine,
         SettingsUnreadable,
         SettingsFileUnreadable,
         SettingsPartUnreadable,
@@ -106,6 +110,27 @@ std::span<const TextEntry> allTexts() {
         SettingsNotSaved,
     };
     return kAll;
+}
+
+const TextEntry* checkSentence(std::string_view id) {
+    using namespace texts;
+    static constexpr std::array<std::pair<std::string_view, const TextEntry*>, 12> kSentences{{
+        {"menu-options", &CheckMenuOptions},
+        {"color-broken", &CheckColorBroken},
+        {"format", &CheckFormat},
+        {"escape", &CheckEscape},
+        {"markup", &CheckMarkup},
+        {"code-name", &CheckCodeName},
+        {"concat-space", &CheckConcatSpace},
+        {"npctalk-length", &CheckNpcTalkLength},
+        {"length", &CheckLength},
+        {"title-consistency", &CheckTitleConsistency},
+        {"compare-consistency", &CheckCompareConsistency},
+        {"color-leak", &CheckColorLeak},
+    }};
+    const auto it =
+        std::find_if(kSentences.begin(), kSentences.end(), [id](const auto& entry) { return entry.first == id; });
+    return it == kSentences.end() ? nullptr : it->second;
 }
 
 std::string getText(const SettingsStore& store, std::string_view key, std::string_view fallback) {

@@ -192,6 +192,13 @@ inline constexpr TextEntry CheckCompareConsistency{
     "the same everywhere."};
 inline constexpr TextEntry CheckColorLeak{
     "CheckColorLeak", "The translation leaves a colour on where the source does not: end it with ^000000."};
+// Our own addition: after a PO import, the translations the checks kept out. %1 how many, %2 one
+// line each, as POImportLeftOutLine gives it: %1 the script line, %2 the check's id, %3 its sentence.
+inline constexpr TextEntry POImportLeftOut{
+    "POImportLeftOut", "%1 translation(s) were not imported, as the checks find errors in them; their texts stay as "
+                       "they were. Mend them in the PO file, or give an entry the flag \"#, ignore-<check>\", and "
+                       "import it again.\n%2"};
+inline constexpr TextEntry POImportLeftOutLine{"POImportLeftOutLine", "Line %1 (%2): %3"};
 
 // Our own addition: trouble with the settings file. %1 is the file (the registry key for
 // SettingsNotSaved), %2 its lines that could not be read or the system's reason, %3 where the
@@ -218,6 +225,9 @@ inline constexpr TextEntry SettingsNotSaved{
 
 // Every interface text, for tools that list or check them.
 std::span<const TextEntry> allTexts();
+
+// The sentence of a check, by its id: what is wrong and what to change; null for an id without one.
+const TextEntry* checkSentence(std::string_view id);
 
 // Fresh lookup of `key` under the Lang key; `fallback` when the store has no such string.
 std::string getText(const SettingsStore& store, std::string_view key, std::string_view fallback);

@@ -25,21 +25,6 @@ namespace vexlor {
 
 namespace {
 
-const std::array<std::pair<std::string_view, const TextEntry*>, 12> kSentences{{
-    {"menu-options", &texts::CheckMenuOptions},
-    {"color-broken", &texts::CheckColorBroken},
-    {"format", &texts::CheckFormat},
-    {"escape", &texts::CheckEscape},
-    {"markup", &texts::CheckMarkup},
-    {"code-name", &texts::CheckCodeName},
-    {"concat-space", &texts::CheckConcatSpace},
-    {"npctalk-length", &texts::CheckNpcTalkLength},
-    {"length", &texts::CheckLength},
-    {"title-consistency", &texts::CheckTitleConsistency},
-    {"compare-consistency", &texts::CheckCompareConsistency},
-    {"color-leak", &texts::CheckColorLeak},
-}};
-
 // The row's literal: its opening quote, from 1, is the byte after it, from 0.
 constexpr int kOpeningRole = Qt::UserRole;
 
@@ -63,11 +48,9 @@ CheckOptions FragmentCheck::options() const {
 }
 
 QString FragmentCheck::sentenceOf(const CheckFinding& finding) const {
-    const auto it = std::find_if(kSentences.begin(), kSentences.end(), [&finding](const auto& entry) {
-        return entry.first == finding.id;
-    });
+    const TextEntry* sentence = checkSentence(finding.id);
     // A check the window has no words for yet still says what it found.
-    return it == kSentences.end() ? fromUtf8(finding.message) : m_session.interfaceText(*it->second);
+    return sentence == nullptr ? fromUtf8(finding.message) : m_session.interfaceText(*sentence);
 }
 
 const FragmentCheck::LoadedLiteral* FragmentCheck::loadedLiteralAt(const FragmentPlace& place) {

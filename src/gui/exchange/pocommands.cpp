@@ -14,6 +14,7 @@
 #include "gui/widgets/filedialogs.h"
 #include "gui/widgets/prompter.h"
 
+#include "core/check/importcheck.h"
 #include "core/exchange/poentries.h"
 #include "core/exchange/poimport.h"
 #include "core/script/linelimit.h"
@@ -100,6 +101,26 @@ void PoCommands::onImportTriggered() {
         importPoFile(*chosen);
 }
 
+void PoCommands::tellLeftOut(const CheckedPoImport& checked) {
+    if (checked.plan.leftOut == 0)
+        return;
+    QStringList lines;
+    for (const ImportFinding& found : checked.findings) {
+        if (!found.leftOut)
+            continue;
+        const TextEntry* sentence = checkSentence(found.found.finding.id);
+        lines << fromUtf8(replacePlaceholders(
+            getText(m_session.store(), texts::POImportLeftOutLine),
+            {std::to_string(found.found.line), found.found.finding.id,
+             sentence == nullptr ? found.found.finding.message : getText(m_session.store(), *sentence)}));
+    }
+    m_session.prompter().ask(&m_session.window(),
+                             Prompt{fromUtf8(replacePlaceholders(getText(m_session.store(), texts::POImportLeftOut),
+                                                                 {std::to_string(checked.plan.leftOut),
+                                                                  lines.join(QLatin1Char('\n')).toStdString()})),
+                                    PromptIcon::Exclamation, PromptButtons::Ok});
+}
+
 void PoCommands::importPoFile(const QString& path) {
     const auto error = [this](const QString& description) { m_session.showError(description); };
     const QString shownPath = QDir::toNativeSeparators(path);
@@ -113,12 +134,17 @@ void PoCommands::importPoFile(const QString& path) {
     EditorKept kept(m_lineEdit, m_session.window());
     // The view's text, edits included, is what the translations go into, as a GLS import does.
     const std::string_view view = m_view.textView();
-    PoImportPlan plan;
+    CheckedPoImport checked;
     QString failure;
     {
         const BusyCursor busy;
         const std::string fileName = QFileInfo(m_session.filePath()).fileName().toStdString();
-        plan = planPoImport(view, m_session.commandLists(), fileName, po.entries, false);
+        const QString codePage = m_session.effectiveScriptCodePage();
+        CheckOptions checks;
+        checks.concatSpace = concatSpaceByDefault(codePage.toStdString());
+        checked = checkedPoImport(view, m_session.commandLists(), fileName, po.entries, false, checks,
+                                  [&codePage](std::string_view text) { return encodedLength(text, codePage); });
+        const PoImportPlan& plan = checked.plan;
         PoMessageKeys messages;
         if (!po.utf8Keys.empty())
             addPoMessageKeys(view, m_session.commandLists(), fileName, messages);
@@ -145,18 +171,21 @@ void PoCommands::importPoFile(const QString& path) {
             failure = QStringLiteral("PO file %1 (%2)").arg(unwritable, shownPath);
         }
     }
+    const PoImportPlan& plan = checked.plan;
     if (!failure.isEmpty()) {
         // Nothing was written: the view keeps its edits and the editor comes back as it was.
         error(failure);
         return;
     }
-    const auto finished = [this, &plan] {
+    const auto finished = [this, &checked] {
+        const PoImportPlan& done = checked.plan;
         m_session.prompter().ask(
             &m_session.window(),
             Prompt{fromUtf8(replacePlaceholders(getText(m_session.store(), texts::POImportFinish),
-                                                {std::to_string(plan.translated), std::to_string(plan.untranslated),
-                                                 std::to_string(plan.fuzzySkipped)})),
+                                                {std::to_string(done.translated), std::to_string(done.untranslated),
+                                                 std::to_string(done.fuzzySkipped)})),
                    PromptIcon::Information, PromptButtons::Ok});
+        tellLeftOut(checked);
     };
     // Nothing to put in: the script, and any edit in the view, stay as they are.
     if (plan.replacements.empty()) {
@@ -164,7 +193,7 @@ void PoCommands::importPoFile(const QString& path) {
         return;
     }
 
-    const std::string translated = withReplacements(view, plan.replacements);
+    const std::string& translated = checked.translated;
     if (const std::optional<LongLine> line = firstLineLongerThan(translated, ScriptView::kLongestLine)) {
         // The window would not open what it wrote; the batch tool takes such lines.
         std::size_t entry = plan.entryOf.empty() ? 0 : plan.entryOf.front();

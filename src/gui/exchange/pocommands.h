@@ -6,6 +6,7 @@ class QLineEdit;
 
 namespace vexlor {
 
+struct CheckedPoImport;
 class FileDialogs;
 class ScriptSession;
 class ScriptView;
@@ -26,6 +27,9 @@ public:
     static QString proposedPoName(const QString& scriptPath);
 
 private:
+    // The translations the checks kept out of an import, each with its line and sentence.
+    void tellLeftOut(const CheckedPoImport& checked);
+
     ScriptSession& m_session;
     ScriptView& m_view;
     QLineEdit& m_lineEdit;
