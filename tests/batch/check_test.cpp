@@ -88,12 +88,12 @@ TEST_F(Check, LengthOnlyWhenAskedFor) {
     EXPECT_TRUE(r.out.startsWith("hi.es.txt:2: info: length: ")) << r.out.constData();
 }
 
-// With a PO file the script is the original: its translations are checked in the places of their
-// msgids, as po import would take them, and an entry's ignore- flags silence checks for it alone.
+// With a PO file the script is the original: what is checked is the script po import would make,
+// the whole-script checks included, and an entry's ignore- flags silence checks for it alone.
 TEST_F(Check, PoTranslationsInTheirScriptsPlaces) {
     writeFile(m_dir.filePath(QStringLiteral("shop.txt")),
               "-\tscript\tShop\t-1,{\r\n\tmes \"Hello ^FF0000friend^000000\";\r\n\tmes \"Bye\";\r\n"
-              "\tmes \"See you\";\r\n}\r\n");
+              "\tmes \"See you\";\r\n\tif (.@w$ == \"Bye\") close;\r\n}\r\n");
     writeFile(m_dir.filePath(QStringLiteral("shop.po")),
               "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
               "msgctxt \"Shop\"\nmsgid \"Hello ^FF0000friend^000000\"\nmsgstr \"Hola ^FF00amigo^000000\"\n\n"
@@ -102,9 +102,10 @@ TEST_F(Check, PoTranslationsInTheirScriptsPlaces) {
     const BatchRun r = run({QStringLiteral("--po"), QStringLiteral("shop.po"), QStringLiteral("shop.txt")});
     EXPECT_EQ(r.exitCode, 1) << r.err.constData();
     EXPECT_TRUE(r.out.startsWith("shop.txt:2: error: color-broken: ")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("\nshop.txt:3: error: compare-consistency: ")) << r.out.constData();
     EXPECT_FALSE(r.out.contains("markup")) << r.out.constData();
     EXPECT_FALSE(r.out.contains("shop.txt:4:")) << "a fuzzy entry is not taken: " << r.out.constData();
-    EXPECT_TRUE(r.out.endsWith("files: 1, records: 1, failures: 1\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.endsWith("files: 1, records: 2, failures: 1\n")) << r.out.constData();
     const BatchRun both = run({QStringLiteral("--po"), QStringLiteral("shop.po"), QStringLiteral("--source"),
                                QStringLiteral("guard.txt"), QStringLiteral("shop.txt")});
     EXPECT_EQ(both.exitCode, 2);
