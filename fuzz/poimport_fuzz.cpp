@@ -17,6 +17,7 @@
 #include "common/poimportfile.h"
 #include "common/scriptfile.h"
 
+#include "core/check/importcheck.h"
 #include "core/exchange/poentries.h"
 #include "core/exchange/poimport.h"
 #include "core/script/classifier.h"
@@ -140,8 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!poCharsetMismatch(po, messages).isEmpty())
         return 0;
 
-    const PoImportPlan plan = planPoImport(view, CommandLists{}, "s.txt", po.entries, takeFuzzy);
+    // As po import runs it: what the checks refuse stays out.
+    const CheckedPoImport checked =
+        checkedPoImport(view, CommandLists{}, "s.txt", po.entries, takeFuzzy, CheckOptions{});
+    const PoImportPlan& plan = checked.plan;
     if (!plan.ok()) {
+        FUZZ_CHECK(checked.findings.empty());
         FUZZ_CHECK(plan.failedEntry < po.entries.size() && plan.replacements.empty());
         const std::string& refused = po.entries[plan.failedEntry].translation;
         if (plan.outcome == PoImportOutcome::LineBreak)
@@ -172,6 +177,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = replacement.offset + replacement.length;
     }
     applied.append(view.substr(at));
+    FUZZ_CHECK(checked.translated == applied);
+    // An error is never in what goes in, and every one left out is an error of an entry.
+    const std::size_t lines = viewLinesOf(view).size();
+    for (const ImportFinding& found : checked.findings) {
+        FUZZ_CHECK(found.found.line >= 1 && found.found.line <= lines);
+        if (found.leftOut) {
+            FUZZ_CHECK(found.found.finding.severity == CheckSeverity::Error && found.entry < po.entries.size());
+            FUZZ_CHECK(std::find(plan.entryOf.begin(), plan.entryOf.end(), found.entry) == plan.entryOf.end());
+        } else {
+            FUZZ_CHECK(found.found.finding.severity != CheckSeverity::Error || found.entry == ImportFinding::kNoEntry);
+        }
+    }
 
     const PoImportBytes bytes = poImportBytes(script.file, script.source, plan, po.entries);
     if (!bytes.ok) {

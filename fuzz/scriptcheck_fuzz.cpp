@@ -48,12 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view originalView = original;
     const std::string_view* source = split == std::string_view::npos ? nullptr : &originalView;
     const auto encodedSize = [](std::string_view text) { return text.size(); };
-    for (const ScriptFinding& f : checkScript(translated, source, lists, options, encodedSize)) {
-        FUZZ_CHECK(f.line >= 1 && f.line <= lineCount(translated));
-        FUZZ_CHECK(!f.finding.id.empty() && !f.finding.message.empty());
+    for (const LinePairing pairing : {LinePairing::AsExport, LinePairing::SameLines}) {
+        for (const ScriptFinding& f : checkScript(translated, source, lists, options, encodedSize, pairing)) {
+            FUZZ_CHECK(f.line >= 1 && f.line <= lineCount(translated));
+            FUZZ_CHECK(!f.finding.id.empty() && !f.finding.message.empty());
+        }
+        const std::string_view same = translated;
+        for (const ScriptFinding& f : checkScript(translated, &same, lists, options, encodedSize, pairing))
+            FUZZ_CHECK(!comparesTheTwo(f.finding.id));
     }
-    const std::string_view same = translated;
-    for (const ScriptFinding& f : checkScript(translated, &same, lists, options, encodedSize))
-        FUZZ_CHECK(!comparesTheTwo(f.finding.id));
     return 0;
 }
