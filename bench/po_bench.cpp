@@ -10,6 +10,7 @@
 #include "common/poimportfile.h"
 #include "common/scriptfile.h"
 
+#include "core/check/importcheck.h"
 #include "core/exchange/poentries.h"
 #include "core/exchange/poimport.h"
 #include "core/script/classifier.h"
@@ -142,6 +143,35 @@ void PoImport(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bigView().size()));
 }
 BENCHMARK(PoImport)->Unit(benchmark::kMillisecond);
+
+void PoImportChecked_Floor(benchmark::State& state) {
+    grammarPass(state);
+}
+BENCHMARK(PoImportChecked_Floor)->Unit(benchmark::kMillisecond);
+
+// As po import runs it: the same, with the checks of the script it makes against the original.
+void PoImportChecked(benchmark::State& state) {
+    const QString& po = translatedPo();
+    vexlor::ScriptReadResult read =
+        vexlor::scriptFromBytes(QByteArray::fromStdString(bigSource()), QStringLiteral("windows-1252"));
+    read.file.viewText = bigView();
+    const vexlor::CommandLists lists;
+    std::size_t leftOut = 0;
+    for (auto _ : state) {
+        const vexlor::PoFileRead catalog = vexlor::readPoFile(po);
+        const vexlor::CheckedPoImport checked = vexlor::checkedPoImport(read.file.viewText, lists, "big.txt",
+                                                                        catalog.entries, false, vexlor::CheckOptions{});
+        const vexlor::PoImportBytes bytes =
+            vexlor::poImportBytes(read.file, bigSource(), checked.plan, catalog.entries);
+        if (!catalog.ok || !checked.plan.ok() || !bytes.ok)
+            state.SkipWithError("the import failed");
+        leftOut = checked.plan.leftOut;
+        benchmark::DoNotOptimize(bytes.bytes.data());
+    }
+    state.counters["leftOut"] = static_cast<double>(leftOut);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bigView().size()));
+}
+BENCHMARK(PoImportChecked)->Unit(benchmark::kMillisecond);
 
 // The parts, to see where the time goes: the library's reading of the PO file is most of it.
 void PoOccurrences(benchmark::State& state) {
