@@ -15,12 +15,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <iostream>
@@ -553,6 +555,8 @@ QString describe(const Action& a) {
         const char* const what[] = {"texts changed", "the same", "cancelled"};
         return QStringLiteral("CarryOver(%1)").arg(QLatin1String(what[a.variant % 3]));
     }
+    case ActionKind::CheckScript:
+        return a.variant == 0 ? QStringLiteral("CheckScript") : QStringLiteral("CheckScript(go to %1)").arg(a.variant);
     }
     return QStringLiteral("?");
 }
@@ -593,7 +597,8 @@ ActionMix translatorMix() {
                    {ActionKind::EditorMenu, 1}, {ActionKind::Drag, 3},       {ActionKind::Rename, 3},
                    {ActionKind::Answer, 3},     {ActionKind::Save, 2},       {ActionKind::Export, 1},
                    {ActionKind::Import, 2},     {ActionKind::Reopen, 1},     {ActionKind::Mode, 1},
-                   {ActionKind::PoExport, 1},   {ActionKind::PoImport, 1},   {ActionKind::CarryOver, 1}};
+                   {ActionKind::PoExport, 1},   {ActionKind::PoImport, 1},   {ActionKind::CarryOver, 1},
+                   {ActionKind::CheckScript, 1}};
     mix.keys = stepKeys(3);
     const std::pair<int, int> others[] = {
         {Qt::Key_Return, 0},
@@ -747,6 +752,7 @@ std::vector<Action> randomActions(Rng& rng, const ActionMix& mix, int count) {
         case ActionKind::Reopen: a.variant = between(rng, 1, 3); break;
         case ActionKind::Mode: a.variant = between(rng, 1, 4); break;
         case ActionKind::CarryOver: a.variant = between(rng, 0, 2); break;
+        case ActionKind::CheckScript: a.variant = between(rng, 0, 6); break;
         }
         actions.push_back(a);
     }
@@ -1264,6 +1270,21 @@ void Session::perform(const Action& a) {
         m_fixture->dialogs.answers = {old, a.variant == 2 ? std::nullopt : std::optional(fresh)};
         trigger("mnu_CarryOver");
         m_fixture->dialogs.answers.clear();
+        break;
+    }
+    case ActionKind::CheckScript: {
+        // The checks only read: going to a finding moves as a click does, and nothing is written.
+        trigger("mnu_CheckScript");
+        auto* dialog = w->findChild<QDialog*>(QStringLiteral("dlg_CheckScript"));
+        if (dialog == nullptr)
+            break;
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lst_Findings"));
+        if (a.variant > 0 && list != nullptr && list->topLevelItemCount() > 0) {
+            QTreeWidgetItem* row = list->topLevelItem((a.variant - 1) % list->topLevelItemCount());
+            emit list->itemDoubleClicked(row, 0);
+        }
+        dialog->close();
+        QApplication::processEvents();
         break;
     }
     }

@@ -106,6 +106,7 @@ enum class ActionKind : std::uint8_t {
     Mode,        // variant: navigation mode 1..3 from the menu
     CarryOver,   // onto a new version of the script as first read: variant 0 its texts changed,
                  // 1 the same, 2 the dialog cancelled
+    CheckScript, // Edition > Check Script; variant 0 closes it, n goes to finding n-1 (modulo) first
 };
 
 // A spot in the view: near a quote (a fraction through the quotes, then a few characters on)
