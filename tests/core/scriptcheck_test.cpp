@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                    kHeader + "\tmes \"Hot soup\";\n\tclose;\n}\n",
                    kHeader + "\tmes \"Sopa ^ff0000caliente\";\n\tclose;\n}\n",
                    {"2 color-leak"}},
+        // The client reads G and H as code characters too: ^GG00HH is the last code here.
+        ScriptCase{"ColourCodeWithTheClientsOwnLetters",
+                   kHeader + "\tmes \"^FF0000Hot soup^000000\";\n\tclose;\n}\n",
+                   kHeader + "\tmes \"^FF0000Sopa^000000 ^GG00HHcaliente\";\n\tclose;\n}\n",
+                   {"2 color-leak"}},
         // Literals a + joins are one text, outside mes too.
         ScriptCase{"ColourLeftOnOverJoinedLiterals",
                    kHeader + "\tnpctalk \"^FF0000Hot\" + \"soup^000000\";\n}\n",

@@ -3,6 +3,7 @@
 #include "core/exchange/poentries.h"
 #include "core/exchange/potranslation.h"
 #include "core/script/classifier.h"
+#include "core/script/colorcodes.h"
 #include "core/script/literalroles.h"
 
 #include <algorithm>
@@ -256,13 +257,10 @@ std::vector<std::size_t> sourcesOf(const ScriptLayout& translated, const ScriptL
     return sources;
 }
 
-// Where the last colour code of a text starts, npos for none.
+// Where the last colour code of a text starts, npos for none: a code as the client reads one.
 std::size_t lastColorCode(std::string_view text) {
-    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (lowered(c) >= 'a' && lowered(c) <= 'f'); };
     for (std::size_t at = text.size(); at-- > 0;) {
-        if (text[at] == '^' && at + 7 <= text.size()
-            && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                           text.begin() + static_cast<std::ptrdiff_t>(at + 7), isHex))
+        if (text[at] == '^' && startsColorCode(text, at))
             return at;
     }
     return std::string_view::npos;
