@@ -20,13 +20,14 @@ const std::string& bigView() {
     return text;
 }
 
-void runCheckScript(benchmark::State& state, bool withSource) {
+void runCheckScript(benchmark::State& state, bool withSource,
+                    vexlor::LinePairing pairing = vexlor::LinePairing::AsExport) {
     const std::string_view text = bigView();
     const vexlor::CommandLists lists;
     const vexlor::CheckOptions options;
     std::size_t findings = 0;
     for (auto _ : state) {
-        const auto found = vexlor::checkScript(text, withSource ? &text : nullptr, lists, options);
+        const auto found = vexlor::checkScript(text, withSource ? &text : nullptr, lists, options, {}, pairing);
         findings = found.size();
         benchmark::DoNotOptimize(found.data());
     }
@@ -43,6 +44,17 @@ void CheckWithSource(benchmark::State& state) {
     runCheckScript(state, true);
 }
 BENCHMARK(CheckWithSource)->Unit(benchmark::kMillisecond);
+
+void CheckSameLines_Floor(benchmark::State& state) {
+    vexlor::bench::runGrammarPass(state, bigView());
+}
+BENCHMARK(CheckSameLines_Floor)->Unit(benchmark::kMillisecond);
+
+// As the window and po import pair them: line n with line n, no alignment.
+void CheckSameLines(benchmark::State& state) {
+    runCheckScript(state, true, vexlor::LinePairing::SameLines);
+}
+BENCHMARK(CheckSameLines)->Unit(benchmark::kMillisecond);
 
 void CheckWithoutSource_Floor(benchmark::State& state) {
     vexlor::bench::runGrammarPass(state, bigView());

@@ -149,9 +149,10 @@ ScriptLayout layoutOf(std::string_view view, const CommandLists& lists) {
         const std::size_t lineEnd = breakAt == std::string_view::npos ? view.size() : breakAt;
         const std::string_view text = view.substr(lineStart, lineEnd - lineStart);
         layout.firstLiteralOfLine.push_back(layout.literals.size());
-        const bool header = scriptHeaderName(text).has_value();
+        const std::optional<std::string_view> headerName = scriptHeaderName(text);
+        const bool header = headerName.has_value();
         if (header)
-            npcName = *scriptHeaderName(text);
+            npcName = *headerName;
 
         // The line with the contents of its literals blanked, so that no text reads as code.
         masked.assign(text);

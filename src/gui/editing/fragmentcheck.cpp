@@ -116,7 +116,9 @@ std::vector<ScriptFinding> FragmentCheck::checkScript() const {
     const std::string_view original(m_session.sources().viewText());
     const QString codePage = m_session.scriptFile().codePage;
     const EncodedSize encodedSize = [&codePage](std::string_view text) { return encodedLength(text, codePage); };
-    return vexlor::checkScript(m_view.textView(), &original, m_session.commandLists(), options(), encodedSize);
+    // An edit never adds a line nor a quote: line n of the view is line n as loaded.
+    return vexlor::checkScript(m_view.textView(), &original, m_session.commandLists(), options(), encodedSize,
+                               LinePairing::SameLines);
 }
 
 void FragmentCheck::openDialog() {
