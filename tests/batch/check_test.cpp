@@ -106,6 +106,15 @@ TEST_F(Check, PoTranslationsInTheirScriptsPlaces) {
     EXPECT_FALSE(r.out.contains("markup")) << r.out.constData();
     EXPECT_FALSE(r.out.contains("shop.txt:4:")) << "a fuzzy entry is not taken: " << r.out.constData();
     EXPECT_TRUE(r.out.endsWith("files: 1, records: 2, failures: 1\n")) << r.out.constData();
+    // What po import would refuse outright is told as it would tell it.
+    writeFile(m_dir.filePath(QStringLiteral("broken.po")),
+              "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+              "msgctxt \"Shop\"\nmsgid \"Bye\"\nmsgstr \"Adi\xc3\xb3s\\namigo\"\n");
+    const BatchRun refused = run({QStringLiteral("--po"), QStringLiteral("broken.po"), QStringLiteral("shop.txt")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("broken.po: line 6: the translation holds a line break, which would split line 3 "
+                                     "of shop.txt"))
+        << refused.err.constData();
     const BatchRun both = run({QStringLiteral("--po"), QStringLiteral("shop.po"), QStringLiteral("--source"),
                                QStringLiteral("guard.txt"), QStringLiteral("shop.txt")});
     EXPECT_EQ(both.exitCode, 2);
