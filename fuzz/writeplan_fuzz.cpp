@@ -77,18 +77,6 @@ std::vector<LinePiece> piecesOf(std::string_view view) {
     return pieces;
 }
 
-std::string applied(std::string_view view, const std::vector<LiteralReplacement>& replacements) {
-    std::string out;
-    std::size_t at = 0;
-    for (const LiteralReplacement& r : replacements) {
-        out.append(view.substr(at, r.offset - at));
-        out.append(r.text);
-        at = r.offset + r.length;
-    }
-    out.append(view.substr(at));
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -168,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::sort(replacements.begin(), replacements.end(),
                   [](const LiteralReplacement& a, const LiteralReplacement& b) { return a.offset < b.offset; });
     }
-    const std::string newText = applied(current, replacements);
+    const std::string newText = withReplacements(current, replacements);
 
     const EncodeResult saved = encodeScript(file, current, newText, replacements);
     if (!saved.ok) {

@@ -168,6 +168,7 @@ TEST(CheckedLiterals, ContextsFromTheCodeAround) {
         "\tselect(\"Up:Down\");\n"
         "\tcallfunc(\"F_X\");\n"
         "\tmes \"[Lina]\";\n"
+        "\tselect(\"Go:\" + getmapusers(\"prt_fild01\"));\n"
         "}\n");
     const std::vector<CheckedLiteral> literals = checkedLiteralsOf(view, CommandLists());
     const auto find = [&](std::string_view text) -> const CheckedLiteral* {
@@ -202,6 +203,14 @@ TEST(CheckedLiterals, ContextsFromTheCodeAround) {
     if (const auto* l = find("F_X")) {
         EXPECT_TRUE(l->context.codeName);
         EXPECT_FALSE(l->context.menuOption);
+    }
+    // Inside a menu's call, a name passed to a call is both.
+    if (const auto* l = find("prt_fild01")) {
+        EXPECT_TRUE(l->context.codeName);
+        EXPECT_TRUE(l->context.menuOption);
+    }
+    if (const auto* l = find("Go:")) {
+        EXPECT_FALSE(l->context.codeName);
     }
     if (const auto* l = find("[Lina]")) {
         EXPECT_TRUE(l->context.title);

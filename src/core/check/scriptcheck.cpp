@@ -140,7 +140,8 @@ ScriptLayout layoutOf(std::string_view view, const CommandLists& lists) {
     ScriptLayout layout;
     layout.view = view;
     const std::vector<FragmentSpan> spans = classifyViewText(view, lists, SpanChoice::Alone).fragments;
-    const std::vector<LiteralRole> roles = literalRoles(view, spans, lists);
+    std::vector<bool> passedToCall;
+    const std::vector<LiteralRole> roles = literalRoles(view, spans, lists, &passedToCall);
     std::string_view npcName;
     std::size_t span = 0;
     std::string masked;
@@ -191,7 +192,8 @@ ScriptLayout layoutOf(std::string_view view, const CommandLists& lists) {
                 literal.compared = endsWithComparison(before) || startsWithComparison(after);
                 LiteralContext& context = literal.context;
                 context.menuOption = literal.role == LiteralRole::MenuOption || statement.command == "menu";
-                context.codeName = literal.role == LiteralRole::CodeName;
+                // A name passed to a call stays a name inside a menu's call too.
+                context.codeName = passedToCall[next];
                 context.title = piece.fragmentClass == FragmentClass::Title;
                 context.formatArgument = isFormatCall(before);
                 context.npcTalk = statement.command == "npctalk";

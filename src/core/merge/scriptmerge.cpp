@@ -108,6 +108,7 @@ public:
         std::vector<std::size_t> match(baseRange.size(), kNone);
         alignInto(match, baseRange, baseRange, otherRange, Likeness::BytesAndBreak);
         fillGaps(match, baseRange, otherRange, Likeness::Bytes);
+        slideAcrossGaps(match, baseRange, otherRange);
         return match;
     }
 
@@ -142,6 +143,66 @@ public:
     }
 
 private:
+    static bool identical(const MergeLine& a, const MergeLine& b) {
+        return sameLine(a, b) && a.lineBreak == b.lineBreak;
+    }
+
+    // Of identical lines in a row, any may be the one that pairs: the diff takes one, and can
+    // leave the partner of another in the next gap (base "", "" against "", "N": the first ""
+    // apart before the pair, "N" after it). A pair moves to another copy wherever that evens the
+    // gaps around it, so that the lines left apart on both sides meet in one gap and pair there
+    // by their skeletons. What pairs with what stays the same: the copies are identical.
+    void slideAcrossGaps(std::vector<std::size_t>& match, Range baseRange, Range otherRange) const {
+        std::vector<std::size_t> paired; // the paired base lines, in order
+        for (std::size_t b = baseRange.from; b < baseRange.to; ++b)
+            if (match[b - baseRange.from] != kNone)
+                paired.push_back(b);
+        const auto signedOf = [](std::size_t n) { return static_cast<std::ptrdiff_t>(n); };
+        // Each move evens the gaps by two lines, so the moves of a pair end; a few rounds let
+        // the pairs of a run follow one another.
+        for (int round = 0; round < 4; ++round) {
+            bool moved = false;
+            for (std::size_t p = 0; p < paired.size(); ++p) {
+                for (;;) {
+                    const std::size_t b = paired[p];
+                    const std::size_t o = match[b - baseRange.from];
+                    const std::ptrdiff_t prevBase = p > 0 ? signedOf(paired[p - 1]) : signedOf(baseRange.from) - 1;
+                    const std::ptrdiff_t prevOther =
+                        p > 0 ? signedOf(match[paired[p - 1] - baseRange.from]) : signedOf(otherRange.from) - 1;
+                    const std::ptrdiff_t nextBase =
+                        p + 1 < paired.size() ? signedOf(paired[p + 1]) : signedOf(baseRange.to);
+                    const std::ptrdiff_t nextOther =
+                        p + 1 < paired.size() ? signedOf(match[paired[p + 1] - baseRange.from])
+                                              : signedOf(otherRange.to);
+                    const std::ptrdiff_t baseBefore = signedOf(b) - prevBase - 1;
+                    const std::ptrdiff_t otherBefore = signedOf(o) - prevOther - 1;
+                    const std::ptrdiff_t baseAfter = nextBase - signedOf(b) - 1;
+                    const std::ptrdiff_t otherAfter = nextOther - signedOf(o) - 1;
+                    std::size_t toBase = b;
+                    std::size_t toOther = o;
+                    if (baseBefore > otherBefore && baseAfter < otherAfter && identical(m_base[b - 1], m_base[b]))
+                        toBase = b - 1;
+                    else if (baseAfter > otherAfter && baseBefore < otherBefore && identical(m_base[b + 1], m_base[b]))
+                        toBase = b + 1;
+                    else if (otherAfter > baseAfter && otherBefore < baseBefore
+                             && identical(m_other[o + 1], m_other[o]))
+                        toOther = o + 1;
+                    else if (otherBefore > baseBefore && otherAfter < baseAfter
+                             && identical(m_other[o - 1], m_other[o]))
+                        toOther = o - 1;
+                    else
+                        break;
+                    match[b - baseRange.from] = kNone;
+                    match[toBase - baseRange.from] = toOther;
+                    paired[p] = toBase;
+                    moved = true;
+                }
+            }
+            if (!moved)
+                break;
+        }
+    }
+
     void fillGaps(std::vector<std::size_t>& match, Range baseRange, Range otherRange, Likeness likeness) const {
         // In place, as inStep fills its gaps.
         forEachGap(match, baseRange, otherRange, [&](Range baseGap, Range otherGap) {

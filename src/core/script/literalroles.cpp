@@ -52,8 +52,11 @@ std::string_view nameBefore(std::string_view line, std::size_t open) {
 
 class RoleScan {
 public:
-    RoleScan(const std::vector<FragmentSpan>& spans, const CommandLists& lists)
-        : m_spans(spans), m_lists(lists), m_roles(spans.size(), LiteralRole::Plain) {}
+    RoleScan(const std::vector<FragmentSpan>& spans, const CommandLists& lists, std::vector<bool>* passedToCall)
+        : m_spans(spans), m_lists(lists), m_roles(spans.size(), LiteralRole::Plain), m_passedToCall(passedToCall) {
+        if (m_passedToCall != nullptr)
+            m_passedToCall->assign(spans.size(), false);
+    }
     // Without the classifier's pieces: collects where each literal inside a menu command's call starts.
     RoleScan(const CommandLists& lists, std::vector<std::uint32_t>& menuStarts)
         : m_spans(kNoSpans), m_lists(lists), m_menuStarts(&menuStarts) {}
@@ -99,18 +102,25 @@ private:
             ++m_next;
         if (m_next == m_spans.size() || m_spans[m_next].start != start)
             return;
+        if (m_passedToCall != nullptr)
+            (*m_passedToCall)[m_next] = innermostNamesIt();
         m_roles[m_next++] = roleHere();
+    }
+
+    // The innermost open call takes the literal as a name: it is no condition, no format, no
+    // allowed command and no menu command.
+    bool innermostNamesIt() const {
+        if (m_calls.empty())
+            return false;
+        const std::string_view inner = m_calls.back();
+        return !inner.empty() && !isKeyword(inner) && !isFormatCall(inner) && !m_lists.isAllowed(inner)
+            && !isMenuCall(m_lists, inner);
     }
 
     LiteralRole roleHere() const {
         if (menuCallOpen())
             return LiteralRole::MenuOption;
-        if (m_calls.empty())
-            return LiteralRole::Plain;
-        const std::string_view inner = m_calls.back();
-        if (inner.empty() || isKeyword(inner) || isFormatCall(inner) || m_lists.isAllowed(inner))
-            return LiteralRole::Plain;
-        return LiteralRole::CodeName;
+        return innermostNamesIt() ? LiteralRole::CodeName : LiteralRole::Plain;
     }
 
     static inline const std::vector<FragmentSpan> kNoSpans;
@@ -118,6 +128,7 @@ private:
     const CommandLists& m_lists;
     std::vector<LiteralRole> m_roles;
     std::vector<std::uint32_t>* m_menuStarts = nullptr;
+    std::vector<bool>* m_passedToCall = nullptr;
     std::vector<std::string_view> m_calls;
     std::size_t m_next = 0;
 };
@@ -142,8 +153,8 @@ void scanLines(std::string_view viewText, RoleScan& scan) {
 } // namespace
 
 std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vector<FragmentSpan>& spans,
-                                      const CommandLists& lists) {
-    RoleScan scan(spans, lists);
+                                      const CommandLists& lists, std::vector<bool>* passedToCall) {
+    RoleScan scan(spans, lists, passedToCall);
     scanLines(viewText, scan);
     return scan.take();
 }

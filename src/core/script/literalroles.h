@@ -23,8 +23,11 @@ enum class LiteralRole : std::uint8_t {
 // The role of every span of `spans`, the classifier's pieces of `viewText`, in the same order.
 // Calls may run over several lines; a statement's end, a brace or an invalid line closes every
 // call still open, so that one unbalanced parenthesis cannot colour the rest of the script.
+// `passedToCall`, when given, gets for every span whether it stands directly inside a call that
+// is neither an allowed nor a menu command, whatever its role: inside a menu command's call too
+// (select("Go " + getmapusers("prt_fild01"))), where it is a menu option and yet a name.
 std::vector<LiteralRole> literalRoles(std::string_view viewText, const std::vector<FragmentSpan>& spans,
-                                      const CommandLists& lists);
+                                      const CommandLists& lists, std::vector<bool>* passedToCall = nullptr);
 
 // Where each literal inside a menu command's call starts (the byte after its opening quote),
 // in order: the menu options of literalRoles, found without the classifier's pieces, so that
