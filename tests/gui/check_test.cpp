@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTreeWidget>
 
 using namespace vexlor;
@@ -148,6 +150,32 @@ TEST_F(WindowChecks, CheckScriptListsFindingsAndGoesToThem) {
     EXPECT_EQ(opening(), first);
     EXPECT_EQ(editor(), QStringLiteral("Hola ^FF00amigo"));
     EXPECT_EQ(QString::fromStdString(w->m_view->selectedUtf8()), QStringLiteral("Hola ^FF00amigo"));
+}
+
+// Going to a finding writes the editor's text first, which moves what follows it; the finding
+// still goes to its own literal, and a reload closes a list whose places are gone.
+TEST_F(WindowChecks, GoingToAFindingAfterAnUnwrittenEditFindsItsLiteral) {
+    load("mes \"Hello\";\r\nmes \"Bye\", \"Hi ^FF0000friend^000000\";\r\n");
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    write(QStringLiteral("Hola ^FF00amigo"), Qt::Key_Return, Qt::ControlModifier);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    w->m_lineEdit->setText(QStringLiteral("Adi\u00f3s, hasta pronto"));
+    w->findChild<QAction*>(QStringLiteral("mnu_CheckScript"))->trigger();
+    auto* dialog = w->findChild<QDialog*>(QStringLiteral("dlg_CheckScript"));
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lst_Findings"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    EXPECT_EQ(view(), "mes \"Adi\xc3\xb3s, hasta pronto\";\r\nmes \"Bye\", \"Hola ^FF00amigo\";\r\n");
+    EXPECT_EQ(editor(), QStringLiteral("Hola ^FF00amigo"));
+    EXPECT_EQ(QString::fromStdString(w->m_view->selectedUtf8()), QStringLiteral("Hola ^FF00amigo"));
+
+    QPointer<QDialog> open(dialog);
+    w->session().loadScript();
+    QApplication::processEvents();
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
 }
 
 // The checks judge a text against the fragment as the script was loaded. A save is no load: the

@@ -25,8 +25,9 @@ namespace vexlor {
 
 namespace {
 
-// The row's literal: its opening quote, from 1, is the byte after it, from 0.
-constexpr int kOpeningRole = Qt::UserRole;
+// The row's literal, in terms no edit moves: its line, and which quote of the line opens it.
+constexpr int kLineRole = Qt::UserRole;
+constexpr int kQuoteRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -150,7 +151,13 @@ void FragmentCheck::openDialog() {
                                                                                : texts::CheckInfo;
         auto* row = new QTreeWidgetItem(list, {QString::number(found.line), m_session.interfaceText(severity),
                                                fromUtf8(finding.id), sentenceOf(finding)});
-        row->setData(0, kOpeningRole, static_cast<int>(found.textStart));
+        const int quote = static_cast<int>(found.textStart) - 1;
+        const int line = m_view.lineOf(quote);
+        const std::string_view before =
+            m_view.textView().substr(static_cast<std::size_t>(m_view.lineStartOf(line)),
+                                     static_cast<std::size_t>(quote - m_view.lineStartOf(line)));
+        row->setData(0, kLineRole, line);
+        row->setData(0, kQuoteRole, static_cast<int>(std::count(before.begin(), before.end(), '"')));
         // The engine's own sentence names what it found, numbers and all.
         row->setToolTip(3, fromUtf8(finding.message));
     }
@@ -163,20 +170,28 @@ void FragmentCheck::openDialog() {
     }
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, dialog,
                      [this](QTreeWidgetItem* row, int) { goToRow(row); });
+    // Its rows are places in the text it was made from; another text has other places.
+    QObject::connect(&m_session, &ScriptSession::aboutToReplaceText, dialog, [dialog] { dialog->close(); });
     dialog->resize(720, 320);
     dialog->show();
 }
 
 void FragmentCheck::goToRow(QTreeWidgetItem* row) {
-    if (row == nullptr)
+    // The editor's text goes in first; it may move the literal on its line, never off it.
+    if (row == nullptr || !m_session.hasEditable() || !m_session.writePendingEdit())
         return;
-    const int opening = row->data(0, kOpeningRole).toInt();
-    // The view may have changed since the list was made: only a literal still opened there.
+    const int line = row->data(0, kLineRole).toInt();
+    int quotes = row->data(0, kQuoteRole).toInt();
+    const int start = m_view.lineStartOf(line);
+    if (start < 0)
+        return;
     const std::string_view text = m_view.textView();
-    if (opening <= 0 || static_cast<std::size_t>(opening) > text.size()
-        || text[static_cast<std::size_t>(opening) - 1] != '"')
-        return;
-    m_navigator.goTo(OneBasedQuotePosition{opening});
+    for (int at = start; at < m_view.lineEndOf(line); ++at) {
+        if (text[static_cast<std::size_t>(at)] == '"' && quotes-- == 0) {
+            m_navigator.goTo(OneBasedQuotePosition{at + 1});
+            return;
+        }
+    }
 }
 
 } // namespace vexlor
