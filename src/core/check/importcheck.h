@@ -27,8 +27,8 @@ struct CheckedPoImport {
     PoImportPlan plan;
     // The script as the plan leaves it.
     std::string translated;
-    // In the order of the script: the errors that left translations out (their places are in the
-    // script with those translations in), then what the checks find in `translated`.
+    // By line: the errors that left translations out (their byte places are in the script as it
+    // was with those translations in), and what the checks find in `translated`.
     std::vector<ImportFinding> findings;
 };
 
