@@ -8,6 +8,7 @@
 // and script lines separated by 0x1F.
 
 #include "fuzzcheck.h"
+#include "gettextleaks.h"
 
 #include "common/codepage.h"
 #include "common/pofilereader.h"
@@ -26,12 +27,6 @@
 
 using namespace vexlor;
 using namespace vexlor::fuzz;
-
-// gettext's library keeps allocations of its own past po_file_free, as the test suite's
-// suppressions say; every handle it gives is freed.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgettextpo.so\n";
-}
 
 namespace {
 

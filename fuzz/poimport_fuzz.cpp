@@ -10,6 +10,7 @@
 // the PO file.
 
 #include "fuzzcheck.h"
+#include "gettextleaks.h"
 #include "scriptcheck.h"
 
 #include "common/codepage.h"
@@ -36,12 +37,6 @@
 
 using namespace vexlor;
 using namespace vexlor::fuzz;
-
-// gettext's library keeps allocations of its own past po_file_free, as the test suite's
-// suppressions say; every handle it gives is freed.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgettextpo.so\n";
-}
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "common/settingslocation.h"
 
-#include "core/check/translationcheck.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/texts.h"
 
@@ -47,6 +46,14 @@ std::optional<int> readExcludedChecks(const QCommandLineParser& parser, const QC
         }
     }
     return std::nullopt;
+}
+
+std::string findingLine(std::string_view file, std::size_t line, const CheckFinding& finding) {
+    std::string text(file);
+    text += ':' + std::to_string(line) + ": ";
+    text += severityName(finding.severity);
+    text += ": " + finding.id + ": " + finding.message;
+    return text;
 }
 
 BatchSettings loadBatchSettings(const QCommandLineParser& parser, const QCommandLineOption& encoding) {

@@ -2,14 +2,17 @@
 
 #include "common/codepage.h"
 
+#include "core/check/translationcheck.h"
 #include "core/script/grammar.h"
 
 #include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCommandLineParser;
@@ -27,6 +30,8 @@ QCommandLineOption excludeChecksOption();
 // one would leave the check in without a word. Returns the status to end with then.
 std::optional<int> readExcludedChecks(const QCommandLineParser& parser, const QCommandLineOption& option,
                                       std::vector<std::string>& excluded);
+// A finding as compilers print theirs, so that editors jump to it: "file:line: severity: id: message".
+std::string findingLine(std::string_view file, std::size_t line, const CheckFinding& finding);
 
 // What every command reads from the settings store: the code page and the command lists.
 struct BatchSettings {

@@ -138,8 +138,7 @@ private:
                 json.raw("}");
                 json.endLine();
             } else {
-                lines += file + ':' + std::to_string(found.line) + ": " + std::string(severityName(finding.severity))
-                       + ": " + finding.id + ": " + finding.message + '\n';
+                lines += findingLine(file, found.line, finding) + '\n';
             }
         }
         std::string text = m_isJson ? json.takeText() : std::move(lines);

@@ -76,9 +76,7 @@ FileOutcome importPo(const QString& script, const QString& poPath, const PoFileR
     }
     for (const ImportFinding& found : checked.findings) {
         const CheckFinding& finding = found.found.finding;
-        QString line = QStringLiteral("%1:%2: %3: %4: %5")
-                           .arg(script, QString::number(found.found.line), fromUtf8(severityName(finding.severity)),
-                                fromUtf8(finding.id), fromUtf8(finding.message));
+        QString line = fromUtf8(findingLine(script.toStdString(), found.found.line, finding));
         if (found.leftOut)
             line += QStringLiteral(" Not imported: PO file %1, %2.").arg(poPath, poEntryPlace(po.entries[found.entry]));
         outcome.errors << line;

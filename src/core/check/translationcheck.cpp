@@ -1,6 +1,7 @@
 #include "translationcheck.h"
 
 #include "core/script/colorcodes.h"
+#include "core/script/literaltext.h"
 
 #include <utf8.h>
 
@@ -101,14 +102,8 @@ void checkMenuOptions(std::string_view s, std::string_view t, Findings& out) {
         std::size_t length = 0;
         if (tColons > sColons) {
             // Point at the first ':' beyond the source's number of them.
-            std::size_t seen = 0;
-            for (std::size_t i = 0; i < t.size(); ++i) {
-                if (t[i] == ':' && seen++ == sColons) {
-                    start = i;
-                    length = 1;
-                    break;
-                }
-            }
+            start = *nthOccurrence(t, ":", sColons);
+            length = 1;
         }
         out.add(kMenuOptions, CheckSeverity::Error,
                 "The translation has " + counted(tColons + 1, "menu option", "menu options") + " where the source has "
@@ -353,18 +348,10 @@ Escapes escapesOf(std::string_view text) {
     return e;
 }
 
-// Whether a text ends in an odd run of backslashes, the last of which would escape its quote.
-bool endsInLoneBackslash(std::string_view text) {
-    std::size_t run = 0;
-    while (run < text.size() && text[text.size() - 1 - run] == '\\')
-        ++run;
-    return run % 2 == 1;
-}
-
 void checkEscape(const std::string* source, std::string_view t, Findings& out) {
     // A source that ends so too is a literal the line grammar cuts at an escaped quote
     // (`"called \"Map\""`): the translation keeps what the script had.
-    if (endsInLoneBackslash(t) && !(source && endsInLoneBackslash(*source))) {
+    if (endsInOddBackslashRun(t) && !(source && endsInOddBackslashRun(*source))) {
         out.add(kEscape, CheckSeverity::Error,
                 "The translation ends with a lone backslash, which escapes the closing quote: remove it or write "
                 "'\\\\'.",

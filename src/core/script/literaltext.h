@@ -9,4 +9,7 @@ namespace vexlor {
 // an odd run as escaped, so a changed parity moves where the literal ends and breaks the line.
 bool trailingBackslashesMatch(std::string_view oldText, std::string_view newText);
 
+// Whether a text ends in an odd run of backslashes, the last of which escapes the quote after it.
+bool endsInOddBackslashRun(std::string_view text);
+
 } // namespace vexlor

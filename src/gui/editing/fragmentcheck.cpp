@@ -16,8 +16,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <array>
 #include <string>
 #include <utility>
 
@@ -25,7 +23,7 @@ namespace vexlor {
 
 namespace {
 
-// The row's literal, in terms no edit moves: its line, and which quote of the line opens it.
+// The row's literal by its FragmentPlace, which no edit moves.
 constexpr int kLineRole = Qt::UserRole;
 constexpr int kQuoteRole = Qt::UserRole + 1;
 
@@ -151,13 +149,10 @@ void FragmentCheck::openDialog() {
                                                                                : texts::CheckInfo;
         auto* row = new QTreeWidgetItem(list, {QString::number(found.line), m_session.interfaceText(severity),
                                                fromUtf8(finding.id), sentenceOf(finding)});
-        const int quote = static_cast<int>(found.textStart) - 1;
-        const int line = m_view.lineOf(quote);
-        const std::string_view before =
-            m_view.textView().substr(static_cast<std::size_t>(m_view.lineStartOf(line)),
-                                     static_cast<std::size_t>(quote - m_view.lineStartOf(line)));
-        row->setData(0, kLineRole, line);
-        row->setData(0, kQuoteRole, static_cast<int>(std::count(before.begin(), before.end(), '"')));
+        const FragmentPlace place =
+            m_session.placeAt(OneBasedQuotePosition{static_cast<std::int32_t>(found.textStart)});
+        row->setData(0, kLineRole, place.line);
+        row->setData(0, kQuoteRole, place.quote);
         // The engine's own sentence names what it found, numbers and all.
         row->setToolTip(3, fromUtf8(finding.message));
     }
@@ -180,18 +175,10 @@ void FragmentCheck::goToRow(QTreeWidgetItem* row) {
     // The editor's text goes in first; it may move the literal on its line, never off it.
     if (row == nullptr || !m_session.hasEditable() || !m_session.writePendingEdit())
         return;
-    const int line = row->data(0, kLineRole).toInt();
-    int quotes = row->data(0, kQuoteRole).toInt();
-    const int start = m_view.lineStartOf(line);
-    if (start < 0)
-        return;
-    const std::string_view text = m_view.textView();
-    for (int at = start; at < m_view.lineEndOf(line); ++at) {
-        if (text[static_cast<std::size_t>(at)] == '"' && quotes-- == 0) {
-            m_navigator.goTo(OneBasedQuotePosition{at + 1});
-            return;
-        }
-    }
+    const OneBasedQuotePosition opening =
+        m_session.openingAt(FragmentPlace{row->data(0, kLineRole).toInt(), row->data(0, kQuoteRole).toInt()});
+    if (opening.value > 0)
+        m_navigator.goTo(opening);
 }
 
 } // namespace vexlor

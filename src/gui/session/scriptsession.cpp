@@ -226,16 +226,7 @@ OneBasedQuotePosition ScriptSession::nextReviewMark(OneBasedQuotePosition from, 
                               : forward        ? FragmentPlace{-1, 0}
                                                : FragmentPlace{std::numeric_limits<std::int32_t>::max(), 0};
     const ReviewMark* mark = m_review.next(place, forward);
-    if (mark == nullptr)
-        return {};
-    // The first byte after the quote that opens it; the line's text has the same quotes as
-    // when the mark was made.
-    const int text = m_view.offsetOf(
-        ScriptView::Spot{mark->place.line, PiecePlace{static_cast<std::size_t>(mark->place.quote) + 1, 0}});
-    const std::string_view view = m_view.textView();
-    if (text <= 0 || static_cast<std::size_t>(text) > view.size() || view[static_cast<std::size_t>(text) - 1] != '"')
-        return {};
-    return OneBasedQuotePosition{text};
+    return mark == nullptr ? OneBasedQuotePosition{} : openingAt(mark->place);
 }
 
 void ScriptSession::settleReviewMark(const FragmentPlace& place) {
@@ -249,6 +240,16 @@ FragmentPlace ScriptSession::placeAt(OneBasedQuotePosition opening) const {
     const int lineStart = m_view.lineStartOf(line);
     const std::string before = m_view.textRange(lineStart, quote);
     return placeOf(before, 0, line, before.size());
+}
+
+OneBasedQuotePosition ScriptSession::openingAt(const FragmentPlace& place) const {
+    // The first byte after the quote; the line has the same quotes as when the place was taken.
+    const int text =
+        m_view.offsetOf(ScriptView::Spot{place.line, PiecePlace{static_cast<std::size_t>(place.quote) + 1, 0}});
+    const std::string_view view = m_view.textView();
+    if (text <= 0 || static_cast<std::size_t>(text) > view.size() || view[static_cast<std::size_t>(text) - 1] != '"')
+        return {};
+    return OneBasedQuotePosition{text};
 }
 
 void ScriptSession::noteChanged(OneBasedQuotePosition opening) {

@@ -121,6 +121,8 @@ public:
 
     // The place of the fragment that the quote at `opening` opens.
     FragmentPlace placeAt(OneBasedQuotePosition opening) const;
+    // And back: the quote at `place` in the view's text now; none where the line has no such quote.
+    OneBasedQuotePosition openingAt(const FragmentPlace& place) const;
     // A fragment was written with a new text; several at once, as a title rename writes them.
     void noteChanged(OneBasedQuotePosition opening);
     void noteChanged(const std::vector<FragmentPlace>& places);
